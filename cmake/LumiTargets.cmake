@@ -1,0 +1,45 @@
+# Each src/ folder is an OBJECT library lumi_<folder>. Executables list the object libraries
+# they need (objects are not passed on transitively), so LUMI_APP_LIBS names them all.
+set(LUMI_APP_LIBS lumi_engine lumi_platform lumi_core lumi_conversation lumi_script lumi_avatar
+    lumi_house lumi_wardrobe lumi_rewards lumi_puzzle lumi_social lumi_ui lumi_appcore)
+
+# lumi_folder_library(NAME [DEPS...]): OBJECT library of every .cpp under the current folder.
+function(lumi_folder_library name)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(FILTER sources EXCLUDE REGEX ".*Main\\.cpp$")
+  add_library(${name} OBJECT ${sources})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_compile_definitions(${name} PUBLIC LUMI_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  if(ARGN)
+    target_link_libraries(${name} PUBLIC ${ARGN})
+  endif()
+endfunction()
+
+# lumi_test_suite(NAME LIBS...): one GoogleTest executable of every .cpp under the current
+# folder, registered with ctest test by test.
+function(lumi_test_suite name)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${name} ${sources})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+endfunction()
+
+# lumi_benchmark(NAME SOURCES... LIBS libs...): a Google Benchmark program in build/bench/.
+function(lumi_benchmark name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${B_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
+endfunction()
+
+# lumi_fuzz_target(NAME SOURCES... LIBS libs...): a libFuzzer program in build/fuzz/.
+function(lumi_fuzz_target name)
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${F_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+endfunction()
