@@ -1,13 +1,17 @@
-# Each src/ folder is an OBJECT library lumi_<folder>. Executables list the object libraries
-# they need (objects are not passed on transitively), so LUMI_APP_LIBS names them all.
-set(LUMI_APP_LIBS lumi_engine lumi_platform lumi_core lumi_conversation lumi_script lumi_avatar
-    lumi_house lumi_wardrobe lumi_rewards lumi_puzzle lumi_social lumi_ui lumi_appcore)
+# Each src/ folder is an OBJECT library lumi_<folder> (platform: one per service folder,
+# lumi_platform_<service>). Executables list the object libraries they need, since objects
+# are not passed on transitively; lumi_all_libs() gives every one registered so far.
+function(lumi_all_libs out)
+  get_property(libs GLOBAL PROPERTY LUMI_ALL_LIBS)
+  set(${out} ${libs} PARENT_SCOPE)
+endfunction()
 
 # lumi_folder_library(NAME [DEPS...]): OBJECT library of every .cpp under the current folder.
 function(lumi_folder_library name)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(FILTER sources EXCLUDE REGEX ".*Main\\.cpp$")
   add_library(${name} OBJECT ${sources})
+  set_property(GLOBAL APPEND PROPERTY LUMI_ALL_LIBS ${name})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_compile_definitions(${name} PUBLIC LUMI_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   if(ARGN)
