@@ -1,0 +1,176 @@
+#include "engine/Engine.h"
+
+#include "engine/Component.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <typeinfo>
+
+namespace lumi::engine {
+
+namespace {
+Engine* currentEngine = nullptr;
+
+// A life-cycle call that throws is logged and the frame goes on.
+template <typename F>
+void Guarded(Component* component, const char* what, F&& call) {
+    try {
+        call();
+    } catch (const std::exception& e) {
+        std::string owner = component->gameObject() ? component->gameObject()->name : std::string("?");
+        Log::Error(std::string(what) + " of '" + owner + "' failed: " + e.what());
+    }
+}
+}  // namespace
+
+Engine::Engine() : previous_(currentEngine) { currentEngine = this; }
+
+Engine::~Engine() {
+    if (!shutDown_) Shutdown();
+    currentEngine = previous_;
+}
+
+Engine& Engine::Current() {
+    if (!currentEngine) throw std::logic_error("no engine is running");
+    return *currentEngine;
+}
+
+bool Engine::HasCurrent() { return currentEngine != nullptr; }
+
+template <typename F>
+void Engine::ForEachComponent(F&& call) {
+    const std::size_t count = components_.size();
+    for (std::size_t i = 0; i < count; ++i)
+        if (Component* c = components_[i]) call(c);
+}
+
+void Engine::Step(float deltaSeconds) {
+    if (shutDown_) return;
+    time_.frameCount++;
+    routines_.SetFrame(time_.frameCount);
+    time_.unscaledDeltaTime = deltaSeconds;
+    time_.deltaTime = deltaSeconds * time_.timeScale;
+    time_.time += time_.deltaTime;
+    time_.realtimeSinceStartup += deltaSeconds;
+
+    mainThread_->Drain();
+    scenes_.AdvanceLoads();
+
+    ForEachComponent([](Component* c) {
+        if (c->awoken_ && !c->started_ && c->isActiveAndEnabled()) {
+            c->started_ = true;
+            Guarded(c, "Start", [c] { c->Start(); });
+        }
+    });
+    ForEachComponent([](Component* c) {
+        if (c->started_ && c->isActiveAndEnabled()) Guarded(c, "Update", [c] { c->Update(); });
+    });
+    routines_.ResumeReady(time_.time, time_.realtimeSinceStartup);
+    ForEachComponent([](Component* c) {
+        if (c->started_ && c->isActiveAndEnabled()) Guarded(c, "LateUpdate", [c] { c->LateUpdate(); });
+    });
+    ProcessDestroys();
+    input_.EndFrame();
+}
+
+void Engine::Run(double seconds, float deltaSeconds) {
+    const double until = time_.time + seconds;
+    do {
+        Step(deltaSeconds);
+    } while (time_.time + 1e-9 < until && !shutDown_);
+}
+
+void Engine::Register(Component* component) {
+    component->registryIndex_ = components_.size();
+    components_.push_back(component);
+}
+
+std::size_t Engine::ComponentCount() const {
+    return std::count_if(components_.begin(), components_.end(), [](Component* c) { return c != nullptr; });
+}
+
+bool Engine::IsFindable(const Component* c) {
+    GameObject* go = c->gameObject();
+    return c->IsAlive() && go && go->IsAlive() && go->activeInHierarchy() && go->scene() && go->scene()->isLoaded();
+}
+
+void Engine::QueueDestroy(Object* object) {
+    if (object->IsDestroyPending()) return;
+    object->MarkDestroyPending();
+    destroyQueue_.push_back(object);
+}
+
+void Engine::DestroyComponentNow(Component* c) {
+    if (!c->Life()->alive) return;
+    if (c->enableCalled_) {
+        c->enableCalled_ = false;
+        Guarded(c, "OnDisable", [c] { c->OnDisable(); });
+    }
+    if (c->awoken_) Guarded(c, "OnDestroy", [c] { c->OnDestroy(); });
+    routines_.StopAll(c);
+    c->MarkDead();
+    if (c->registryIndex_ < components_.size() && components_[c->registryIndex_] == c)
+        components_[c->registryIndex_] = nullptr;
+}
+
+void Engine::DestroyNow(GameObject* object) {
+    if (!object || !object->Life()->alive) return;
+    // Children first, so a parent's OnDestroy still sees none of them half gone.
+    std::vector<Transform*> children = object->transform().children();
+    for (Transform* child : children) DestroyNow(child->gameObject());
+    for (auto& component : object->components_) DestroyComponentNow(component.get());
+    object->transform().DetachFromParent();
+    object->MarkDead();
+    routines_.Purge();
+    if (Scene* scene = object->scene()) scene->Release(object);  // deletes the object
+}
+
+void Engine::ProcessDestroys() {
+    // OnDestroy may destroy more; keep going until nothing is queued.
+    while (!destroyQueue_.empty()) {
+        std::vector<Object*> batch;
+        batch.swap(destroyQueue_);
+        std::vector<std::pair<Object*, std::shared_ptr<ObjectLife>>> alive;
+        for (Object* o : batch) alive.emplace_back(o, o->Life());
+        for (auto& [object, life] : alive) {
+            if (!life->alive) continue;
+            if (auto* go = dynamic_cast<GameObject*>(object)) {
+                DestroyNow(go);
+            } else if (auto* c = dynamic_cast<Component*>(object)) {
+                DestroyComponentNow(c);
+                routines_.Purge();
+                if (GameObject* owner = c->gameObject()) {
+                    auto& list = owner->components_;
+                    list.erase(std::remove_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; }),
+                               list.end());
+                }
+            }
+        }
+    }
+    // Compact the registry when it has gathered holes.
+    if (ComponentCount() * 2 < components_.size()) {
+        components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
+        for (std::size_t i = 0; i < components_.size(); ++i) components_[i]->registryIndex_ = i;
+    }
+}
+
+void Engine::SetPaused(bool paused) {
+    ForEachComponent([paused](Component* c) {
+        if (c->awoken_) Guarded(c, "OnApplicationPause", [c, paused] { c->OnApplicationPause(paused); });
+    });
+}
+
+void Engine::Shutdown() {
+    if (shutDown_) return;
+    ForEachComponent([](Component* c) {
+        if (c->awoken_) Guarded(c, "OnApplicationQuit", [c] { c->OnApplicationQuit(); });
+    });
+    scenes_.UnloadAll();
+    destroyQueue_.clear();
+    routines_.Purge();
+    shutDown_ = true;
+}
+
+}  // namespace lumi::engine

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "engine/EngineTime.h"
+#include "engine/Input.h"
+#include "engine/MainThreadQueue.h"
+#include "engine/RoutineScheduler.h"
+#include "engine/SceneManager.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace lumi::engine {
+
+class Component;
+class GameObject;
+class Object;
+
+// The frame loop. Step(dt) runs one frame: main-thread queue, background scene load step,
+// Starts, Updates, routines, LateUpdates, deferred destroys. Time only moves in Step, so
+// tests step with a fixed delta and the app with real time.
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The engine of this process (one at a time).
+    static Engine& Current();
+    static bool HasCurrent();
+
+    void Step(float deltaSeconds);
+    // Steps until `seconds` of scaled time passed (at least one frame).
+    void Run(double seconds, float deltaSeconds);
+
+    const EngineTime& Time() const { return time_; }
+    void SetTimeScale(float scale) { time_.timeScale = scale; }
+    int targetFrameRate = -1;
+
+    SceneManager& Scenes() { return scenes_; }
+    Input& GetInput() { return input_; }
+    RoutineScheduler& Routines() { return routines_; }
+    std::shared_ptr<MainThreadQueue> MainThread() const { return mainThread_; }
+    void PostToMainThread(std::function<void()> work) { mainThread_->Post(std::move(work)); }
+
+    // Application pause and quit, delivered to every live component.
+    void SetPaused(bool paused);
+    void RequestQuit() { quitRequested_ = true; }
+    bool QuitRequested() const { return quitRequested_; }
+    // OnApplicationQuit to every component, then every scene is destroyed.
+    void Shutdown();
+    bool IsShutDown() const { return shutDown_; }
+
+    // Every live component of type T in the loaded scenes whose object is active.
+    template <typename T>
+    std::vector<T*> FindObjectsOfType() const {
+        std::vector<T*> found;
+        for (Component* c : components_)
+            if (c)
+                if (auto* t = dynamic_cast<T*>(c); t && IsFindable(c)) found.push_back(t);
+        return found;
+    }
+    template <typename T>
+    T* FindObjectOfType() const {
+        for (Component* c : components_)
+            if (c)
+                if (auto* t = dynamic_cast<T*>(c); t && IsFindable(c)) return t;
+        return nullptr;
+    }
+
+    // Engine-internal bookkeeping, used by objects and scenes.
+    void QueueDestroy(Object* object);
+    void DestroyNow(GameObject* object);
+    void Register(Component* component);
+    std::size_t ComponentCount() const;
+
+private:
+    static bool IsFindable(const Component* component);
+    void DestroyComponentNow(Component* component);
+    void ProcessDestroys();
+    template <typename F>
+    void ForEachComponent(F&& call);
+
+    EngineTime time_;
+    Input input_;
+    RoutineScheduler routines_;
+    SceneManager scenes_;
+    std::shared_ptr<MainThreadQueue> mainThread_ = std::make_shared<MainThreadQueue>();
+    std::vector<Component*> components_;
+    std::vector<Object*> destroyQueue_;
+    bool quitRequested_ = false;
+    bool shutDown_ = false;
+    Engine* previous_ = nullptr;
+};
+
+}  // namespace lumi::engine

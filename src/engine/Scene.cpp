@@ -1,0 +1,41 @@
+#include "engine/Scene.h"
+
+#include "engine/GameObject.h"
+
+#include <algorithm>
+
+namespace lumi::engine {
+
+Scene::Scene(std::string name) : name_(std::move(name)) {}
+
+Scene::~Scene() = default;
+
+std::vector<GameObject*> Scene::RootObjects() const {
+    std::vector<GameObject*> roots;
+    for (const auto& o : objects_)
+        if (!o->transform().parent()) roots.push_back(o.get());
+    return roots;
+}
+
+std::vector<GameObject*> Scene::Objects() const {
+    std::vector<GameObject*> all;
+    all.reserve(objects_.size());
+    for (const auto& o : objects_) all.push_back(o.get());
+    return all;
+}
+
+void Scene::Adopt(std::unique_ptr<GameObject> object) {
+    object->scene_ = this;
+    objects_.push_back(std::move(object));
+}
+
+std::unique_ptr<GameObject> Scene::Release(GameObject* object) {
+    auto it = std::find_if(objects_.begin(), objects_.end(), [&](const auto& o) { return o.get() == object; });
+    if (it == objects_.end()) return nullptr;
+    auto owned = std::move(*it);
+    objects_.erase(it);
+    owned->scene_ = nullptr;
+    return owned;
+}
+
+}  // namespace lumi::engine

@@ -1,0 +1,28 @@
+#include "engine/Waits.h"
+
+#include "engine/Engine.h"
+
+namespace lumi::engine {
+
+void WaitForSeconds::await_suspend(std::coroutine_handle<> h) const {
+    RoutineScheduler::Suspend(h, {RoutineWait::Kind::ScaledTime, Engine::Current().Time().time + seconds, {}});
+}
+
+void WaitForSecondsRealtime::await_suspend(std::coroutine_handle<> h) const {
+    RoutineScheduler::Suspend(
+        h, {RoutineWait::Kind::RealTime, Engine::Current().Time().realtimeSinceStartup + seconds, {}});
+}
+
+void NextFrame::await_suspend(std::coroutine_handle<> h) const {
+    RoutineScheduler::Suspend(h, {RoutineWait::Kind::NextFrame, 0.0, {}});
+}
+
+void WaitUntil::await_suspend(std::coroutine_handle<> h) {
+    RoutineScheduler::Suspend(h, {RoutineWait::Kind::Condition, 0.0, std::move(condition)});
+}
+
+void WaitWhile::await_suspend(std::coroutine_handle<> h) {
+    RoutineScheduler::Suspend(h, {RoutineWait::Kind::Condition, 0.0, [c = std::move(condition)] { return !c(); }});
+}
+
+}  // namespace lumi::engine

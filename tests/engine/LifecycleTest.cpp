@@ -1,0 +1,150 @@
+#include "engine/CaptureLogSink.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Ref.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace lumi::engine;
+
+namespace {
+
+std::vector<std::string>* journal = nullptr;
+
+class Recorder : public Component {
+public:
+    std::string tagName = "r";
+
+protected:
+    void Awake() override { Note("Awake"); }
+    void OnEnable() override { Note("OnEnable"); }
+    void Start() override { Note("Start"); }
+    void Update() override { Note("Update"); }
+    void LateUpdate() override { Note("LateUpdate"); }
+    void OnDisable() override { Note("OnDisable"); }
+    void OnDestroy() override { Note("OnDestroy"); }
+
+private:
+    void Note(const char* what) {
+        if (journal) journal->push_back(tagName + ":" + what);
+    }
+};
+
+class Thrower : public Component {
+protected:
+    void Update() override { throw std::runtime_error("boom in update"); }
+};
+
+struct LifecycleTest : ::testing::Test {
+    Engine engine;
+    std::vector<std::string> log;
+    void SetUp() override { journal = &log; }
+    void TearDown() override { journal = nullptr; }
+};
+
+TEST_F(LifecycleTest, CallsRunInOrderAndDestroyIsDeferredToFrameEnd) {
+    GameObject* go = GameObject::Create("a");
+    auto* r = go->AddComponent<Recorder>();
+    EXPECT_EQ(log, (std::vector<std::string>{"r:Awake", "r:OnEnable"}));
+    engine.Step(0.1f);
+    EXPECT_EQ(log, (std::vector<std::string>{"r:Awake", "r:OnEnable", "r:Start", "r:Update", "r:LateUpdate"}));
+
+    Ref<Recorder> ref(r);
+    Ref<GameObject> goRef(go);
+    log.clear();
+    Object::Destroy(go);
+    EXPECT_TRUE(ref);  // still there until the frame ends
+    engine.Step(0.1f);
+    EXPECT_EQ(log, (std::vector<std::string>{"r:Update", "r:LateUpdate", "r:OnDisable", "r:OnDestroy"}));
+    EXPECT_FALSE(ref);
+    EXPECT_FALSE(goRef);
+    EXPECT_EQ(ref.Get(), nullptr);
+}
+
+TEST_F(LifecycleTest, DeactivationDisablesSubtreeAndReactivationEnablesAgain) {
+    GameObject* parent = GameObject::Create("parent");
+    GameObject* child = GameObject::Create("child");
+    child->transform().SetParent(&parent->transform());
+    child->AddComponent<Recorder>()->tagName = "c";
+    engine.Step(0.1f);
+    log.clear();
+    parent->SetActive(false);
+    EXPECT_FALSE(child->activeInHierarchy());
+    EXPECT_TRUE(child->activeSelf());
+    engine.Step(0.1f);
+    EXPECT_EQ(log, (std::vector<std::string>{"c:OnDisable"}));
+    log.clear();
+    parent->SetActive(true);
+    engine.Step(0.1f);
+    EXPECT_EQ(log, (std::vector<std::string>{"c:OnEnable", "c:Update", "c:LateUpdate"}));
+}
+
+TEST_F(LifecycleTest, InactiveObjectWakesOnlyWhenFirstActivated) {
+    GameObject* go = GameObject::Create("sleeper");
+    go->SetActive(false);
+    go->AddComponent<Recorder>();
+    engine.Step(0.1f);
+    EXPECT_TRUE(log.empty());
+    go->SetActive(true);
+    EXPECT_EQ(log, (std::vector<std::string>{"r:Awake", "r:OnEnable"}));
+}
+
+TEST_F(LifecycleTest, ThrowingUpdateIsLoggedAndOthersStillRun) {
+    auto sink = std::make_shared<CaptureLogSink>();
+    Log::AddSink(sink);
+    GameObject::Create("bad")->AddComponent<Thrower>();
+    GameObject::Create("good")->AddComponent<Recorder>();
+    engine.Step(0.1f);
+    Log::RemoveSink(sink);
+    EXPECT_EQ(sink->Count(LogLevel::Error, "boom in update"), 1);
+    EXPECT_NE(std::find(log.begin(), log.end(), "r:Update"), log.end());
+}
+
+TEST_F(LifecycleTest, ShutdownSendsQuitThenDestroysEverything) {
+    struct Quitter : Component {
+        bool* quit;
+        explicit Quitter(bool* q) : quit(q) {}
+        void OnApplicationQuit() override { *quit = true; }
+    };
+    bool quit = false;
+    GameObject* go = GameObject::Create("q");
+    go->AddComponent<Quitter>(&quit);
+    go->AddComponent<Recorder>();
+    Ref<GameObject> ref(go);
+    engine.Shutdown();
+    EXPECT_TRUE(quit);
+    EXPECT_FALSE(ref);
+    EXPECT_NE(std::find(log.begin(), log.end(), "r:OnDestroy"), log.end());
+}
+
+TEST_F(LifecycleTest, FindObjectsAndChildrenByTypeAndName) {
+    GameObject* root = GameObject::Create("root");
+    GameObject* child = GameObject::Create("arm");
+    child->transform().SetParent(&root->transform());
+    auto* r = child->AddComponent<Recorder>();
+    EXPECT_EQ(root->GetComponentInChildren<Recorder>(), r);
+    EXPECT_EQ(root->transform().Find("arm"), &child->transform());
+    EXPECT_EQ(GameObject::Find("arm"), child);
+    EXPECT_EQ(engine.FindObjectOfType<Recorder>(), r);
+    child->SetActive(false);
+    EXPECT_EQ(engine.FindObjectOfType<Recorder>(), nullptr);
+}
+
+TEST_F(LifecycleTest, WorldTransformComposesThroughParent) {
+    GameObject* parent = GameObject::Create("p");
+    GameObject* child = GameObject::Create("c");
+    parent->transform().localPosition = {1, 0, 0};
+    child->transform().SetParent(&parent->transform(), false);
+    child->transform().localPosition = {0, 0, 2};
+    auto p = child->transform().position();
+    EXPECT_FLOAT_EQ(p.x, 1);
+    EXPECT_FLOAT_EQ(p.z, 2);
+    child->transform().SetPosition({5, 0, 5});
+    EXPECT_FLOAT_EQ(child->transform().localPosition.x, 4);
+}
+
+}  // namespace
