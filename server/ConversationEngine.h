@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "ConversationStore.h"
+#include "RuleBook.h"
+
+namespace lumi::server {
+
+// One turn of conversation: picks the rule for a user's message, fills in the reply and
+// keeps the user's topic and variables. Shared by the HTTP and raw listeners.
+class ConversationEngine {
+ public:
+  using LogFunction = std::function<void(std::string_view)>;
+
+  ConversationEngine(RuleBook rules, ConversationStore& store, std::optional<std::uint32_t> seed, LogFunction log);
+
+  // The reply markup for a chat message; the empty message is the greeting turn.
+  std::string Reply(const std::string& user, const std::string& bot, const std::string& message);
+  // A raw message: a feedback line, the avatar variables, the device's address data, or chat.
+  // Throws std::invalid_argument when a feedback or variables message is malformed.
+  std::string HandleRaw(const std::string& user, const std::string& bot, const std::string& data);
+  // Stores the client events of an event post; returns how many there were.
+  // Throws std::invalid_argument when the list is not in the client's wire form.
+  std::size_t StoreEvents(const std::string& user, const std::string& bot, const std::string& wireText);
+
+  // "[{name:value},{name:value}]" as the client writes it; exposed for the listeners' checks.
+  static std::vector<std::pair<std::string, std::string>> ParseEventList(std::string_view wireText);
+  // "{name: value, name: value}" as the client writes the avatar variables.
+  static std::vector<std::pair<std::string, std::string>> ParseVariables(std::string_view text);
+
+ private:
+  std::string Turn(const std::string& user, const std::string& bot, RulePattern::Special special,
+                   const std::string& message, bool isBotMessage);
+  std::string Feedback(const std::string& user, const std::string& bot, const std::string& line);
+
+  RuleBook rules;
+  ConversationStore& store;
+  LogFunction log;
+  std::mutex turnMutex;  // a turn reads, changes and writes one user's state as a whole
+  std::mt19937 random;
+};
+
+}  // namespace lumi::server

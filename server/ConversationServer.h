@@ -1,0 +1,53 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "ServerOptions.h"
+
+namespace httplib {
+class Server;
+}
+
+namespace lumi::server {
+
+class ConversationEngine;
+class ConversationStore;
+class RawListener;
+
+// The conversation server the app talks to: HTTP "ui.php", "event.php" and the HEAD probe,
+// plus the raw TCP listener, both answered from the rule script. Runs stand-alone
+// (lumi-server) or inside the app.
+class ConversationServer {
+ public:
+  // Loads and checks the rules and opens the database; throws std::runtime_error with a clear message.
+  explicit ConversationServer(ServerOptions options);
+  ~ConversationServer();  // stops
+  ConversationServer(const ConversationServer&) = delete;
+  ConversationServer& operator=(const ConversationServer&) = delete;
+
+  // Binds and serves on background threads; returns once both listeners accept. Throws if a bind fails.
+  void Start();
+  void Stop();  // idempotent; joins the threads
+
+  int HttpPort() const { return httpPort; }
+  int RawPort() const;
+  std::string BaseUrl() const;  // "http://HOST:PORT/"; the client appends "ui.php"
+
+ private:
+  void Log(std::string_view line) const;
+  void SetUpRoutes();
+
+  ServerOptions options;
+  std::unique_ptr<ConversationStore> store;
+  std::unique_ptr<ConversationEngine> engine;
+  std::unique_ptr<RawListener> raw;
+  std::unique_ptr<httplib::Server> http;
+  std::thread httpThread;
+  int httpPort = 0;
+  bool running = false;
+};
+
+}  // namespace lumi::server

@@ -1,0 +1,70 @@
+// lumi-server: the conversation server on its own.
+#include <CLI/CLI.hpp>
+
+#include <csignal>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+
+#include "ConversationServer.h"
+
+namespace {
+
+// "HOST:PORT" into its parts; the port may be 0 for any free one.
+void SplitAddress(const std::string& text, std::string& host, int& port) {
+  const std::size_t colon = text.rfind(':');
+  if (colon == std::string::npos || colon == 0) throw std::runtime_error("\"" + text + "\" is not HOST:PORT");
+  const std::string portText = text.substr(colon + 1);
+  std::size_t used = 0;
+  int value = -1;
+  try {
+    value = std::stoi(portText, &used);
+  } catch (const std::exception&) {
+  }
+  if (portText.empty() || used != portText.size() || value < 0 || value > 65535)
+    throw std::runtime_error("\"" + text + "\" has no port from 0 to 65535");
+  host = text.substr(0, colon);
+  port = value;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"Lumi conversation server"};
+  std::string httpAddress = "127.0.0.1:8080", rawAddress = "127.0.0.1:1024", db = "lumi-server.sqlite3";
+  lumi::server::ServerOptions options;
+  std::uint32_t seed = 0;
+  app.add_option("--http", httpAddress, "HTTP address HOST:PORT")->capture_default_str();
+  app.add_option("--raw", rawAddress, "raw TCP address HOST:PORT")->capture_default_str();
+  app.add_option("--db", db, "SQLite file for users, feedback and events")->capture_default_str();
+  app.add_option("--rules", options.rulesDir, "folder of .rules files")->capture_default_str();
+  auto* seedOption = app.add_option("--seed", seed, "fixed seed for the random choices");
+  CLI11_PARSE(app, argc, argv);
+
+  // Wait for a stop signal on the main thread; the listeners must not receive it.
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+
+  try {
+    SplitAddress(httpAddress, options.httpHost, options.httpPort);
+    SplitAddress(rawAddress, options.rawHost, options.rawPort);
+    options.dbPath = db;
+    if (*seedOption) options.seed = seed;
+    lumi::server::ConversationServer server(options);
+    server.Start();
+    std::cout << "lumi-server: HTTP " << server.BaseUrl() << " raw " << options.rawHost << ":" << server.RawPort()
+              << std::endl;
+    int received = 0;
+    sigwait(&signals, &received);
+    std::cout << "lumi-server: stopping" << std::endl;
+    server.Stop();
+  } catch (const std::exception& error) {
+    std::cerr << "lumi-server: " << error.what() << '\n';
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace lumi::server {
+
+// How an embedded or stand-alone conversation server is set up.
+struct ServerOptions {
+  std::string httpHost = "127.0.0.1";
+  int httpPort = 0;  // 0 = any free port
+  std::string rawHost = "127.0.0.1";
+  int rawPort = 1024;  // 0 = any free port
+  std::string dbPath;  // SQLite file; ":memory:" allowed
+  std::string rulesDir = LUMI_SOURCE_DIR "/resources/server";
+  // Fixes every random choice (replies, gem awards) so a run can be repeated.
+  std::optional<std::uint32_t> seed;
+  // Where the server's log lines go; stderr when empty. The app routes them to its own log.
+  std::function<void(std::string_view)> log;
+};
+
+}  // namespace lumi::server
