@@ -1,0 +1,17 @@
+#include "script/CoinToken.h"
+
+#include "script/ElementData.h"
+
+#include <nlohmann/json.hpp>
+
+namespace lumi {
+
+CoinToken::CoinToken(std::string_view data) { FindTokens(data); }
+
+void CoinToken::FindTokens(std::string_view data) { coinValue = ElementData::WholeInt(data, "gem count"); }
+
+TokenData CoinToken::GetTokenData() const { return coinValue; }
+
+nlohmann::json CoinToken::ToJson() const { return {{"kind", "Coin"}, {"coinValue", coinValue}}; }
+
+}  // namespace lumi
