@@ -204,6 +204,17 @@ TEST_F(EspeakTextToSpeechTest, LongTextIsCutWithAWarning) {
     EXPECT_EQ(speech.words.size(), tts.Synthesise(Lumi(big.substr(0, EspeakTextToSpeech::maxTextBytes))).words.size());
 }
 
+TEST_F(EspeakTextToSpeechTest, MarkupCannotAskForEndlessSilence) {
+    auto sink = std::make_shared<engine::CaptureLogSink>();
+    engine::Log::AddSink(sink);
+    const SpeechAudio speech = tts.Synthesise(Lumi("<speak>hi <break time='3600s'/> there</speak>"));
+    engine::Log::RemoveSink(sink);
+    EXPECT_TRUE(sink->Contains("Speech audio cut at 600 seconds"));
+    EXPECT_LE(speech.audio.DurationSeconds(), 600.0);
+    EXPECT_GT(speech.audio.DurationSeconds(), 500.0);
+    for (const auto& w : speech.words) EXPECT_LE(w.samplePosition, speech.audio.SampleCount());
+}
+
 TEST(EspeakTextToSpeechText, PreparedTextKeepsPositionsAndUtf8) {
     EXPECT_EQ(EspeakTextToSpeech::PrepareText(std::string("a\x01" "b\nc\x7f", 6)), "a b\nc ");
     // A cut never lands inside a multi-byte character.
