@@ -12,7 +12,8 @@ namespace lumi::platform {
 // it (start and end of playback), not to synthesis.
 class TextToSpeech {
 public:
-    // Hands a task to the main thread (the engine's main-thread queue).
+    // Hands a task to the main thread (the engine's main-thread queue). Called from the
+    // backend's worker thread, so it must be safe to call from there.
     using MainThreadPoster = std::function<void(std::function<void()>)>;
     using SynthesisedHandler = std::function<void(SpeechAudio)>;
 
