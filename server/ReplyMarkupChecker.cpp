@@ -1,5 +1,6 @@
 #include "ReplyMarkupChecker.h"
 
+#include <algorithm>
 #include <charconv>
 #include <utility>
 
@@ -116,19 +117,18 @@ std::vector<ReplyMarkupChecker::Element> ReplyMarkupChecker::FindElements(std::s
 std::string ReplyMarkupChecker::Problem(std::string_view reply) const {
   if (!InputText::IsValidUtf8(reply)) return "the reply is not valid UTF-8";
   const auto elements = FindElements(reply);
+  // Every language element carries the same data (first opening to last closing marker),
+  // so a second one would repeat the first in the chat.
+  if (std::count_if(elements.begin(), elements.end(), [](const Element& e) { return e.key == "XXX"; }) > 1)
+    return "more than one language element";
   std::string plain;
   std::size_t pos = 0;
-  int languageCount = 0;
   for (const auto& element : elements) {
     plain.append(reply.substr(pos, element.start - pos));
     pos = element.start + element.length;
-    if (element.key == "XXX") ++languageCount;
     if (auto problem = ElementProblem(reply, element); !problem.empty()) return problem;
   }
   plain.append(reply.substr(pos));
-  // Every language element carries the same data (first opening to last closing marker),
-  // so a second one would repeat the first in the chat.
-  if (languageCount > 1) return "more than one language element";
   if (auto marker = StrayMarker(plain); !marker.empty())
     return "\"" + marker + "\" outside a complete element would be spoken as text";
   return {};
