@@ -25,7 +25,11 @@ void Guarded(Component* component, const char* what, F&& call) {
 }
 }  // namespace
 
-Engine::Engine() : previous_(currentEngine) { currentEngine = this; }
+Engine::Engine() : previous_(currentEngine) {
+    static std::uint64_t nextId = 1;
+    id_ = nextId++;
+    currentEngine = this;
+}
 
 Engine::~Engine() {
     if (!shutDown_) Shutdown();

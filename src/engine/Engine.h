@@ -29,6 +29,8 @@ public:
     // The engine of this process (one at a time).
     static Engine& Current();
     static bool HasCurrent();
+    // Distinct for every engine made in this process: state kept "for this run" keys on it.
+    std::uint64_t Id() const { return id_; }
 
     void Step(float deltaSeconds);
     // Steps until `seconds` of scaled time passed (at least one frame).
@@ -92,6 +94,7 @@ private:
     bool quitRequested_ = false;
     bool shutDown_ = false;
     Engine* previous_ = nullptr;
+    std::uint64_t id_;
 };
 
 }  // namespace lumi::engine

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lumi {
+
+// Everything the command line and lumi.toml can set. Command-line flags win over the file.
+struct AppOptions {
+    std::filesystem::path dataDir;        // default: $XDG_DATA_HOME/lumi, else ~/.local/share/lumi
+    std::filesystem::path configFile;     // default: <data dir>/lumi.toml
+    bool headless = false;
+    std::optional<double> quitAfterSeconds;
+    std::filesystem::path logFile;
+    std::vector<std::string> servers;     // conversation server base addresses, in order
+    std::string rawAddress;               // HOST:PORT of the raw message listener
+    std::string eventAddress;             // base address for client events
+    std::filesystem::path speechOut;
+    std::filesystem::path micFile;
+    bool dumpPrefs = false;
+    std::optional<std::string> parseReply;
+    bool simple = false;
+
+    // Saved games (cloud copy).
+    bool cloudEnabled = true;
+    std::string cloudAccount = "local";
+    std::filesystem::path cloudFolder;    // default: <data dir>/cloud
+    std::string pushAppId = "lumi-local";
+
+    // The default data dir from the environment.
+    static std::filesystem::path DefaultDataDir();
+};
+
+}  // namespace lumi

@@ -1,0 +1,124 @@
+#include "app/LumiApp.h"
+
+#include "app/HouseSceneBuilder.h"
+#include "app/MenuSceneBuilder.h"
+#include "core/ApplicationManager.h"
+#include "core/GPG_CloudSaveSystem.h"
+#include "engine/Log.h"
+#include "engine/Resources.h"
+#include "platform/device/DeviceIdentifier.h"
+#include "platform/prefs/SqliteDevicePrefs.h"
+#include "platform/push/LoggingPushService.h"
+#include "platform/recognizer/LoggingSpeechRecognizer.h"
+#include "platform/savedgames/DirectorySavedGames.h"
+
+#include <nlohmann/json.hpp>
+
+#include <sstream>
+#include <stdexcept>
+
+namespace lumi {
+
+using engine::Log;
+
+LumiApp::LumiApp(AppOptions options) : options_(std::move(options)) {}
+
+LumiApp::~LumiApp() { Stop(); }
+
+void LumiApp::Emit(const std::string& line) const {
+    if (output) output(line);
+}
+
+void LumiApp::BuildServices() {
+    std::error_code ec;
+    std::filesystem::create_directories(options_.dataDir, ec);
+    if (ec) throw std::runtime_error("cannot create the data dir " + options_.dataDir.string() + ": " + ec.message());
+
+    services_ = std::make_unique<platform::Services>();
+    auto& s = *services_;
+    s.dataDir = options_.dataDir;
+    s.culture = platform::DateTimeCulture::FromEnvironment();
+    s.deviceId = platform::DeviceIdentifier(options_.dataDir).Id();
+    s.pushAppId = options_.pushAppId;
+    s.prefs = std::make_unique<platform::SqliteDevicePrefs>(options_.dataDir / "prefs.sqlite3");
+    s.store = std::make_unique<platform::PlayerDataStore>(*s.prefs);
+
+    platform::DirectorySavedGames::Config cloud;
+    cloud.enabled = options_.cloudEnabled;
+    cloud.account = options_.cloudAccount;
+    cloud.folder = options_.cloudFolder.empty() ? options_.dataDir / "cloud" : options_.cloudFolder;
+    std::weak_ptr<engine::MainThreadQueue> queue = engine_->MainThread();
+    s.savedGames = std::make_unique<platform::DirectorySavedGames>(cloud, [queue](std::function<void()> work) {
+        if (auto q = queue.lock()) q->Post(std::move(work));
+    });
+    s.push = std::make_unique<platform::LoggingPushService>();
+    s.recognizer = std::make_unique<platform::LoggingSpeechRecognizer>();
+    platform::Services::SetCurrent(services_.get());
+    GPG_CloudSaveSystem::ResetInstance();
+    GPG_CloudSaveSystem::Instance().MirrorStore(*s.store);
+}
+
+void LumiApp::RegisterScenes() {
+    auto& scenes = engine_->Scenes();
+    scenes.RegisterScene(ApplicationManager::kMenuScene, MenuSceneBuilder::Build);
+    scenes.RegisterScene(ApplicationManager::kHouseScene, HouseSceneBuilder::Build);
+}
+
+void LumiApp::Start() {
+    if (started_) return;
+    started_ = true;
+    engine_ = std::make_unique<engine::Engine>();
+    engine::Resources::SetRoot(std::filesystem::path(LUMI_SOURCE_DIR) / "resources");
+    BuildServices();
+    RegisterScenes();
+    engine_->Scenes().LoadScene(ApplicationManager::kMenuScene);
+    if (auto* manager = ApplicationManager::Instance())
+        manager->onSceneSwitched.Subscribe([this] { Emit(std::string("[scene] ") + ApplicationManager::kHouseScene); });
+    Emit(std::string("[scene] ") + ApplicationManager::kMenuScene);
+    Frame(0.0f);  // the menu's first frame
+}
+
+void LumiApp::Frame(float deltaSeconds) {
+    if (engine_ && !stopped_) engine_->Step(deltaSeconds);
+}
+
+void LumiApp::Advance(double seconds, float deltaSeconds) {
+    if (engine_ && !stopped_) engine_->Run(seconds, deltaSeconds);
+}
+
+bool LumiApp::QuitRequested() const { return engine_ && engine_->QuitRequested(); }
+
+void LumiApp::Stop() {
+    if (!started_ || stopped_) return;
+    stopped_ = true;
+    engine_->Shutdown();
+    GPG_CloudSaveSystem::ResetInstance();
+    engine_.reset();
+    platform::Services::SetCurrent(nullptr);
+    services_.reset();
+}
+
+std::string LumiApp::DumpPrefs(const std::filesystem::path& dataDir) {
+    auto file = dataDir / "prefs.sqlite3";
+    if (!std::filesystem::exists(file)) throw std::runtime_error("no prefs in " + dataDir.string() + " yet");
+    platform::SqliteDevicePrefs prefs(file);
+    nlohmann::ordered_json out;
+    nlohmann::ordered_json keys = nlohmann::ordered_json::object();
+    for (const auto& entry : prefs.Keys()) {
+        if (entry.key == platform::PlayerDataStore::kDataKey) continue;  // shown parsed below
+        keys[entry.key] = {{"type", std::string(platform::DevicePrefs::TypeName(entry.type))}, {"value", entry.value}};
+    }
+    out["prefs"] = keys;
+    // Read only: a damaged document is shown as it stands, not moved aside.
+    std::string text = prefs.GetString(platform::PlayerDataStore::kDataKey);
+    auto document = nlohmann::ordered_json::parse(text, nullptr, false);
+    if (text.empty())
+        out["data"] = nullptr;
+    else if (document.is_discarded())
+        out["data"] = {{"invalid", text}};
+    else
+        out["data"] = document;
+    return out.dump(2);
+}
+
+}  // namespace lumi

@@ -1,0 +1,68 @@
+#include "app/CommandLine.h"
+#include "app/LumiApp.h"
+#include "app/TerminalFrontEnd.h"
+#include "engine/Log.h"
+#include "engine/StreamLogSink.h"
+
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+
+namespace {
+std::atomic<bool> stopRequested{false};
+void OnSignal(int) { stopRequested = true; }
+
+bool DisplayAvailable() {
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (wayland && *wayland);
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace lumi;
+    auto parsed = CommandLine::Parse(argc, argv);
+    if (parsed.exitCode) {
+        (*parsed.exitCode == 0 ? std::cout : std::cerr) << parsed.message;
+        return *parsed.exitCode;
+    }
+    AppOptions& options = parsed.options;
+
+    engine::Log::AddSink(std::make_shared<engine::StreamLogSink>(stderr));
+    if (!options.logFile.empty()) {
+        try {
+            engine::Log::AddSink(std::make_shared<engine::StreamLogSink>(options.logFile.string()));
+        } catch (const std::exception& e) {
+            std::cerr << "lumi: " << e.what() << '\n';
+            return 2;
+        }
+    }
+
+    if (options.dumpPrefs) {
+        try {
+            std::cout << LumiApp::DumpPrefs(options.dataDir) << '\n';
+            return 0;
+        } catch (const std::exception& e) {
+            std::cerr << "lumi: " << e.what() << '\n';
+            return 1;
+        }
+    }
+
+    if (!options.headless && DisplayAvailable())
+        engine::Log::Message("The window front end is not part of this build; running in the terminal");
+
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    try {
+        LumiApp app(options);
+        TerminalFrontEnd terminal(app, std::cin, std::cout);
+        app.Start();
+        terminal.Run(options.quitAfterSeconds, &stopRequested);
+        app.Stop();
+    } catch (const std::exception& e) {
+        std::cerr << "lumi: " << e.what() << '\n';
+        return 1;
+    }
+    return 0;
+}

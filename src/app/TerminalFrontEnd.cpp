@@ -1,0 +1,91 @@
+#include "app/TerminalFrontEnd.h"
+
+#include "engine/Log.h"
+
+#include <chrono>
+
+namespace lumi {
+
+TerminalFrontEnd::TerminalFrontEnd(LumiApp& app, std::istream& in, std::ostream& out)
+    : app_(app), in_(in), out_(out) {
+    AddCommand("/quit", [this](const std::string&) { quit_ = true; });
+    app_.output = [this](const std::string& line) { Print(line); };
+}
+
+TerminalFrontEnd::~TerminalFrontEnd() {
+    app_.output = nullptr;
+    // The reader blocks on input it may never get; it is detached rather than joined.
+    if (reader_.joinable()) reader_.detach();
+}
+
+void TerminalFrontEnd::AddCommand(const std::string& name, Command command) { commands_[name] = std::move(command); }
+
+void TerminalFrontEnd::Print(const std::string& line) {
+    std::lock_guard guard(lock_);
+    out_ << line << '\n' << std::flush;
+}
+
+void TerminalFrontEnd::HandleLine(const std::string& raw) {
+    std::string line = raw;
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+    if (!line.empty() && line.front() == '/') {
+        auto space = line.find(' ');
+        std::string name = line.substr(0, space);
+        std::string arguments = space == std::string::npos ? "" : line.substr(space + 1);
+        auto it = commands_.find(name);
+        if (it == commands_.end()) {
+            std::string known;
+            for (const auto& [n, c] : commands_) known += " " + n;
+            Print("[notice] unknown command " + name + "; commands:" + known);
+            return;
+        }
+        it->second(arguments);
+        return;
+    }
+    if (onChatLine)
+        onChatLine(line);
+    else
+        engine::Log::Warning("No chat panel is listening; the line is dropped");
+}
+
+void TerminalFrontEnd::ReadInput() {
+    std::string line;
+    while (std::getline(in_, line)) {
+        std::lock_guard guard(lock_);
+        lines_.push_back(line);
+    }
+    std::lock_guard guard(lock_);
+    inputClosed_ = true;
+}
+
+void TerminalFrontEnd::Run(std::optional<double> quitAfterSeconds, const std::atomic<bool>* stopFlag) {
+    using Clock = std::chrono::steady_clock;
+    reader_ = std::thread([this] { ReadInput(); });
+    const auto frame = std::chrono::microseconds(1000000 / 60);
+    const auto start = Clock::now();
+    auto last = start;
+    auto next = start + frame;
+    for (;;) {
+        std::deque<std::string> batch;
+        bool closed;
+        {
+            std::lock_guard guard(lock_);
+            batch.swap(lines_);
+            closed = inputClosed_;
+        }
+        for (const auto& line : batch) HandleLine(line);
+        if (quit_ || app_.QuitRequested() || (stopFlag && stopFlag->load())) break;
+        // End of input quits once every line it gave was handled.
+        if (closed && batch.empty()) break;
+        auto now = Clock::now();
+        if (quitAfterSeconds && std::chrono::duration<double>(now - start).count() >= *quitAfterSeconds) break;
+        float dt = std::min(std::chrono::duration<float>(now - last).count(), 0.1f);
+        last = now;
+        app_.Frame(dt);
+        std::this_thread::sleep_until(next);
+        next += frame;
+        if (Clock::now() > next + frame) next = Clock::now() + frame;  // fell behind: do not race
+    }
+}
+
+}  // namespace lumi

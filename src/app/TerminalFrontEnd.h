@@ -1,0 +1,54 @@
+#pragma once
+
+#include "app/LumiApp.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <istream>
+#include <map>
+#include <mutex>
+#include <ostream>
+#include <string>
+#include <thread>
+
+namespace lumi {
+
+// The terminal front end: each input line is a chat utterance, slash commands drive the
+// rest; happenings are printed one per line, each starting with its tag. It holds no game
+// state: commands call into the subsystems, output comes from them.
+class TerminalFrontEnd {
+public:
+    using Command = std::function<void(const std::string& arguments)>;
+
+    TerminalFrontEnd(LumiApp& app, std::istream& in, std::ostream& out);
+    ~TerminalFrontEnd();
+
+    void AddCommand(const std::string& name, Command command);
+    // Chat text (a line that is not a command).
+    std::function<void(const std::string& text)> onChatLine;
+
+    // Steps the app in real time at 60 frames a second until /quit, end of input, the quit
+    // timer, a quit request from the app, or `stopFlag`.
+    void Run(std::optional<double> quitAfterSeconds, const std::atomic<bool>* stopFlag = nullptr);
+
+    // Handles one input line now (also used by tests).
+    void HandleLine(const std::string& line);
+    void Print(const std::string& line);
+
+private:
+    void ReadInput();
+
+    LumiApp& app_;
+    std::istream& in_;
+    std::ostream& out_;
+    std::map<std::string, Command> commands_;
+    std::mutex lock_;
+    std::deque<std::string> lines_;
+    bool inputClosed_ = false;
+    bool quit_ = false;
+    std::thread reader_;
+};
+
+}  // namespace lumi

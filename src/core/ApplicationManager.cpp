@@ -1,0 +1,121 @@
+#include "core/ApplicationManager.h"
+
+#include "core/GPG_CloudSaveSystem.h"
+#include "engine/Waits.h"
+#include "platform/services/Services.h"
+
+namespace lumi {
+
+using engine::Engine;
+using engine::Log;
+using platform::LocalDateTime;
+using platform::Services;
+
+void ApplicationManager::Awake() {
+    engine::Object::DontDestroyOnLoad(gameObject());
+    StartRoutine(LoadAllData());
+    ActivePuzzle.reset();
+    currentSceneName = kMenuScene;
+    sceneLoadedToken_ = Engine::Current().Scenes().sceneLoaded.Subscribe(
+        [this](engine::Scene&) { Log::Message("Scene Loaded = " + currentSceneName); });
+
+    auto now = LocalDateTime::Now();
+    lastConnectTime = LoadStoredTime("LastConnectTime", now);
+    // Ten days back, so the daily bonus is due at once on a new installation.
+    LastReceiveDailyTime = LoadStoredTime("LastReceiveDailyTime", now.AddDays(-10));
+
+    if (auto* panel = BonusPanelObject.Get()) panel->SetActive(false);
+}
+
+LocalDateTime ApplicationManager::LoadStoredTime(const char* key, LocalDateTime fallback) {
+    auto& services = Services::Current();
+    auto& store = *services.store;
+    std::string text = store.GetPlayerDataString(key);
+    if (auto parsed = LocalDateTime::ParseStored(key, text, services.culture)) return *parsed;
+    store.SetPlayerData(key, fallback.Format(services.culture));
+    return fallback;
+}
+
+void ApplicationManager::Start() {
+    auto& services = Services::Current();
+    if (services.recognizer) services.recognizer->SetDetectionLanguage("en-US");
+    if (services.push) {
+        services.push->Initialize(
+            services.pushAppId, [this](const platform::PushNotification& n) { HandleNotificationOpened(n); }, true);
+        UserAcceptedConsent();
+        services.push->SetInFocusDisplaying("notification");
+        services.push->SendTag("gems_current", std::to_string(services.store->GetFunds("coins")));
+    }
+}
+
+void ApplicationManager::UserAcceptedConsent() {
+    auto& services = Services::Current();
+    if (services.push) services.push->ProvideUserConsent(true);
+}
+
+void ApplicationManager::HandleNotificationOpened(const platform::PushNotification& result) {
+    // Pushed puzzles are taken up by the push subsystem; until then the opening is logged.
+    Log::Message("Notification opened: " + result.body);
+}
+
+engine::Routine ApplicationManager::LoadAllData() {
+    auto& services = Services::Current();
+    auto& cloud = GPG_CloudSaveSystem::Instance();
+    cloud.loginEnd = false;
+    co_await engine::WaitForSeconds(1);
+
+    cloud.SignIn([](bool signedIn) {
+        GPG_CloudSaveSystem::Instance().loginEnd = true;
+        Log::Message(std::string("GPGS Login Result = ") + (signedIn ? "True" : "False"));
+    });
+
+    auto& prefs = *services.prefs;
+    if (prefs.GetInt("INSTALL_INIT", 0) == 0) {
+        // First launch of this installation.
+        if (cloud.Authenticated()) {
+            cloud.LoadFromCloud();
+            while (cloud.loadDataResult != 2 && cloud.loadDataResult >= 0) co_await engine::NextFrame();
+        }
+        services.store->CloudRestore();
+        prefs.SetInt("INSTALL_INIT", 1);
+        NeedTutorial = true;
+    }
+
+    qualitySettingValue = prefs.GetInt("Settings_Quality", qualitySettingValue);
+    isMusicMutedPref = prefs.GetInt("Settings_MusicState", 1) == 1;
+    isSoundMutedPref = prefs.GetInt("Settings_SoundState", 1) == 1;
+    isNotificationMutedPref = prefs.GetInt("Settings_NotificationsState", 1) == 1;
+    co_await engine::NextFrame();
+}
+
+void ApplicationManager::SaveAllPrefsData() {
+    auto& prefs = *Services::Current().prefs;
+    prefs.SetInt("Settings_Quality", qualitySettingValue);
+    prefs.SetInt("Settings_SoundState", isSoundMutedPref ? 1 : 0);
+    prefs.SetInt("Settings_MusicState", isMusicMutedPref ? 1 : 0);
+    prefs.SetInt("Settings_NotificationsState", isNotificationMutedPref ? 1 : 0);
+}
+
+void ApplicationManager::SwitchScene() {
+    auto& scenes = Engine::Current().Scenes();
+    engine::Scene* house = scenes.GetSceneByName(kHouseScene);
+    if (!house || !scenes.SetActiveScene(house)) {
+        Log::Warning(std::string("SwitchScene: the scene ") + kHouseScene + " is not loaded yet");
+        return;
+    }
+    onSceneSwitched.Invoke();
+    if (auto* top = TopRootObject.Get()) top->SetActive(true);
+    if (auto* first = FirstTopObject.Get()) engine::Object::Destroy(first);
+    currentSceneName = kHouseScene;
+}
+
+void ApplicationManager::OnApplicationQuit() {
+    auto& services = Services::Current();
+    services.store->SetPlayerData("LastConnectTime", LocalDateTime::Now().Format(services.culture));
+}
+
+void ApplicationManager::OnDestroy() {
+    if (Engine::HasCurrent()) Engine::Current().Scenes().sceneLoaded.Unsubscribe(sceneLoadedToken_);
+}
+
+}  // namespace lumi

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "core/Singleton.h"
+#include "engine/Event.h"
+#include "engine/Ref.h"
+#include "platform/device/LocalDateTime.h"
+#include "platform/push/PushService.h"
+#include "social/OneSignalPuzzle.h"
+
+#include <optional>
+#include <string>
+
+namespace lumi {
+
+// The app-wide manager that lives for the whole run: start-up sequence, settings, the two
+// stored times, the switch from the menu scene to the house.
+class ApplicationManager : public Singleton<ApplicationManager> {
+public:
+    static constexpr const char* kMenuScene = "Menu";
+    static constexpr const char* kHouseScene = "U_ElfHouse";
+
+    // Settings: true means on, despite the names.
+    bool isSoundMutedPref = true;
+    bool isMusicMutedPref = true;
+    bool isNotificationMutedPref = true;
+    bool isConnected = false;
+    bool isAvatarChatting = false;
+    bool isAvatarPuzzle = false;
+    bool isAvatarShoping = false;
+    bool isFrozen = false;
+    bool haven_greeting = false;
+    std::optional<OneSignalPuzzle> ActivePuzzle;
+    std::string currentSceneName;
+    engine::Ref<engine::GameObject> FirstTopObject;
+    // The house scene's top user-interface root, shown at the switch (set in the scene).
+    engine::Ref<engine::GameObject> TopRootObject;
+    int qualitySettingValue = 2;
+    bool isRecordAudioGuranted = false;
+    bool NeedTutorial = false;
+    platform::LocalDateTime lastConnectTime;
+    platform::LocalDateTime LastReceiveDailyTime;
+    engine::Ref<engine::GameObject> BonusPanelObject;
+
+    // Raised by SwitchScene once the house is active, for the panels that move over (the chat
+    // history goes to the house chat panel).
+    engine::Event<> onSceneSwitched;
+
+    void SwitchScene();
+    void SaveAllPrefsData();
+    void HandleNotificationOpened(const platform::PushNotification& result);
+    void UserAcceptedConsent();
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+
+public:
+    void OnApplicationQuit() override;
+
+private:
+    engine::Routine LoadAllData();
+    // Reads a stored date-time text; absent or unreadable text is re-initialised to `fallback`.
+    platform::LocalDateTime LoadStoredTime(const char* key, platform::LocalDateTime fallback);
+
+    engine::Event<engine::Scene&>::Token sceneLoadedToken_ = 0;
+};
+
+}  // namespace lumi

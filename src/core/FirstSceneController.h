@@ -1,0 +1,24 @@
+#pragma once
+
+#include "engine/Component.h"
+
+#include <functional>
+
+namespace lumi {
+
+// The menu scene's controller: 60 fps target; the back key quits unless a dialog is showing.
+class FirstSceneController : public engine::Component {
+public:
+    static FirstSceneController* instance;
+
+    // Answered by the dialog stack once it exists; until then no dialog is ever showing.
+    static void SetDialogShowingQuery(std::function<bool()> query);
+    static bool IsDialogShowing();
+
+protected:
+    void Awake() override;
+    void Update() override;
+    void OnDestroy() override;
+};
+
+}  // namespace lumi
