@@ -34,8 +34,9 @@ public:
     // Corners of the straight path from start to end, both first snapped onto the mesh; the
     // first corner is the snapped start. A target that cannot be reached (inside an obstacle,
     // off the floor, on a separate island) gives the path to the nearest point that can, so
-    // the last corner is where the agent really ends up. Empty before a bake. Throws
-    // std::invalid_argument for non-finite points.
+    // the last corner is where the agent really ends up; it differs from ClosestPoint(end)
+    // exactly when the target's own part of the mesh cannot be reached. Empty before a bake.
+    // Throws std::invalid_argument for non-finite points.
     std::vector<glm::vec3> FindPath(const glm::vec3& start, const glm::vec3& end) const;
 
     // The point of the mesh nearest to p; none before a bake. Throws std::invalid_argument for

@@ -128,6 +128,8 @@ TEST(NavMeshTest, UnreachableTargetsResolveToTheNearestReachablePoint) {
     const std::vector<glm::vec3> toIsland = mesh.FindPath(start, {13.0f, 0.0f, 3.0f});
     ASSERT_FALSE(toIsland.empty());
     ExpectNear(toIsland.back(), {9.75f, 0.0f, 3.0f});
+    EXPECT_GT(glm::distance(toIsland.back(), *mesh.ClosestPoint({13.0f, 0.0f, 3.0f})), 1.0f);
+    EXPECT_LT(glm::distance(intoBox.back(), *mesh.ClosestPoint({5.1f, 0.0f, 3.0f})), 0.01f);
 }
 
 TEST(NavMeshTest, NonFiniteInputIsRefused) {
