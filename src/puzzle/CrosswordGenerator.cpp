@@ -27,6 +27,13 @@ std::vector<CrossedWord> CrosswordGenerator::Generate() {
     boardLetters.clear();
     getIndex = 0;
 
+    // One allocation for the whole board instead of rehashing as it grows.
+    std::size_t letters = 0;
+    for (const std::u16string& word : words) {
+        letters += word.size();
+    }
+    boardLetters.reserve(letters);
+
     std::stable_sort(words.begin(), words.end(),
                      [](const std::u16string& a, const std::u16string& b) { return a.size() > b.size(); });
 

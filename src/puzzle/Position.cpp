@@ -8,7 +8,12 @@ void Position::Set(int32_t newX, int32_t newY) {
 }
 
 std::string Position::ToString() const {
-    return "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+    std::string text = "(";
+    text += std::to_string(x);
+    text += ", ";
+    text += std::to_string(y);
+    text += ")";
+    return text;
 }
 
 }  // namespace lumi::puzzle

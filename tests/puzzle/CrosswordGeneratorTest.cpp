@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 using lumi::puzzle::CrossedWord;
@@ -72,6 +73,17 @@ TEST_P(LayoutTable, GivesTheHandWorkedLayout) {
 
 INSTANTIATE_TEST_SUITE_P(Crossword, LayoutTable, testing::ValuesIn(kLayouts),
                          [](const testing::TestParamInfo<LayoutCase>& info) { return info.param.name; });
+
+TEST(Position, TextFormEqualityAndMapKey) {
+    Position p;
+    p.Set(2, -1);
+    EXPECT_EQ(p.ToString(), "(2, -1)");
+    EXPECT_EQ(p, (Position{2, -1}));
+    EXPECT_NE(p, (Position{-1, 2}));
+    std::unordered_map<Position, char16_t> cells{{p, u'A'}, {Position{-1, 2}, u'B'}};
+    EXPECT_EQ(cells.at(Position{2, -1}), u'A');
+    EXPECT_EQ(cells.size(), 2u);
+}
 
 TEST(CrosswordGenerator, TeaRunsDownByDefaultAndUpWithRtl) {
     for (bool rtl : {false, true}) {
