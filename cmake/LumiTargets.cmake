@@ -50,3 +50,13 @@ function(lumi_fuzz_target name)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_libraries(${name} PRIVATE ${F_LIBS})
 endfunction()
+
+# lumi_app_test_suite(NAME): a test suite over every object library, with tests/support/.
+function(lumi_app_test_suite name)
+  lumi_all_libs(libs)
+  lumi_test_suite(${name} ${libs})
+  if(TARGET ${name})
+    file(GLOB support CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
+    target_sources(${name} PRIVATE ${support})
+  endif()
+endfunction()
