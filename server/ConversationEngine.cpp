@@ -10,7 +10,8 @@ namespace lumi::server {
 namespace {
 
 constexpr std::size_t kMaxValueBytes = 256;
-constexpr std::size_t kMaxVariables = 64;
+constexpr std::size_t kMaxVariables = 64;          // in one message
+constexpr std::size_t kMaxUserVariables = 128;     // kept for one user
 
 bool IsName(std::string_view name) {
   if (name.empty() || name.size() > 64) return false;
@@ -77,6 +78,8 @@ std::string ConversationEngine::HandleRaw(const std::string& user, const std::st
     std::lock_guard lock(turnMutex);
     UserState state = store.LoadUser(user, bot);
     for (const auto& [name, value] : variables) state.variables[name] = value;
+    // Names come from outside, so their number is bounded per user.
+    if (state.variables.size() > kMaxUserVariables) throw std::invalid_argument("too many variables for this user");
     store.SaveUser(user, bot, state);
     return "ok";
   }

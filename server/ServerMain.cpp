@@ -1,6 +1,9 @@
 // lumi-server: the conversation server on its own.
 #include <CLI/CLI.hpp>
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <csignal>
 #include <iostream>
 #include <stdexcept>

@@ -42,6 +42,19 @@ TEST_F(RawExchangeTest, AvatarVariablesAreKeptForTheUser) {
                                                    {"location", ""}}));
   EXPECT_EQ(RawExchange(server->RawPort(), RawMessage("device-1", "Milo", "{gemCount 10}")).reply.rfind("error:", 0),
             0u);
+
+  // Outside names are bounded per user; a refused message changes nothing.
+  std::vector<std::string> replies;
+  for (int batch = 0; batch < 3; ++batch) {
+    std::string data = "{";
+    for (int i = 0; i < 60; ++i) data += (i ? ", v" : "v") + std::to_string(batch * 100 + i) + ": x";
+    replies.push_back(RawExchange(server->RawPort(), RawMessage("device-1", "Milo", data + "}")).reply);
+  }
+  EXPECT_EQ(replies[0], "ok");
+  EXPECT_EQ(replies[1], "ok");
+  EXPECT_EQ(replies[2].rfind("error:", 0), 0u) << replies[2];
+  EXPECT_EQ(QueryDb(dbFile, "SELECT count(*) FROM variables WHERE user = 'device-1'"),
+            (std::vector<std::vector<std::string>>{{"124"}}));
 }
 
 TEST_F(RawExchangeTest, OversizeOrBrokenMessagesAreDroppedAndTheServerGoesOn) {
