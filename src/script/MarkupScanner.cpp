@@ -16,7 +16,7 @@ public:
 
     std::size_t From(std::size_t from) {
         if (!searched_ || (found_ != npos && found_ < from)) {
-            found_ = text_.find(needle_, from);
+            found_ = needle_.size() == 1 ? text_.find(needle_[0], from) : text_.find(needle_, from);
             searched_ = true;
         }
         return found_;
@@ -50,45 +50,51 @@ std::vector<MarkupScanner::Match> MarkupScanner::FindElements(std::string_view t
     std::array<ForwardFinder, 4> letters{ForwardFinder(text, "A"), ForwardFinder(text, "E"),
                                          ForwardFinder(text, "G"), ForwardFinder(text, "L")};
 
-    std::size_t i = 0;
-    while (i < n) {
-        const char c = text[i];
-        std::size_t end = 0;
+    // Every opener holds a ":" at a fixed place (":XXX:" at its start, "KKK:" after three
+    // letters), so the scan jumps from colon to colon. `from` is where the last match ended:
+    // no element may start before it.
+    std::size_t from = 0;
+    for (std::size_t colon = text.find(':'); colon != npos; colon = text.find(':', colon + 1)) {
+        std::size_t start = npos;
+        std::size_t end = npos;
         Kind kind = Kind::XXX;
-        if (c == ':') {
-            if (!languageMarkers.empty() && At(text, i, ":XXX:")) {
-                std::size_t limit = bracket.From(i + 5);
-                if (limit == npos) limit = n;
-                // Last marker that ends at or before the next "[": the greedy extent.
-                while (markerIndex + 1 < languageMarkers.size() &&
-                       languageMarkers[markerIndex + 1] + 5 <= limit) {
-                    ++markerIndex;
-                }
-                const std::size_t close = languageMarkers[markerIndex];
-                if (close >= i + 5 && close + 5 <= limit) {
-                    end = close + 5;
-                    kind = Kind::XXX;
-                }
-            }
-        } else if (c == 'A' || c == 'E' || c == 'G' || c == 'L') {
-            const char opener[4] = {c, c, c, ':'};
-            if (At(text, i, std::string_view(opener, 4))) {
-                const int slot = c == 'A' ? 0 : c == 'E' ? 1 : c == 'G' ? 2 : 3;
+
+        // An opener three letters before this colon starts earlier, so it is tried first.
+        if (colon >= from + 3) {
+            const char c = text[colon - 3];
+            const int slot = c == 'A' ? 0 : c == 'E' ? 1 : c == 'G' ? 2 : c == 'L' ? 3 : -1;
+            if (slot >= 0 && text[colon - 2] == c && text[colon - 1] == c) {
                 // The inside holds no capital of the element's letter, so the first such
                 // letter after the opener must begin the closing ":KKK".
-                const std::size_t letter = letters[slot].From(i + 4);
-                if (letter != npos && letter >= i + 5 && text[letter - 1] == ':' &&
+                const std::size_t open = colon - 3;
+                const std::size_t letter = letters[slot].From(colon + 1);
+                if (letter != npos && letter >= open + 5 && text[letter - 1] == ':' &&
                     letter + 2 < n && text[letter + 1] == c && text[letter + 2] == c) {
+                    start = open;
                     end = letter + 3;
                     kind = static_cast<Kind>(slot + 1);
                 }
             }
         }
-        if (end != 0) {
-            matches.push_back({kind, i, end - i});
-            i = end;
-        } else {
-            ++i;
+        if (start == npos && At(text, colon, ":XXX:")) {
+            std::size_t limit = bracket.From(colon + 5);
+            if (limit == npos) limit = n;
+            // The last marker that ends at or before the next "[": the greedy extent.
+            while (markerIndex + 1 < languageMarkers.size() &&
+                   languageMarkers[markerIndex + 1] + 5 <= limit) {
+                ++markerIndex;
+            }
+            const std::size_t close = languageMarkers[markerIndex];
+            if (close >= colon + 5 && close + 5 <= limit) {
+                start = colon;
+                end = close + 5;
+            }
+        }
+        if (start != npos) {
+            matches.push_back({kind, start, end - start});
+            from = end;
+            // The element's own closing colon is inside it; resume after the element.
+            colon = end - 1;
         }
     }
     return matches;

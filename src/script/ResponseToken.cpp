@@ -18,6 +18,22 @@
 
 namespace lumi {
 
+namespace {
+
+// string_view::rfind calls memcmp at every position; comparing inline keeps the backward
+// search over a long language span cheap.
+std::size_t LastIndexOf(std::string_view text, std::string_view what) {
+    if (what.empty() || what.size() > text.size()) return std::string_view::npos;
+    for (std::size_t pos = text.size() - what.size() + 1; pos-- > 0;) {
+        std::size_t k = 0;
+        while (k < what.size() && text[pos + k] == what[k]) ++k;
+        if (k == what.size()) return pos;
+    }
+    return std::string_view::npos;
+}
+
+}  // namespace
+
 ResponseToken::ResponseToken(std::string_view response) { FindTokens(response); }
 
 std::unique_ptr<ResponseToken> ResponseToken::Build(std::string_view reply) {
@@ -125,7 +141,7 @@ std::pair<std::size_t, std::size_t> ResponseToken::ElementBounds(std::string_vie
     }
     // One blank before the closing marker is required.
     const std::string closing = " " + std::string(endkey);
-    const std::size_t end = data.rfind(closing);
+    const std::size_t end = LastIndexOf(data, closing);
     if (end == std::string_view::npos) {
         throw ReplyParseError("the " + key + " element has no blank before its closing marker \"" +
                               std::string(endkey) + "\" in \"" + ElementData::Excerpt(data) + "\"");
