@@ -22,8 +22,14 @@ public:
         // Cloud saving switched off: sign-in fails.
         bool enabled = true;
         std::string account = "local";
-        // Usually <data dir>/cloud.
         std::filesystem::path folder;
+
+        // The defaults: the local account, in the folder "cloud" of the data dir.
+        static Config ForDataDir(const std::filesystem::path& dataDir) {
+            Config config;
+            config.folder = dataDir / "cloud";
+            return config;
+        }
     };
 
     // Config::folder must be set (std::invalid_argument otherwise).

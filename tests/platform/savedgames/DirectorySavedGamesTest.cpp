@@ -47,7 +47,7 @@ protected:
         std::string pattern = (fs::temp_directory_path() / "lumi-saves-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         dir = pattern;
-        config.folder = dir / "cloud";
+        config = DirectorySavedGames::Config::ForDataDir(dir);
     }
     void TearDown() override { fs::remove_all(dir); }
 
