@@ -2,6 +2,7 @@
 
 #include "platform/prefs/DevicePrefs.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>

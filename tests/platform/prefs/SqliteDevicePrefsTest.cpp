@@ -150,6 +150,24 @@ TEST_F(SqliteDevicePrefsTest, GarbageFileIsMovedAsideWithItsContentAndAFreshStor
     EXPECT_NE(contents[0], contents[1]);
 }
 
+TEST_F(SqliteDevicePrefsTest, ADatabaseWithDamagedPagesIsMovedAsideToo) {
+    {
+        SqliteDevicePrefs prefs(file);
+        for (int i = 0; i < 500; ++i) {
+            prefs.SetString("key" + std::to_string(i), std::string(100, 'v'));
+        }
+    }
+    std::string bytes = ReadAll(file);
+    ASSERT_GT(bytes.size(), 4u * 4096);
+    bytes.replace(3 * 4096, 3000, std::string(3000, 'Z'));  // the header stays intact
+    WriteAll(file, bytes);
+
+    SqliteDevicePrefs prefs(file);
+    EXPECT_EQ(sink->Count(LogLevel::Error, "not a valid database"), 1);
+    EXPECT_EQ(ReadAll(prefs.MovedAsideTo()), bytes);
+    EXPECT_TRUE(prefs.Keys().empty());
+}
+
 TEST_F(SqliteDevicePrefsTest, AFileThatCannotBeOpenedThrowsAndIsLeftInPlace) {
     fs::create_directory(file);  // a folder where the file should be
     EXPECT_THROW(SqliteDevicePrefs prefs(file), std::runtime_error);
