@@ -13,7 +13,6 @@ pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 pkg_check_modules(ESPEAK REQUIRED IMPORTED_TARGET espeak-ng)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
-pkg_check_modules(POCKETSPHINX REQUIRED IMPORTED_TARGET pocketsphinx)
 pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
 pkg_check_modules(GL REQUIRED IMPORTED_TARGET gl)
 
@@ -23,3 +22,16 @@ target_include_directories(lumi_recast SYSTEM INTERFACE /usr/include/recastnavig
 target_link_libraries(lumi_recast INTERFACE Detour Recast)
 
 # glm and CLI11 are header-only, in /usr/include.
+
+# PocketSphinx's pkg-config names an include folder Debian does not ship; keep the ones that
+# exist. Its headers are noisy, so they are system headers.
+pkg_check_modules(POCKETSPHINX REQUIRED pocketsphinx)
+set(LUMI_POCKETSPHINX_INCLUDES "")
+foreach(dir ${POCKETSPHINX_INCLUDE_DIRS})
+  if(EXISTS ${dir})
+    list(APPEND LUMI_POCKETSPHINX_INCLUDES ${dir})
+  endif()
+endforeach()
+add_library(lumi_pocketsphinx INTERFACE)
+target_include_directories(lumi_pocketsphinx SYSTEM INTERFACE ${LUMI_POCKETSPHINX_INCLUDES})
+target_link_libraries(lumi_pocketsphinx INTERFACE ${POCKETSPHINX_LIBRARIES})
