@@ -24,8 +24,8 @@ public:
     // other kinds run to the first closing marker and hold no capital of their own letter.
     static std::vector<Match> FindElements(std::string_view text);
 
-    // "###:" ... ":###" blocks, shortest, within one line (the kind of each match is XXX,
-    // unused).
+    // "###:" ... ":###" blocks, shortest, within one line. Only start and length are
+    // meaningful; the kind is left at XXX.
     static std::vector<Match> FindPronunciations(std::string_view text);
 
     // "XXX", "AAA", ...
