@@ -51,7 +51,7 @@ public:
 
     bool await_ready() const noexcept { return state_->done; }
     void await_suspend(std::coroutine_handle<> h) const {
-        RoutineScheduler::Suspend(h, {RoutineWait::Kind::Condition, 0.0, [state = state_] { return state->done; }});
+        RoutineScheduler::SuspendUntil(h, [state = state_] { return state->done; });
     }
     T await_resume() const { return Result(); }
 

@@ -33,8 +33,10 @@ protected:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    // The default bodies mark themselves so the frame loop stops calling them; an override
+    // must not call the base version.
+    virtual void Update() { hasUpdate_ = false; }
+    virtual void LateUpdate() { hasLateUpdate_ = false; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
@@ -56,6 +58,9 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     bool enableCalled_ = false;
+    bool active_ = false;  // the object's active-in-hierarchy, kept here for the frame loop
+    bool hasUpdate_ = true;
+    bool hasLateUpdate_ = true;
     std::size_t registryIndex_ = 0;
 };
 

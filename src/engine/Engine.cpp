@@ -43,6 +43,30 @@ Engine& Engine::Current() {
 
 bool Engine::HasCurrent() { return currentEngine != nullptr; }
 
+// Started, enabled, active and not destroyed: what Update and LateUpdate need.
+bool Engine::Runnable(const Component* c) {
+    return c->started_ && c->enabled_ && c->active_ && !c->IsDead();
+}
+
+void Engine::RunStarts() {
+    // Only components that have not started are looked at; Start may add more, which wait
+    // for the next frame.
+    std::vector<Component*> waiting;
+    waiting.swap(pendingStart_);
+    std::vector<Component*> still;
+    for (Component* c : waiting) {
+        if (c->IsDead() || c->started_) continue;
+        if (c->awoken_ && c->isActiveAndEnabled()) {
+            c->started_ = true;
+            Guarded(c, "Start", [c] { c->Start(); });
+        } else {
+            still.push_back(c);
+        }
+    }
+    still.insert(still.end(), pendingStart_.begin(), pendingStart_.end());
+    pendingStart_.swap(still);
+}
+
 template <typename F>
 void Engine::ForEachComponent(F&& call) {
     const std::size_t count = components_.size();
@@ -62,18 +86,13 @@ void Engine::Step(float deltaSeconds) {
     mainThread_->Drain();
     scenes_.AdvanceLoads();
 
+    RunStarts();
     ForEachComponent([](Component* c) {
-        if (c->awoken_ && !c->started_ && c->isActiveAndEnabled()) {
-            c->started_ = true;
-            Guarded(c, "Start", [c] { c->Start(); });
-        }
-    });
-    ForEachComponent([](Component* c) {
-        if (c->started_ && c->isActiveAndEnabled()) Guarded(c, "Update", [c] { c->Update(); });
+        if (c->hasUpdate_ && Runnable(c)) Guarded(c, "Update", [c] { c->Update(); });
     });
     routines_.ResumeReady(time_.time, time_.realtimeSinceStartup);
     ForEachComponent([](Component* c) {
-        if (c->started_ && c->isActiveAndEnabled()) Guarded(c, "LateUpdate", [c] { c->LateUpdate(); });
+        if (c->hasLateUpdate_ && Runnable(c)) Guarded(c, "LateUpdate", [c] { c->LateUpdate(); });
     });
     ProcessDestroys();
     input_.EndFrame();
@@ -89,6 +108,7 @@ void Engine::Run(double seconds, float deltaSeconds) {
 void Engine::Register(Component* component) {
     component->registryIndex_ = components_.size();
     components_.push_back(component);
+    pendingStart_.push_back(component);
 }
 
 std::size_t Engine::ComponentCount() const {
@@ -107,7 +127,7 @@ void Engine::QueueDestroy(Object* object) {
 }
 
 void Engine::DestroyComponentNow(Component* c) {
-    if (!c->Life()->alive) return;
+    if (c->IsDead()) return;
     if (c->enableCalled_) {
         c->enableCalled_ = false;
         Guarded(c, "OnDisable", [c] { c->OnDisable(); });
@@ -120,7 +140,7 @@ void Engine::DestroyComponentNow(Component* c) {
 }
 
 void Engine::DestroyNow(GameObject* object) {
-    if (!object || !object->Life()->alive) return;
+    if (!object || object->IsDead()) return;
     // Children first, so a parent's OnDestroy still sees none of them half gone.
     std::vector<Transform*> children = object->transform().children();
     for (Transform* child : children) DestroyNow(child->gameObject());

@@ -79,6 +79,8 @@ public:
 
 private:
     static bool IsFindable(const Component* component);
+    void RunStarts();
+    static bool Runnable(const Component* component);
     void DestroyComponentNow(Component* component);
     void ProcessDestroys();
     template <typename F>
@@ -90,6 +92,7 @@ private:
     SceneManager scenes_;
     std::shared_ptr<MainThreadQueue> mainThread_ = std::make_shared<MainThreadQueue>();
     std::vector<Component*> components_;
+    std::vector<Component*> pendingStart_;
     std::vector<Object*> destroyQueue_;
     bool quitRequested_ = false;
     bool shutDown_ = false;

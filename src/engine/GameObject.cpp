@@ -28,6 +28,7 @@ GameObject* GameObject::Find(const std::string& name) {
 void GameObject::Attach(std::unique_ptr<Component> component) {
     Component* raw = component.get();
     raw->gameObject_ = this;
+    raw->active_ = activeInHierarchy_;
     components_.push_back(std::move(component));
     Engine::Current().Register(raw);
     // In a scene still being built, components wake with the scene.
@@ -61,6 +62,7 @@ void GameObject::RefreshActivation() {
     bool now = activeSelf_ && (!parent || parent->gameObject()->activeInHierarchy_);
     bool changed = now != activeInHierarchy_;
     activeInHierarchy_ = now;
+    for (auto& c : components_) c->active_ = now;
     if (changed && scene_ && scene_->isLoaded()) {
         if (now) {
             WakeComponents();

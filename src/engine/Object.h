@@ -25,7 +25,8 @@ public:
     // Moves the object's root into the scene that never unloads.
     static void DontDestroyOnLoad(GameObject* object);
 
-    bool IsAlive() const { return life_->alive && !destroyPending_; }
+    bool IsAlive() const { return !dead_ && !destroyPending_; }
+    bool IsDead() const { return dead_; }
     bool IsDestroyPending() const { return destroyPending_; }
     const std::shared_ptr<ObjectLife>& Life() const { return life_; }
 
@@ -33,11 +34,15 @@ protected:
     friend class Engine;
     friend class GameObject;
     void MarkDestroyPending() { destroyPending_ = true; }
-    void MarkDead() { life_->alive = false; }
+    void MarkDead() {
+        dead_ = true;
+        life_->alive = false;
+    }
 
 private:
     std::shared_ptr<ObjectLife> life_;
     bool destroyPending_ = false;
+    bool dead_ = false;
 };
 
 }  // namespace lumi::engine

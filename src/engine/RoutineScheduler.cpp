@@ -16,10 +16,12 @@ struct RoutineScheduler::Record {
     Routine root;
     std::coroutine_handle<> leaf;
     RoutineWait wait;
+    std::function<bool()> condition;
     std::uint64_t waitFrame = 0;
     bool stopped = false;
     bool running = false;
     std::uint64_t* frame = nullptr;
+    bool* anyStopped = nullptr;
 };
 
 namespace {
@@ -43,6 +45,7 @@ RoutineHandle RoutineScheduler::Start(Component* owner, Routine routine) {
     record->leaf = routine.handle();
     record->root = std::move(routine);
     record->frame = &frame_;
+    record->anyStopped = &anyStopped_;
     Record& ref = *record;
     records_.push_back(std::move(record));
     Run(ref);
@@ -56,8 +59,13 @@ void RoutineScheduler::Suspend(std::coroutine_handle<> leaf, RoutineWait wait) {
         return;
     }
     record->leaf = leaf;
-    record->wait = std::move(wait);
+    record->wait = wait;
     record->waitFrame = *record->frame;
+}
+
+void RoutineScheduler::SuspendUntil(std::coroutine_handle<> leaf, std::function<bool()> condition) {
+    Suspend(leaf, {RoutineWait::Kind::Condition, 0.0});
+    if (auto* record = static_cast<Record*>(currentRecord)) record->condition = std::move(condition);
 }
 
 void RoutineScheduler::Run(Record& record) {
@@ -67,7 +75,11 @@ void RoutineScheduler::Run(Record& record) {
     record.leaf.resume();
     record.running = false;
     currentRecord = previous;
-    if (record.root.Done()) Finish(record);
+    if (record.root.Done()) {
+        Finish(record);
+    } else if (record.wait.kind != RoutineWait::Kind::Condition) {
+        record.condition = nullptr;
+    }
 }
 
 void RoutineScheduler::Finish(Record& record) {
@@ -85,6 +97,7 @@ void RoutineScheduler::Finish(Record& record) {
         Log::Error("Routine on '" + owner + "' ended by an exception: " + what);
     }
     record.stopped = true;
+    anyStopped_ = true;
 }
 
 bool RoutineScheduler::Ready(const Record& record, double time, double realtime) const {
@@ -93,7 +106,7 @@ bool RoutineScheduler::Ready(const Record& record, double time, double realtime)
         case RoutineWait::Kind::NextFrame: return true;
         case RoutineWait::Kind::ScaledTime: return time >= record.wait.until;
         case RoutineWait::Kind::RealTime: return realtime >= record.wait.until;
-        case RoutineWait::Kind::Condition: return !record.wait.condition || record.wait.condition();
+        case RoutineWait::Kind::Condition: return !record.condition || record.condition();
     }
     return true;
 }
@@ -103,31 +116,34 @@ void RoutineScheduler::ResumeReady(double time, double realtime) {
     const std::size_t count = records_.size();
     for (std::size_t i = 0; i < count; ++i) {
         Record& record = *records_[i];
+        // Deactivation and destruction stop a component's routines when they happen, so the
+        // owner needs no check here.
         if (record.stopped) continue;
-        if (!record.ownerLife->alive || !record.owner->gameObject()->activeInHierarchy()) {
-            record.stopped = true;
-            continue;
-        }
         if (Ready(record, time, realtime)) Run(record);
     }
     Purge();
 }
 
 void RoutineScheduler::Purge() {
+    if (!anyStopped_) return;
+    anyStopped_ = false;
     // Frames are destroyed here, never while executing.
     records_.erase(std::remove_if(records_.begin(), records_.end(),
-                                  [](const std::unique_ptr<Record>& r) { return r->stopped && !r->running; }),
+                                  [this](const std::unique_ptr<Record>& r) {
+                                      if (r->stopped && r->running) anyStopped_ = true;  // purge later
+                                      return r->stopped && !r->running;
+                                  }),
                    records_.end());
 }
 
 void RoutineScheduler::Stop(Component* owner, const RoutineHandle& handle) {
     for (auto& record : records_)
-        if (record->id == handle.id && record->owner == owner) record->stopped = true;
+        if (record->id == handle.id && record->owner == owner) record->stopped = anyStopped_ = true;
 }
 
 void RoutineScheduler::StopAll(Component* owner) {
     for (auto& record : records_)
-        if (record->owner == owner) record->stopped = true;
+        if (record->owner == owner) record->stopped = anyStopped_ = true;
 }
 
 std::size_t RoutineScheduler::RunningCount() const {

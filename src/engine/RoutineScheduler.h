@@ -18,7 +18,6 @@ struct RoutineWait {
     enum class Kind { NextFrame, ScaledTime, RealTime, Condition };
     Kind kind = Kind::NextFrame;
     double until = 0.0;
-    std::function<bool()> condition;
 };
 
 // Runs every started routine: owns their frames, resumes the innermost waiting routine of
@@ -44,6 +43,7 @@ public:
 
     // Called by the wait awaitables from inside a resumed routine.
     static void Suspend(std::coroutine_handle<> leaf, RoutineWait wait);
+    static void SuspendUntil(std::coroutine_handle<> leaf, std::function<bool()> condition);
 
 private:
     struct Record;
@@ -53,6 +53,7 @@ private:
 
     std::vector<std::unique_ptr<Record>> records_;
     std::uint64_t nextId_ = 1;
+    bool anyStopped_ = false;
     std::uint64_t frame_ = 0;
 };
 

@@ -1,0 +1,63 @@
+// One engine frame with 1,000 active components (each with an Update) and 1,000 running
+// routines, against a plain loop making the same 1,000 virtual calls.
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Waits.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+using namespace lumi::engine;
+
+namespace {
+
+struct Ticker : Component {
+    int ticks = 0;
+    void Update() override { ++ticks; }
+};
+
+Routine Forever(int& n) {
+    for (;;) {
+        ++n;
+        co_await NextFrame();
+    }
+}
+
+void BM_EngineFrame(benchmark::State& state) {
+    Engine engine;
+    std::vector<int> counters(1000);
+    for (int i = 0; i < 1000; ++i) {
+        auto* t = GameObject::Create("t" + std::to_string(i))->AddComponent<Ticker>();
+        t->StartRoutine(Forever(counters[i]));
+    }
+    engine.Step(1.0f / 60);
+    for (auto _ : state) engine.Step(1.0f / 60);
+    state.counters["components"] = 1000;
+    state.counters["routines"] = static_cast<double>(engine.Routines().RunningCount());
+}
+BENCHMARK(BM_EngineFrame);
+
+struct Plain {
+    virtual ~Plain() = default;
+    virtual void Update() = 0;
+};
+struct PlainTicker : Plain {
+    int ticks = 0;
+    void Update() override { ++ticks; }
+};
+
+void BM_PlainVirtualLoop(benchmark::State& state) {
+    std::vector<std::unique_ptr<Plain>> items;
+    for (int i = 0; i < 1000; ++i) items.push_back(std::make_unique<PlainTicker>());
+    for (auto _ : state) {
+        for (auto& item : items) item->Update();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_PlainVirtualLoop);
+
+}  // namespace
+
+BENCHMARK_MAIN();
