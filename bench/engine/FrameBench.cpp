@@ -39,6 +39,26 @@ void BM_EngineFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_EngineFrame);
 
+// The two halves of the frame above, measured apart.
+void BM_EngineFrameUpdatesOnly(benchmark::State& state) {
+    Engine engine;
+    for (int i = 0; i < 1000; ++i) GameObject::Create("t")->AddComponent<Ticker>();
+    engine.Step(1.0f / 60);
+    for (auto _ : state) engine.Step(1.0f / 60);
+}
+BENCHMARK(BM_EngineFrameUpdatesOnly);
+
+struct Idle : Component {};
+
+void BM_EngineFrameRoutinesOnly(benchmark::State& state) {
+    Engine engine;
+    std::vector<int> counters(1000);
+    for (int i = 0; i < 1000; ++i) GameObject::Create("r")->AddComponent<Idle>()->StartRoutine(Forever(counters[i]));
+    engine.Step(1.0f / 60);
+    for (auto _ : state) engine.Step(1.0f / 60);
+}
+BENCHMARK(BM_EngineFrameRoutinesOnly);
+
 struct Plain {
     virtual ~Plain() = default;
     virtual void Update() = 0;

@@ -109,11 +109,10 @@ void Engine::Register(Component* component) {
     component->registryIndex_ = components_.size();
     components_.push_back(component);
     pendingStart_.push_back(component);
+    ++liveComponents_;
 }
 
-std::size_t Engine::ComponentCount() const {
-    return std::count_if(components_.begin(), components_.end(), [](Component* c) { return c != nullptr; });
-}
+std::size_t Engine::ComponentCount() const { return liveComponents_; }
 
 bool Engine::IsFindable(const Component* c) {
     GameObject* go = c->gameObject();
@@ -135,8 +134,10 @@ void Engine::DestroyComponentNow(Component* c) {
     if (c->awoken_) Guarded(c, "OnDestroy", [c] { c->OnDestroy(); });
     routines_.StopAll(c);
     c->MarkDead();
-    if (c->registryIndex_ < components_.size() && components_[c->registryIndex_] == c)
+    if (c->registryIndex_ < components_.size() && components_[c->registryIndex_] == c) {
         components_[c->registryIndex_] = nullptr;
+        --liveComponents_;
+    }
 }
 
 void Engine::DestroyNow(GameObject* object) {

@@ -93,6 +93,7 @@ private:
     std::shared_ptr<MainThreadQueue> mainThread_ = std::make_shared<MainThreadQueue>();
     std::vector<Component*> components_;
     std::vector<Component*> pendingStart_;
+    std::size_t liveComponents_ = 0;
     std::vector<Object*> destroyQueue_;
     bool quitRequested_ = false;
     bool shutDown_ = false;
