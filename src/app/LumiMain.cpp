@@ -3,6 +3,7 @@
 #include "app/TerminalFrontEnd.h"
 #include "engine/Log.h"
 #include "engine/StreamLogSink.h"
+#include "script/ReplyJson.h"
 
 #include <atomic>
 #include <csignal>
@@ -28,6 +29,14 @@ int main(int argc, char** argv) {
         return *parsed.exitCode;
     }
     AppOptions& options = parsed.options;
+
+    if (options.parseReply) {
+        // The tree alone on stdout; the parser's log lines go to stderr.
+        engine::Log::AddSink(std::make_shared<engine::StreamLogSink>(stderr));
+        auto result = ReplyJson::ParseReplyToJson(*options.parseReply, options.simple);
+        std::cout << result.line << '\n';
+        return result.exitCode;
+    }
 
     engine::Log::AddSink(std::make_shared<engine::StreamLogSink>(stderr));
     if (!options.logFile.empty()) {
