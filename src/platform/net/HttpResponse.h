@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+namespace lumi::platform {
+
+// What came of one request. Transfer failures are results, not exceptions, so the caller
+// can log and react to each the way it defines.
+struct HttpResponse {
+    // The transfer completed: a status line and the whole body arrived. An error status
+    // (404, 500, ...) still counts as completed; see Succeeded().
+    bool ok = false;
+    int status = 0;  // 0 when no status line arrived
+    std::string body;
+    // The reply was longer than maxResponseBytes: the transfer was aborted and `body` holds
+    // the first maxResponseBytes bytes.
+    bool truncated = false;
+    // libcurl's message for a failed transfer (time-out, refused, ...); empty when ok.
+    std::string error;
+    // libcurl's result code (0 on success, 28 on time-out, 7 when the connection was
+    // refused); -1 when the client shut down before the transfer ended.
+    int curlCode = 0;
+    long elapsedMs = 0;
+
+    bool Succeeded() const { return ok && status >= 200 && status < 300; }
+};
+
+}  // namespace lumi::platform
