@@ -1,0 +1,12 @@
+#include "engine/ui/Button.h"
+
+namespace lumi::engine {
+
+bool Button::Click() {
+    if (!IsInteractable()) return false;
+    Select();
+    OnClick();
+    return true;
+}
+
+}  // namespace lumi::engine
