@@ -166,8 +166,11 @@ void Animator::SetBool(std::string_view name, bool value) {
 }
 
 bool Animator::GetBool(std::string_view name) const {
+    // A trigger reads as a bool: set until reset.
+    auto it = parameters_.find(name);
+    if (it != parameters_.end() && it->second.type == AnimationLibrary::Parameter::Type::Trigger)
+        return it->second.number != 0.0f;
     const ParameterValue* p = ReadableParameter(name, AnimationLibrary::Parameter::Type::Bool);
-    if (!p) p = parameters_.count(name) ? ReadableParameter(name, AnimationLibrary::Parameter::Type::Trigger) : nullptr;
     return p && p->number != 0.0f;
 }
 
