@@ -213,11 +213,12 @@ void Tween::Land() {
 }
 
 void Tween::Update() {
-    if (done_) return;
+    // An object on its way out takes its tweens with it from this frame on.
+    if (done_ || !IsAlive() || !gameObject()->IsAlive()) return;
     float dt = Engine::Current().Time().deltaTime;
     if (!started_) {
         delay_ -= dt;
-        if (delay_ > 0.0f) return;
+        if (delay_ > 1e-6f) return;
         dt = -delay_;  // the part of this frame after the delay ran out
         delay_ = 0.0f;
         started_ = true;
