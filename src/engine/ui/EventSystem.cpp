@@ -4,6 +4,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/PointerClickHandler.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Toggle.h"
 
@@ -24,19 +25,61 @@ void CollectHits(GameObject* object, glm::vec2 point, std::vector<Graphic*>& hit
     for (Transform* child : object->transform().children()) CollectHits(child->gameObject(), point, hits);
 }
 
-// Acts on the control that owns the hit graphic; the nearest control up the tree wins.
-bool Operate(GameObject* hit) {
-    for (Transform* t = &hit->transform(); t; t = t->parent()) {
-        GameObject* object = t->gameObject();
-        if (auto* button = object->GetComponent<Button>(); button && button->enabled()) return button->Click();
-        if (auto* toggle = object->GetComponent<Toggle>(); toggle && toggle->enabled()) return toggle->Click();
-        if (auto* field = object->GetComponent<InputField>(); field && field->enabled()) {
+GameObject* TopHit(glm::vec2 point) {
+    const std::vector<Graphic*> hits = EventSystem::RaycastAll(point);
+    return hits.empty() ? nullptr : hits.front()->gameObject();
+}
+
+bool HandlesClicks(const GameObject& object) {
+    for (const auto& component : object.Components()) {
+        if (!component->IsAlive() || !component->enabled()) continue;
+        Component* c = component.get();
+        if (dynamic_cast<Button*>(c) || dynamic_cast<Toggle*>(c) || dynamic_cast<InputField*>(c) ||
+            dynamic_cast<PointerClickHandler*>(c))
+            return true;
+    }
+    return false;
+}
+
+// The nearest object up from the hit that acts on clicks; the hit's own control wins.
+GameObject* ClickTarget(GameObject* hit) {
+    for (Transform* t = hit ? &hit->transform() : nullptr; t; t = t->parent())
+        if (HandlesClicks(*t->gameObject())) return t->gameObject();
+    return nullptr;
+}
+
+template <typename T>
+T* NearestUp(GameObject* hit) {
+    for (Transform* t = hit ? &hit->transform() : nullptr; t; t = t->parent())
+        if (T* found = t->gameObject()->GetComponent<T>(); found && found->enabled()) return found;
+    return nullptr;
+}
+
+bool Activate(GameObject* target, glm::vec2 point) {
+    for (const auto& component : target->Components()) {
+        if (!component->IsAlive() || !component->enabled()) continue;
+        Component* c = component.get();
+        if (auto* button = dynamic_cast<Button*>(c)) return button->Click();
+        if (auto* toggle = dynamic_cast<Toggle*>(c)) return toggle->Click();
+        if (auto* field = dynamic_cast<InputField*>(c)) {
             if (!field->IsInteractable()) return false;
             field->Select();
             return true;
         }
+        if (auto* handler = dynamic_cast<PointerClickHandler*>(c)) {
+            handler->OnPointerClick(point);
+            return true;
+        }
     }
     return false;
+}
+
+// Pressing selects the control pressed, or clears the selection over anything else.
+void SelectOnPress(GameObject* hit) {
+    EventSystem* events = EventSystem::current();
+    if (!events) return;
+    Selectable* control = NearestUp<Selectable>(hit);
+    events->SetSelectedGameObject(control && control->IsInteractable() ? control->gameObject() : nullptr);
 }
 
 }  // namespace
@@ -56,12 +99,49 @@ std::vector<Graphic*> EventSystem::RaycastAll(glm::vec2 point) {
 }
 
 bool EventSystem::ClickAt(glm::vec2 point) {
-    const std::vector<Graphic*> hits = RaycastAll(point);
-    if (hits.empty()) {
-        if (EventSystem* events = current()) events->SetSelectedGameObject(nullptr);
-        return false;
+    GameObject* hit = TopHit(point);
+    SelectOnPress(hit);
+    GameObject* target = ClickTarget(hit);
+    return target && Activate(target, point);
+}
+
+void EventSystem::PointerDown(glm::vec2 point) {
+    if (pointerHeld_) PointerUp(pressPoint_);  // a lost release: end the old press first
+    GameObject* hit = TopHit(point);
+    pointerHeld_ = true;
+    dragging_ = false;
+    pressPoint_ = point;
+    SelectOnPress(hit);
+    pressTarget_ = ClickTarget(hit);
+    pressed_ = NearestUp<Selectable>(hit);
+    if (pressed_ && !pressed_->PointerDown()) pressed_ = nullptr;
+    dragTarget_ = NearestUp<ScrollRect>(hit);
+}
+
+void EventSystem::PointerMove(glm::vec2 point) {
+    if (!pointerHeld_) return;
+    if (!dragging_) {
+        const glm::vec2 moved = point - pressPoint_;
+        if (!dragTarget_ || moved.x * moved.x + moved.y * moved.y <= pixelDragThreshold * pixelDragThreshold) return;
+        dragging_ = true;
+        dragTarget_->OnBeginDrag(pressPoint_);
     }
-    return Operate(hits.front()->gameObject());
+    if (ScrollRect* scroll = dragTarget_.Get()) scroll->OnDrag(point);
+}
+
+void EventSystem::PointerUp(glm::vec2 point) {
+    if (!pointerHeld_) return;
+    pointerHeld_ = false;
+    if (Selectable* held = pressed_.Get()) held->PointerUp();
+    if (dragging_) {
+        if (ScrollRect* scroll = dragTarget_.Get()) scroll->OnEndDrag(point);
+    } else if (GameObject* target = pressTarget_.Get(); target && ClickTarget(TopHit(point)) == target) {
+        Activate(target, point);
+    }
+    dragging_ = false;
+    pressTarget_ = nullptr;
+    pressed_ = nullptr;
+    dragTarget_ = nullptr;
 }
 
 bool EventSystem::Click(const std::string& name) {

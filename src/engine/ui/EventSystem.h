@@ -5,6 +5,8 @@
 #include "engine/GameObject.h"
 #include "engine/Ref.h"
 #include "engine/Scene.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Selectable.h"
 
 #include <glm/vec2.hpp>
 
@@ -15,21 +17,33 @@ namespace lumi::engine {
 
 class Graphic;
 
-// Routes the front end's pointer to the UI and keeps the selected control. The finders work
-// without an event system object, so a terminal front end can operate widgets by name.
+// Routes the front end's pointer to the UI and keeps the selected control. The static
+// finders and clicks work without an event system object, so a terminal front end can
+// operate widgets by name. Points are in canvas units.
 class EventSystem : public Component {
 public:
     // The first active event system, or none.
     static EventSystem* current();
 
+    // How far a press must move before it becomes a drag of the scroll view under it.
+    float pixelDragThreshold = 10.0f;
+
     GameObject* currentSelectedGameObject() const { return selected_.Get(); }
     void SetSelectedGameObject(GameObject* object) { selected_ = object; }
 
-    // Graphics under a canvas point that catch hits, topmost first.
+    // Graphics under a point that catch hits, topmost first.
     static std::vector<Graphic*> RaycastAll(glm::vec2 point);
-    // Clicks the control under the topmost hit (a button or toggle; an input field is
-    // selected). False when nothing there acted; a covering graphic blocks what lies below.
+    static bool IsPointerOverUi(glm::vec2 point) { return !RaycastAll(point).empty(); }
+    // Acts on the control under the topmost hit: clicks a button or toggle, selects an input
+    // field, or hands the tap to a click handler. False when nothing there acted; a covering
+    // graphic blocks what lies below.
     static bool ClickAt(glm::vec2 point);
+
+    // The pointer as the front end sees it. A press and release over the same control click
+    // it; a press that moves past pixelDragThreshold drags the scroll view under it instead.
+    void PointerDown(glm::vec2 point);
+    void PointerMove(glm::vec2 point);
+    void PointerUp(glm::vec2 point);
 
     // The active object of that name in the loaded scenes that has an enabled T.
     template <typename T>
@@ -48,6 +62,12 @@ public:
 
 private:
     Ref<GameObject> selected_;
+    bool pointerHeld_ = false;
+    bool dragging_ = false;
+    glm::vec2 pressPoint_{0.0f};
+    Ref<GameObject> pressTarget_;
+    Ref<Selectable> pressed_;
+    Ref<ScrollRect> dragTarget_;
 };
 
 }  // namespace lumi::engine

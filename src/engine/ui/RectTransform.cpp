@@ -56,6 +56,12 @@ Rect RectTransform::WorldRect() const {
     return {corner.x, corner.y, local.width * scale.x, local.height * scale.y};
 }
 
+glm::vec2 RectTransform::InverseTransformPoint(glm::vec2 world) const {
+    const glm::vec2 scale = WorldScale();
+    const glm::vec2 offset = world - WorldPosition();
+    return {scale.x != 0.0f ? offset.x / scale.x : 0.0f, scale.y != 0.0f ? offset.y / scale.y : 0.0f};
+}
+
 void RectTransform::SetWorldPosition(glm::vec2 world) {
     const RectTransform* parent = parentRect();
     if (!parent) {

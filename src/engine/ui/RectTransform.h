@@ -36,6 +36,9 @@ public:
     // The pivot in the root's space (canvas units).
     glm::vec2 WorldPosition() const;
     Rect WorldRect() const;
+    // A point of the root's space in this rectangle's own units, relative to the pivot (the
+    // space of rect()); a collapsed axis maps to 0.
+    glm::vec2 InverseTransformPoint(glm::vec2 world) const;
     // Moves the pivot to a point in the root's space.
     void SetWorldPosition(glm::vec2 world);
     // Sets the size the rectangle has now, whatever the anchors stretch.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Component.h"
+#include "engine/Event.h"
 
 namespace lumi::engine {
 
@@ -9,10 +10,21 @@ namespace lumi::engine {
 class Selectable : public Component {
 public:
     bool interactable = true;
+    // Press and release of the pointer over the control, for hold-to-act buttons.
+    Event<> onPointerDown;
+    Event<> onPointerUp;
 
     bool IsInteractable() const { return interactable && isActiveAndEnabled(); }
     // Makes this the event system's selected object (when there is an event system).
     void Select();
+    // Fed by the event system (or a front end). A press is refused when not interactable;
+    // a release only follows an accepted press.
+    bool PointerDown();
+    bool PointerUp();
+    bool pressed() const { return pressed_; }
+
+private:
+    bool pressed_ = false;
 };
 
 }  // namespace lumi::engine

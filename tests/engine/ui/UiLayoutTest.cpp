@@ -1,6 +1,7 @@
 #include "UiFixture.h"
 
 #include "engine/ui/Text.h"
+#include "engine/ui/VerticalLayoutGroup.h"
 
 using namespace lumi::engine;
 
@@ -60,6 +61,35 @@ TEST_F(UiLayoutTest, TextHeightGrowsWithLinesAndWrapping) {
     text->wrap = false;
     EXPECT_EQ(text->LineCount(), 1);
     EXPECT_FLOAT_EQ(text->preferredWidth(), 11 * Text::kGlyphWidth * 14);
+}
+
+TEST_F(UiLayoutTest, VerticalLayoutStacksActiveChildrenTopDownAndFitsHeight) {
+    auto* content = RectTransform::Create("Content", Root());
+    content->pivot = {0.5f, 1.0f};  // grows downwards from its top edge
+    content->anchoredPosition = {0.0f, 300.0f};
+    content->sizeDelta = {400.0f, 10.0f};
+    auto* layout = content->gameObject()->AddComponent<VerticalLayoutGroup>();
+    layout->spacing = 10.0f;
+    layout->paddingTop = 5.0f;
+    layout->paddingLeft = 20.0f;
+    layout->paddingRight = 20.0f;
+    const float heights[] = {50.0f, 30.0f, 70.0f};
+    std::vector<RectTransform*> entries;
+    for (float h : heights) {
+        entries.push_back(RectTransform::Create("Entry", content));
+        entries.back()->sizeDelta = {10.0f, h};
+    }
+    entries[1]->gameObject()->SetActive(false);
+    engine.Step(1.0f / 60);
+
+    EXPECT_FLOAT_EQ(content->rect().height, 5.0f + 50.0f + 10.0f + 70.0f);
+    const Rect first = entries[0]->WorldRect();
+    const Rect third = entries[2]->WorldRect();
+    EXPECT_FLOAT_EQ(first.max().y, 300.0f - 5.0f);
+    EXPECT_FLOAT_EQ(third.max().y, first.min().y - 10.0f);
+    EXPECT_FLOAT_EQ(first.x, -180.0f);
+    EXPECT_FLOAT_EQ(third.width, 360.0f);
+    EXPECT_FLOAT_EQ(third.height, 70.0f);
 }
 
 }  // namespace
