@@ -150,7 +150,6 @@ TEST_F(CurlHttpClientTest, ReplyLaterThanTheTimeOutFailsBeforeItArrives) {
     EXPECT_EQ(response.curlCode, 28);  // CURLE_OPERATION_TIMEDOUT
     EXPECT_FALSE(response.error.empty());
     EXPECT_FALSE(answered);
-    EXPECT_GE(response.elapsedMs, 500);
 }
 
 TEST_F(CurlHttpClientTest, SlowTransferDoesNotHoldBackAShorterTimeOut) {

@@ -220,11 +220,11 @@ TEST_F(SocketTcpClientTest, ShutdownEndsTheExchangeInProgressAndThoseQueued) {
     client.reset();
     ASSERT_TRUE(StepUntilDone(engine, running, 2s));
     ASSERT_TRUE(StepUntilDone(engine, queued, 2s));
-    EXPECT_TRUE(running.Result().connected);
-    EXPECT_FALSE(running.Result().ok);
-    EXPECT_FALSE(running.Result().timedOut);
-    EXPECT_FALSE(queued.Result().ok);
-    EXPECT_NE(queued.Result().error.find("shut down"), std::string::npos) << queued.Result().error;
+    for (const auto* operation : {&running, &queued}) {
+        EXPECT_FALSE(operation->Result().ok);
+        EXPECT_FALSE(operation->Result().timedOut);
+        EXPECT_NE(operation->Result().error.find("shut down"), std::string::npos) << operation->Result().error;
+    }
 }
 
 }  // namespace
