@@ -1,0 +1,92 @@
+#include "engine/AudioMixer.h"
+
+#include "engine/AudioSource.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+namespace lumi::engine {
+
+namespace {
+AudioMixer* currentMixer = nullptr;
+std::uint64_t currentMixerEngine = 0;
+}  // namespace
+
+AudioMixer::AudioMixer() : engineId_(Engine::HasCurrent() ? Engine::Current().Id() : 0) {
+    // Registered at construction, not in Awake, so Ensure never makes a second one while the
+    // first waits for its scene to load.
+    if (Current())
+        Log::Warning("A second AudioMixer was created; the first one keeps mixing");
+    else {
+        currentMixer = this;
+        currentMixerEngine = engineId_;
+    }
+}
+
+AudioMixer::~AudioMixer() {
+    if (currentMixer == this) currentMixer = nullptr;
+}
+
+AudioMixer* AudioMixer::Current() {
+    if (!currentMixer || !Engine::HasCurrent() || Engine::Current().Id() != currentMixerEngine) return nullptr;
+    if (currentMixer->IsDead()) return nullptr;
+    return currentMixer;
+}
+
+AudioMixer* AudioMixer::Ensure() {
+    if (AudioMixer* mixer = Current()) return mixer;
+    if (!Engine::HasCurrent()) return nullptr;
+    GameObject* holder = GameObject::Create("Audio Mixer");
+    auto* mixer = holder->AddComponent<AudioMixer>();
+    Object::DontDestroyOnLoad(holder);
+    return mixer;
+}
+
+void AudioMixer::SetSink(std::shared_ptr<AudioSink> sink) {
+    if (sink && sink->SampleRate() <= 0)
+        throw std::invalid_argument("Audio output rate must be positive, not " + std::to_string(sink->SampleRate()));
+    sink_ = std::move(sink);
+}
+
+int AudioMixer::SampleRate() const { return sink_ ? sink_->SampleRate() : DefaultSampleRate; }
+
+void AudioMixer::OnDestroy() {
+    if (currentMixer == this) currentMixer = nullptr;
+}
+
+void AudioMixer::NotifyEnded(std::uint64_t playback) {
+    if (tap_) tap_->PlaybackEnded(playback);
+}
+
+void AudioMixer::LateUpdate() {
+    if (currentMixer != this) return;
+    const int rate = SampleRate();
+    if (rate != renderRate_) {
+        renderRate_ = rate;
+        renderedTime_ = 0.0;
+        rendered_ = 0;
+    }
+    const float delta = Engine::Current().Time().deltaTime;
+    if (!(delta > 0.0f) || !std::isfinite(delta)) return;
+    // Counting from the total covered time keeps float frame deltas from drifting the count.
+    renderedTime_ += delta;
+    const auto target = static_cast<std::uint64_t>(std::llround(renderedTime_ * rate));
+    if (target <= rendered_) return;
+    const std::size_t count = target - rendered_;
+    rendered_ = target;
+
+    mix_.assign(count, 0.0f);
+    std::vector<AudioSource*> sources = AudioSource::Registry();
+    for (AudioSource* source : sources)
+        if (source->EngineId() == engineId_ && !source->IsDead())
+            source->Render(mix_.data(), count, rate, tap_.get(), scratch_);
+    for (float& sample : mix_) sample = std::clamp(sample, -1.0f, 1.0f);
+    if (sink_) sink_->Write(mix_.data(), count);
+}
+
+}  // namespace lumi::engine
