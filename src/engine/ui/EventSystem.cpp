@@ -9,6 +9,7 @@
 #include "engine/ui/Toggle.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace lumi::engine {
 
@@ -24,6 +25,8 @@ void CollectHits(GameObject* object, glm::vec2 point, std::vector<Graphic*>& hit
     }
     for (Transform* child : object->transform().children()) CollectHits(child->gameObject(), point, hits);
 }
+
+bool Finite(glm::vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 GameObject* TopHit(glm::vec2 point) {
     const std::vector<Graphic*> hits = EventSystem::RaycastAll(point);
@@ -106,6 +109,7 @@ bool EventSystem::ClickAt(glm::vec2 point) {
 }
 
 void EventSystem::PointerDown(glm::vec2 point) {
+    if (!Finite(point)) return;
     if (pointerHeld_) PointerUp(pressPoint_);  // a lost release: end the old press first
     GameObject* hit = TopHit(point);
     pointerHeld_ = true;
@@ -119,7 +123,7 @@ void EventSystem::PointerDown(glm::vec2 point) {
 }
 
 void EventSystem::PointerMove(glm::vec2 point) {
-    if (!pointerHeld_) return;
+    if (!pointerHeld_ || !Finite(point)) return;
     if (!dragging_) {
         const glm::vec2 moved = point - pressPoint_;
         if (!dragTarget_ || moved.x * moved.x + moved.y * moved.y <= pixelDragThreshold * pixelDragThreshold) return;
@@ -131,6 +135,7 @@ void EventSystem::PointerMove(glm::vec2 point) {
 
 void EventSystem::PointerUp(glm::vec2 point) {
     if (!pointerHeld_) return;
+    if (!Finite(point)) point = pressPoint_;  // still end the press, at a known place
     pointerHeld_ = false;
     if (Selectable* held = pressed_.Get()) held->PointerUp();
     if (dragging_) {

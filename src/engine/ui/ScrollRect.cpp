@@ -15,6 +15,8 @@ constexpr float kEpsilon = 0.0001f;
 // Below this speed (content units per second) a glide ends.
 constexpr float kRestSpeed = 1.0f;
 
+bool Finite(glm::vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
 }  // namespace
 
 RectTransform* ScrollRect::View() const {
@@ -76,7 +78,7 @@ void ScrollRect::SetHorizontalNormalizedPosition(float value) {
 void ScrollRect::SetVerticalNormalizedPosition(float value) { SetNormalizedPosition({std::nanf(""), value}); }
 
 void ScrollRect::OnBeginDrag(glm::vec2 pointer) {
-    if (!isActiveAndEnabled() || !content) return;
+    if (!isActiveAndEnabled() || !content || !Finite(pointer)) return;
     dragging_ = true;
     velocity = glm::vec2(0.0f);
     pointerStart_ = pointer;
@@ -86,7 +88,7 @@ void ScrollRect::OnBeginDrag(glm::vec2 pointer) {
 }
 
 void ScrollRect::OnDrag(glm::vec2 pointer) {
-    if (!dragging_ || !isActiveAndEnabled() || !content) return;
+    if (!dragging_ || !isActiveAndEnabled() || !content || !Finite(pointer)) return;
     RectTransform* parent = content->parentRect();
     const glm::vec2 scale = parent ? parent->WorldScale() : glm::vec2(1.0f);
     const glm::vec2 moved = pointer - pointerStart_;
@@ -122,7 +124,8 @@ void ScrollRect::LateUpdate() {
             const glm::vec2 frameVelocity = (box->anchoredPosition - previousContent_) / dt;
             velocity += (frameVelocity - velocity) * std::min(1.0f, dt * 10.0f);
         } else if (inertia && (velocity.x != 0.0f || velocity.y != 0.0f)) {
-            velocity *= std::pow(decelerationRate, dt);
+            // A rate above 1 would speed the content up for ever.
+            velocity *= std::pow(std::clamp(decelerationRate, 0.0f, 1.0f), dt);
             const bool enabledAxis[2] = {horizontal, vertical};
             for (int axis = 0; axis < 2; ++axis) {
                 if (!enabledAxis[axis] || std::abs(velocity[axis]) < kRestSpeed) {

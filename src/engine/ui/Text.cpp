@@ -27,7 +27,7 @@ void ForEachLine(const std::string& text, F&& visit) {
 float Text::preferredWidth() const {
     std::size_t longest = 0;
     ForEachLine(text, [&](std::string_view line) { longest = std::max(longest, Utf8::CharacterCount(line)); });
-    return static_cast<float>(longest) * kGlyphWidth * static_cast<float>(fontSize);
+    return static_cast<float>(longest) * kGlyphWidth * static_cast<float>(std::max(fontSize, 0));
 }
 
 int Text::LineCount() const {
@@ -47,7 +47,8 @@ int Text::LineCount() const {
 
 float Text::preferredHeight() const {
     if (text.empty()) return 0.0f;
-    return static_cast<float>(LineCount()) * kLineHeight * lineSpacing * static_cast<float>(fontSize);
+    return static_cast<float>(LineCount()) * kLineHeight * std::max(lineSpacing, 0.0f) *
+           static_cast<float>(std::max(fontSize, 0));
 }
 
 }  // namespace lumi::engine

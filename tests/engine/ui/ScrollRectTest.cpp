@@ -84,6 +84,8 @@ TEST_F(ScrollRectTest, DraggingMovesTheContentWithThePointerWithinTheEnds) {
     scroll->OnBeginDrag({0.0f, 0.0f});
     scroll->OnDrag({0.0f, -80.0f});  // pulling down shows what lies above
     EXPECT_FLOAT_EQ(scroll->verticalNormalizedPosition(), 0.6f);
+    scroll->OnDrag({0.0f, std::nanf("")});  // a broken pointer report is ignored
+    EXPECT_FLOAT_EQ(scroll->verticalNormalizedPosition(), 0.6f);
     scroll->OnDrag({0.0f, -5000.0f});
     EXPECT_FLOAT_EQ(scroll->verticalNormalizedPosition(), 1.0f);
     scroll->OnEndDrag({0.0f, -5000.0f});
