@@ -276,8 +276,14 @@ void Animator::AdvanceLayer(int layer, double dt) {
     const unsigned generation = generation_[static_cast<std::size_t>(layer)];
     std::vector<AnimationEventInfo> fired;
     auto collect = [&](const AnimationStateInfo& state, double from, double to) {
-        for (const AnimationClipInfo::Event& e : library_->EventsBetween(state, from, to))
-            fired.push_back({e.functionName, e.intParameter, e.stringParameter, state.name, layer, e.time});
+        try {
+            for (const AnimationClipInfo::Event& e : library_->EventsBetween(state, from, to))
+                fired.push_back({e.functionName, e.intParameter, e.stringParameter, state.name, layer, e.time});
+        } catch (const std::invalid_argument&) {
+            // A frame spanning thousands of loops: its events are dropped, the clock still moves on.
+            Log::Warning("Animator: events of state \"" + state.name + "\" skipped for a frame of " +
+                         std::to_string(dt) + " s");
+        }
     };
 
     if (l.fromState) {
@@ -290,14 +296,14 @@ void Animator::AdvanceLayer(int layer, double dt) {
 
     const double from = !l.fresh ? l.stateTime : l.stateTime > 0.0 ? std::nextafter(l.stateTime, -1.0) : -1.0;
     const double to = l.stateTime + dt * l.state->speed;
-    collect(*l.state, from, to);
-    l.stateTime = to;
-    l.fresh = false;
-
+    const double length = library_->ClipOf(*l.state).length;
     const AnimationLibrary::Layer* info = library_->FindLayer(layer);
     const AnimationStateInfo* rest = info ? library_->FindState(info->defaultState, layer) : nullptr;
-    const bool ended = !l.state->loop && !l.InTransition() && rest && l.state != rest &&
-                       to >= library_->ClipOf(*l.state).length - kTimeSlack;
+    const bool ended = !l.state->loop && !l.InTransition() && rest && l.state != rest && to >= length - kTimeSlack;
+    // An ending clip passes its last events even when summed frame times stop a hair short.
+    collect(*l.state, from, ended ? std::max(to, length) : to);
+    l.stateTime = to;
+    l.fresh = false;
 
     for (const AnimationEventInfo& event : fired) {
         // A listener that starts another state ends this state's events for the frame.

@@ -182,6 +182,13 @@ TEST_F(AnimatorTest, UnknownStatesWarnOnceAndChangeNothing) {
     EXPECT_TRUE(changes.empty());
 }
 
+TEST_F(AnimatorTest, ClipEndingAHairShortStillPassesItsLastEvent) {
+    ASSERT_TRUE(animator->Play("wave", 1, 0.9999996f));
+    engine.Step(1e-6f);
+    EXPECT_EQ(Named("AnimationEnd").size(), 1u);
+    EXPECT_EQ(animator->GetCurrentStateName(1), "Idle");
+}
+
 TEST_F(AnimatorTest, SpeedZeroFreezesEveryLayer) {
     ASSERT_TRUE(animator->Play("wave", 1, 0.0f));
     Steps(30);
