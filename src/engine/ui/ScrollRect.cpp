@@ -57,9 +57,10 @@ bool ScrollRect::ClampToEnds(int axis) {
     const Rect c = content->WorldRect();
     const Rect v = view->WorldRect();
     const float hidden = c.size()[axis] - v.size()[axis];
-    float value = hidden <= kEpsilon ? 0.0f : (v.min()[axis] - c.min()[axis]) / hidden;
-    const bool pinned = hidden <= kEpsilon && std::abs(v.min()[axis] - c.min()[axis]) > kEpsilon;
-    if (!pinned && value >= 0.0f && value <= 1.0f) return false;
+    const float value = hidden <= kEpsilon ? 0.0f : (v.min()[axis] - c.min()[axis]) / hidden;
+    // Content that fits the view rests against its bottom (or left) edge.
+    const bool fitsButMoved = hidden <= kEpsilon && std::abs(v.min()[axis] - c.min()[axis]) > kEpsilon;
+    if (!fitsButMoved && value >= 0.0f && value <= 1.0f) return false;
     PlaceAxis(axis, std::clamp(value, 0.0f, 1.0f));
     return true;
 }
