@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -14,7 +15,8 @@
 namespace lumi::engine {
 namespace {
 
-std::atomic<bool> planarPaths{false};
+// The engine run that switched to 2D mode; a new run starts in 3D like a fresh process would.
+std::atomic<std::uint64_t> planarRun{0};
 
 void CheckSeconds(float seconds, const char* helper) {
     if (!std::isfinite(seconds) || seconds < 0.0f)
@@ -38,8 +40,14 @@ glm::vec3 CatmullRom(const glm::vec3& p0, const glm::vec3& p1, const glm::vec3& 
 
 Tween::Tween(Kind kind, float seconds) : kind_(kind), duration_(seconds) {}
 
-void Tween::Init2D(bool enabled) { planarPaths = enabled; }
-bool Tween::Is2D() { return planarPaths; }
+void Tween::Init2D(bool enabled) {
+    planarRun = enabled && Engine::HasCurrent() ? Engine::Current().Id() : 0;
+}
+
+bool Tween::Is2D() {
+    const std::uint64_t run = planarRun;
+    return run != 0 && Engine::HasCurrent() && Engine::Current().Id() == run;
+}
 
 Tween* Tween::Make(Transform& transform, Kind kind, float seconds) {
     GameObject* host = transform.gameObject();

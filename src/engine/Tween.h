@@ -42,6 +42,7 @@ public:
     // 0 seconds lands on the target in the next frame.
 
     // In 2D mode paths lie in the plane of the screen: every point takes the first point's z.
+    // The mode holds for the current engine's run.
     static void Init2D(bool enabled = true);
     static bool Is2D();
 

@@ -157,9 +157,18 @@ TEST(TweenTest, TwoDimensionalModeKeepsPathsInTheScreenPlane) {
         engine.Step(kFrame);
         planar = planar && gem->transform().position().z == 5.0f;
     }
-    Tween::Init2D(false);
     EXPECT_TRUE(planar);
     EXPECT_EQ(gem->transform().position(), glm::vec3(2.0f, 0.0f, 5.0f));
+}
+
+TEST(TweenTest, NewEngineRunStartsInThreeDimensions) {
+    {
+        Engine engine;
+        Tween::Init2D(true);
+        EXPECT_TRUE(Tween::Is2D());
+    }
+    Engine engine;
+    EXPECT_FALSE(Tween::Is2D());
 }
 
 TEST(TweenTest, BadArgumentsAreRefusedUpFront) {
