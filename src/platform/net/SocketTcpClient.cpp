@@ -104,7 +104,8 @@ public:
             }
             // One byte past the bound is asked for, to tell "exactly full" from "too long".
             const std::size_t room = maxBytes - result.reply.size();
-            const ssize_t n = ::recv(fd_, buffer.data(), std::min(buffer.size(), room + 1), 0);
+            const std::size_t ask = room < buffer.size() ? room + 1 : buffer.size();
+            const ssize_t n = ::recv(fd_, buffer.data(), ask, 0);
             if (n == 0) return;  // closed, or half-closed, by the peer
             if (n < 0) {
                 if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;

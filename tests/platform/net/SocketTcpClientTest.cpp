@@ -11,6 +11,7 @@
 
 #include <arpa/inet.h>
 
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -67,10 +68,14 @@ TEST_F(SocketTcpClientTest, SendsTheMessageByteExactAndReadsTheReplyUntilClose) 
 }
 
 TEST_F(SocketTcpClientTest, ReplyIsBoundedAndTheExcessFlagged) {
+    constexpr std::size_t kUnbounded = std::numeric_limits<std::size_t>::max();
     struct Case {
-        std::size_t sent, kept;
+        std::size_t sent, bound, kept;
         bool truncated;
-    } cases[] = {{5000, 2000, true}, {2001, 2000, true}, {2000, 2000, false}, {1, 1, false}, {0, 0, false}};
+    } cases[] = {
+        {5000, 2000, 2000, true}, {2001, 2000, 2000, true}, {2000, 2000, 2000, false},
+        {1, 2000, 1, false},      {0, 2000, 0, false},      {70000, kUnbounded, 70000, false},
+    };
     for (const Case& c : cases) {
         std::string reply;
         for (std::size_t i = 0; i < c.sent; ++i) reply.push_back(static_cast<char>(i * 7));
@@ -78,7 +83,9 @@ TEST_F(SocketTcpClientTest, ReplyIsBoundedAndTheExcessFlagged) {
             RawPeer::ReadMessage(fd);
             RawPeer::SendAll(fd, reply);
         });
-        const TcpResult result = Run(To(peer.port));
+        TcpRequest request = To(peer.port);
+        request.maxReplyBytes = c.bound;
+        const TcpResult result = Run(request);
         EXPECT_TRUE(result.ok) << c.sent << ": " << result.error;
         EXPECT_EQ(result.truncated, c.truncated) << c.sent;
         EXPECT_EQ(result.reply, reply.substr(0, c.kept)) << c.sent;
