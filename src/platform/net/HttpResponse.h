@@ -20,8 +20,10 @@ struct HttpResponse {
     // libcurl's result code (0 on success, 28 on time-out, 7 when the connection was
     // refused); -1 when the client shut down before the transfer ended.
     int curlCode = 0;
+    // From Send to the end of the transfer.
     long elapsedMs = 0;
 
+    // What a probe or a post counts as an answer: completed with a 2xx status.
     bool Succeeded() const { return ok && status >= 200 && status < 300; }
 };
 

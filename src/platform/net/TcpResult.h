@@ -17,8 +17,10 @@ struct TcpResult {
     bool truncated = false;
     // Set when a time-out ended a step: connecting, sending, or waiting for the first byte.
     bool timedOut = false;
-    // What failed and why (resolve, connect, send, receive); empty when ok.
+    // What failed and why (resolve, connect, send, receive); empty when ok. A reset after some
+    // reply bytes is a failure too; `reply` still holds those bytes.
     std::string error;
+    // From the start of the exchange (after any wait in the queue) to its end.
     long elapsedMs = 0;
 };
 
