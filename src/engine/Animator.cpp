@@ -287,9 +287,10 @@ void Animator::AdvanceLayer(int layer, double dt) {
     };
 
     if (l.fromState) {
-        const double to = l.fromTime + dt * l.fromState->speed;
-        collect(*l.fromState, l.fromTime, to);
-        l.fromTime = to;
+        // The state being left plays on under the fade but reports nothing: its events would
+        // tell listeners about a state the layer has already left (an idle clip's "back to
+        // idle" arriving after the next animation announced its start).
+        l.fromTime += dt * l.fromState->speed;
         l.transitionElapsed += dt;
         if (l.transitionElapsed >= l.transitionDuration - kTimeSlack) l.fromState = nullptr;
     }

@@ -33,7 +33,7 @@ struct AnimationEventInfo {
 // its own).
 //
 // While a cross-fade runs, the layer's current state is the one it fades into; the state it
-// leaves keeps playing (and firing its events) until the fade is done.
+// leaves keeps playing under the fade until it is done, but fires no more events.
 class Animator : public Component {
 public:
     // Play's normalised time meaning "a state already playing goes on; another starts at 0".

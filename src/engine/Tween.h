@@ -22,6 +22,9 @@ class Tween : public Component {
 public:
     enum class Kind { Move, MoveLocal, Scale, Rotate, Value, Path };
 
+    // Every helper throws std::invalid_argument for non-finite or negative seconds and for
+    // non-finite targets; 0 seconds lands on the target in the next frame.
+
     // World position to `target`.
     static Tween* MoveTo(Transform& transform, const glm::vec3& target, float seconds);
     // Local position to `target`.
@@ -37,9 +40,6 @@ public:
     // World position through every point in order (a Catmull-Rom curve), starting at the first;
     // the curve passes through each point. Needs at least two points.
     static Tween* MovePath(Transform& transform, std::vector<glm::vec3> points, float seconds);
-
-    // Throws std::invalid_argument for non-finite or negative seconds and non-finite targets.
-    // 0 seconds lands on the target in the next frame.
 
     // In 2D mode paths lie in the plane of the screen: every point takes the first point's z.
     // The mode holds for the current engine's run.

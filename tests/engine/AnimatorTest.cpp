@@ -128,17 +128,16 @@ TEST_F(AnimatorTest, CrossFadesLastTheirDuration) {
     EXPECT_EQ(animator->GetCurrentStateName(0), "Idle");
 }
 
-TEST_F(AnimatorTest, StateLeftInAFadeKeepsFiringUntilTheFadeEnds) {
-    Steps(60 * 3 + 54);  // idle at 3.9 s, its IdleEvent 1 due at 4.0
-    events.clear();
-    ASSERT_TRUE(animator->CrossFadeInFixedTime("Movement", 0.15f, 0));
-    Steps(8);
-    ASSERT_TRUE(animator->IsInTransition(0));
+TEST_F(AnimatorTest, StateLeftInAFadeFiresNoMoreEvents) {
+    Steps(60 * 3 + 54);  // idle at 3.9 s, its IdleEvent 1 due at 4.0 and IdleEvent 0 at 4.1
     ASSERT_EQ(Named("IdleEvent").size(), 1u);
-    EXPECT_EQ(Named("IdleEvent")[0].event.intParameter, 1);
-    EXPECT_EQ(Named("IdleEvent")[0].event.state, "Idle");
-    Steps(30);
-    EXPECT_EQ(Named("IdleEvent").size(), 1u) << "the fade is over: idle's 4.1 s event never comes";
+    ASSERT_TRUE(animator->CrossFadeInFixedTime("wave", 0.5f, 1));
+    ASSERT_TRUE(animator->CrossFadeInFixedTime("Movement", 0.5f, 0));
+    Steps(20);
+    EXPECT_TRUE(animator->IsInTransition(0));
+    EXPECT_NEAR(animator->LayerState(0)->fromTime, 3.9 + 20 * kFrame, 1e-3) << "it still plays under the fade";
+    EXPECT_EQ(Named("IdleEvent").size(), 1u);
+    EXPECT_EQ(Named("AnimationStarted").size(), 1u) << "the state faded into reports from its start";
 }
 
 TEST_F(AnimatorTest, PlayKeepsAPlayingStateAndRestartsOthers) {
