@@ -195,13 +195,11 @@ void CurlHttpClient::Finish(CURL* easy, CURLcode result) {
         long status = 0;
         curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
         response.status = static_cast<int>(status);
+        // Stopping at the bound is this client's choice, not a failed transfer.
+        if (response.truncated && result == CURLE_WRITE_ERROR) result = CURLE_OK;
         response.curlCode = result;
         response.ok = result == CURLE_OK;
-        if (response.truncated) {
-            response.error = "reply larger than " + std::to_string(transfer->request.maxResponseBytes) + " bytes";
-        } else if (!response.ok) {
-            response.error = transfer->errorBuffer[0] ? transfer->errorBuffer : curl_easy_strerror(result);
-        }
+        if (!response.ok) response.error = transfer->errorBuffer[0] ? transfer->errorBuffer : curl_easy_strerror(result);
         transfer->Complete();
     } catch (...) {
         transfer->operation.Fail(std::current_exception());

@@ -23,7 +23,7 @@ struct HttpRequest {
     // Bound on the whole transfer, connect included. Must be positive: there is no unbounded
     // wait on the network.
     long timeoutMs = 0;
-    // The most body bytes kept. A longer reply aborts the transfer and comes back with
+    // The most body bytes kept. A longer reply stops being read and comes back with
     // `truncated` set, so "larger than 1 MiB" is told apart from any reply that fits.
     std::size_t maxResponseBytes = kDefaultMaxResponseBytes;
 };

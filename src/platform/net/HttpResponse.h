@@ -7,18 +7,20 @@ namespace lumi::platform {
 // What came of one request. Transfer failures are results, not exceptions, so the caller
 // can log and react to each the way it defines.
 struct HttpResponse {
-    // The transfer completed: a status line and the whole body arrived. An error status
-    // (404, 500, ...) still counts as completed; see Succeeded().
+    // The server answered: a status line arrived and the body was read to its end, or up to
+    // the size bound (see `truncated`). An error status (404, 500, ...) still counts as
+    // answered; see Succeeded().
     bool ok = false;
     int status = 0;  // 0 when no status line arrived
     std::string body;
-    // The reply was longer than maxResponseBytes: the transfer was aborted and `body` holds
-    // the first maxResponseBytes bytes.
+    // The reply was longer than maxResponseBytes: reading stopped there, the connection was
+    // dropped, and `body` holds only the first maxResponseBytes bytes. Check this before
+    // using the body; the transfer itself is not counted as failed.
     bool truncated = false;
     // libcurl's message for a failed transfer (time-out, refused, ...); empty when ok.
     std::string error;
-    // libcurl's result code (0 on success, 28 on time-out, 7 when the connection was
-    // refused); -1 when the client shut down before the transfer ended.
+    // libcurl's result code (0 when ok, 28 on time-out, 7 when the connection was refused);
+    // -1 when the client shut down before the transfer ended.
     int curlCode = 0;
     // From Send to the end of the transfer.
     long elapsedMs = 0;

@@ -253,11 +253,8 @@ TEST_F(CurlHttpClientTest, ReplyLongerThanTheBoundIsCutAndFlagged) {
         const HttpResponse response = Run(request);
         const std::string label = std::to_string(c.size) + " bytes, bound " + std::to_string(c.bound);
         EXPECT_EQ(response.truncated, c.truncated) << label;
-        EXPECT_EQ(response.ok, !c.truncated) << label << ": " << response.error;
+        EXPECT_TRUE(response.Succeeded()) << label << ": " << response.error;
         EXPECT_EQ(response.body.size(), std::min(c.size, c.bound)) << label;
-        if (c.truncated) {
-            EXPECT_NE(response.error.find("larger than"), std::string::npos) << label;
-        }
     }
 }
 
