@@ -6,6 +6,7 @@
 #include "engine/Component.h"
 #include "engine/Event.h"
 
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
