@@ -9,33 +9,47 @@
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 
 namespace lumi::engine {
 
 namespace {
-AudioMixer* currentMixer = nullptr;
-std::uint64_t currentMixerEngine = 0;
+// Keyed by engine, so an engine made inside another (tests) leaves the outer one's mixer alone.
+std::unordered_map<std::uint64_t, AudioMixer*>& Mixers() {
+    static std::unordered_map<std::uint64_t, AudioMixer*> mixers;
+    return mixers;
+}
 }  // namespace
 
 AudioMixer::AudioMixer() : engineId_(Engine::HasCurrent() ? Engine::Current().Id() : 0) {
     // Registered at construction, not in Awake, so Ensure never makes a second one while the
     // first waits for its scene to load.
-    if (Current())
+    AudioMixer*& slot = Mixers()[engineId_];
+    if (slot && !slot->IsDead())
         Log::Warning("A second AudioMixer was created; the first one keeps mixing");
-    else {
-        currentMixer = this;
-        currentMixerEngine = engineId_;
-    }
+    else
+        slot = this;
 }
 
-AudioMixer::~AudioMixer() {
-    if (currentMixer == this) currentMixer = nullptr;
+AudioMixer::~AudioMixer() { Release(); }
+
+void AudioMixer::Release() {
+    auto& mixers = Mixers();
+    if (const auto found = mixers.find(engineId_); found != mixers.end() && found->second == this) mixers.erase(found);
+}
+
+bool AudioMixer::IsCurrent() const {
+    const auto& mixers = Mixers();
+    const auto found = mixers.find(engineId_);
+    return found != mixers.end() && found->second == this;
 }
 
 AudioMixer* AudioMixer::Current() {
-    if (!currentMixer || !Engine::HasCurrent() || Engine::Current().Id() != currentMixerEngine) return nullptr;
-    if (currentMixer->IsDead()) return nullptr;
-    return currentMixer;
+    if (!Engine::HasCurrent()) return nullptr;
+    const auto& mixers = Mixers();
+    const auto found = mixers.find(Engine::Current().Id());
+    if (found == mixers.end() || found->second->IsDead()) return nullptr;
+    return found->second;
 }
 
 AudioMixer* AudioMixer::Ensure() {
@@ -55,16 +69,14 @@ void AudioMixer::SetSink(std::shared_ptr<AudioSink> sink) {
 
 int AudioMixer::SampleRate() const { return sink_ ? sink_->SampleRate() : DefaultSampleRate; }
 
-void AudioMixer::OnDestroy() {
-    if (currentMixer == this) currentMixer = nullptr;
-}
+void AudioMixer::OnDestroy() { Release(); }
 
 void AudioMixer::NotifyEnded(std::uint64_t playback) {
     if (tap_) tap_->PlaybackEnded(playback);
 }
 
 void AudioMixer::LateUpdate() {
-    if (currentMixer != this) return;
+    if (!IsCurrent()) return;
     const int rate = SampleRate();
     if (rate != renderRate_) {
         renderRate_ = rate;

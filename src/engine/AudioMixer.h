@@ -43,6 +43,8 @@ protected:
 private:
     friend class AudioSource;
     void NotifyEnded(std::uint64_t playback);
+    bool IsCurrent() const;
+    void Release();
 
     std::shared_ptr<AudioSink> sink_;
     std::shared_ptr<AudioTap> tap_;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <utility>
 
 namespace lumi::engine {
@@ -19,6 +20,10 @@ constexpr double EndTolerance = 1e-6;
 std::uint64_t NextPlayback() {
     static std::uint64_t next = 1;
     return next++;
+}
+
+std::string OwnerName(const Component& component) {
+    return component.gameObject() ? component.gameObject()->name : std::string("?");
 }
 }  // namespace
 
@@ -47,15 +52,22 @@ AudioSource::Voice AudioSource::MakeVoice(std::shared_ptr<const AudioClip> voice
     return voice;
 }
 
+// A disabled source would play unheard of by its own OnDisable, which is what stops it.
+bool AudioSource::CanPlay(const char* what) const {
+    if (isActiveAndEnabled()) return true;
+    Log::Warning("AudioSource '" + OwnerName(*this) + "': " + what + " while disabled or destroyed");
+    return false;
+}
+
 void AudioSource::Play() {
+    if (!CanPlay("Play")) return;
     if (main_) {
         EndVoice(*main_);
         main_.reset();
     }
     const double start = std::exchange(startTime_, 0.0);
     if (!clip) {
-        Log::Warning("AudioSource '" + (gameObject() ? gameObject()->name : std::string("?")) +
-                     "': Play without a clip");
+        Log::Warning("AudioSource '" + OwnerName(*this) + "': Play without a clip");
         return;
     }
     paused_ = false;
@@ -65,9 +77,9 @@ void AudioSource::Play() {
 }
 
 void AudioSource::PlayOneShot(std::shared_ptr<const AudioClip> oneShot, float volumeScale) {
+    if (!CanPlay("PlayOneShot")) return;
     if (!oneShot) {
-        Log::Warning("AudioSource '" + (gameObject() ? gameObject()->name : std::string("?")) +
-                     "': PlayOneShot without a clip");
+        Log::Warning("AudioSource '" + OwnerName(*this) + "': PlayOneShot without a clip");
         return;
     }
     oneShots_.push_back(MakeVoice(std::move(oneShot), 0.0, std::max(0.0f, volumeScale), false));

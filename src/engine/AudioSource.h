@@ -30,7 +30,8 @@ public:
     std::string channel = "effect";         // label for the tap: "speech", "music", "effect"
 
     // Starts `clip` from the beginning (or from SetTime's position), ending what Play started
-    // before. One-shots go on. Without a clip: a warning and nothing plays.
+    // before. One-shots go on. Without a clip, or on a disabled source: a warning and nothing
+    // plays.
     void Play();
     // Ends every playback of this source, one-shots included.
     void Stop();
@@ -63,6 +64,7 @@ private:
         std::uint64_t playback = 0;
     };
 
+    bool CanPlay(const char* what) const;
     static Voice MakeVoice(std::shared_ptr<const AudioClip> voiceClip, double position, float scale, bool looping);
     // Adds `count` samples of every playing voice at `sampleRate` into `mix`, advancing them;
     // tells `tap` (may be null) what each played.

@@ -116,14 +116,23 @@ TEST_F(AudioTest, ClipsAtAnotherRateAreResampledLinearlyAndKeepTheirLength) {
 }
 
 TEST_F(AudioTest, WithoutAnyMixerSetUpSourcesStillFollowEngineTime) {
-    Engine other;  // a fresh engine whose app never chose an output
-    auto* lone = GameObject::Create("lone")->AddComponent<AudioSource>();
-    lone->clip = Constant("two", 22050, 2.0, 0.5f);
-    lone->Play();
-    other.Run(3.0, Frame);
-    EXPECT_FALSE(lone->isPlaying());
+    {
+        Engine other;  // a fresh engine whose app never chose an output
+        auto* lone = GameObject::Create("lone")->AddComponent<AudioSource>();
+        lone->clip = Constant("two", 22050, 2.0, 0.5f);
+        lone->Play();
+        other.Run(3.0, Frame);
+        EXPECT_FALSE(lone->isPlaying());
+        ASSERT_NE(AudioMixer::Current(), nullptr);
+        EXPECT_EQ(AudioMixer::Current()->sink(), nullptr);
+    }
+    // The outer engine's mixer kept its output through all that.
     ASSERT_NE(AudioMixer::Current(), nullptr);
-    EXPECT_EQ(AudioMixer::Current()->sink(), nullptr);
+    EXPECT_EQ(AudioMixer::Current()->sink(), sink);
+    source->clip = Constant("after", 48000, 0.1, 0.5f);
+    source->Play();
+    Steps(1);
+    EXPECT_EQ(sink->written.size(), 800u);
 }
 
 TEST_F(AudioTest, OverlappingOneShotsSumAndTheSourcePlaysUntilTheLastEnds) {
@@ -266,6 +275,12 @@ TEST_F(AudioTest, DestroyedOrDisabledSourceStopsCleanly) {
     EXPECT_FALSE(other->isPlaying());
     EXPECT_EQ(tap->Nth(1).samples.size(), 4800u);
     for (std::size_t i = before; i < sink->written.size(); ++i) ASSERT_EQ(sink->written[i], 0.0f);
+
+    other->Play();  // an inactive source does not start again
+    other->PlayOneShot(other->clip);
+    Steps(1);
+    EXPECT_FALSE(other->isPlaying());
+    EXPECT_EQ(tap->order.size(), 2u);
 }
 
 TEST_F(AudioTest, EmptyAndMissingClipsEndAtOnceOrWarn) {
