@@ -1,12 +1,311 @@
 #include "app/HouseSceneBuilder.h"
 
+#include "avatar/AuraEffect.h"
+#include "avatar/AuraLight.h"
+#include "avatar/AvatarActionController.h"
+#include "avatar/AvatarCharacter.h"
+#include "avatar/AvatarLipSync.h"
+#include "avatar/AvatarMoodController.h"
+#include "avatar/AvatarMovementController.h"
+#include "avatar/AvatarParalangController.h"
+#include "avatar/AvatarReferenceController.h"
+#include "avatar/AvatarSmileController.h"
+#include "avatar/AvatarSpeechController.h"
+#include "avatar/SayBehaviour.h"
+#include "avatar/WindZone.h"
+#include "engine/Animator.h"
+#include "engine/AudioSource.h"
 #include "engine/GameObject.h"
+#include "engine/NavMeshAgent.h"
+#include "engine/NavMeshBuildInput.h"
+#include "engine/NavMeshSurface.h"
+#include "engine/Resources.h"
+#include "engine/Scene.h"
+#include "engine/ui/RectTransform.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace lumi {
 
+namespace {
+
+struct Box {
+    std::string name;
+    glm::vec3 center{0.0f};
+    glm::vec3 halfExtents{0.5f};
+    float yaw = 0.0f;
+};
+
+struct Anchor {
+    std::string name;
+    glm::vec3 position{0.0f};
+};
+
+// The house as its data file lays it out.
+struct HouseLayout {
+    glm::vec2 floorMin{-5.0f}, floorMax{5.0f};
+    float floorY = 0.0f;
+    float wallHeight = 2.6f;
+    float wallThickness = 0.2f;
+    std::vector<Box> furniture;
+    float agentRadius = 0.25f, agentHeight = 1.6f, agentSpeed = 1.6f, agentAcceleration = 8.0f,
+          agentAngularSpeed = 360.0f;
+    glm::vec3 lumiPosition{0.0f};
+    float lumiYaw = 0.0f;
+    std::vector<Anchor> cameraAnchors;
+    std::vector<Anchor> bodyCameraAnchors;
+    float moodSmooth = 1.0f;
+};
+
+float Number(const nlohmann::json& value, const std::string& what) {
+    if (!value.is_number()) throw std::runtime_error(what + " is not a number");
+    float number = value.get<float>();
+    if (!std::isfinite(number)) throw std::runtime_error(what + " is not finite");
+    return number;
+}
+
+template <int N>
+glm::vec<N, float> Vector(const nlohmann::json& value, const std::string& what) {
+    if (!value.is_array() || value.size() != N)
+        throw std::runtime_error(what + " needs " + std::to_string(N) + " numbers");
+    glm::vec<N, float> v(0.0f);
+    for (int i = 0; i < N; ++i) v[i] = Number(value[i], what);
+    return v;
+}
+
+float NumberOr(const nlohmann::json& object, const char* key, float fallback, const std::string& what) {
+    return object.contains(key) ? Number(object[key], what + "." + key) : fallback;
+}
+
+std::vector<Anchor> Anchors(const nlohmann::json& data, const char* key) {
+    std::vector<Anchor> anchors;
+    if (!data.contains(key)) return anchors;
+    for (const auto& entry : data.at(key)) {
+        std::string name = entry.at("name").get<std::string>();
+        anchors.push_back({name, Vector<3>(entry.at("position"), std::string(key) + " " + name)});
+    }
+    return anchors;
+}
+
+HouseLayout LoadLayout() {
+    std::string text = engine::Resources::LoadText(HouseSceneBuilder::kLayoutPath);
+    HouseLayout layout;
+    try {
+        auto data = nlohmann::json::parse(text);
+        const auto& floor = data.at("floor");
+        layout.floorMin = Vector<2>(floor.at("min"), "floor.min");
+        layout.floorMax = Vector<2>(floor.at("max"), "floor.max");
+        layout.floorY = NumberOr(floor, "y", 0.0f, "floor");
+        if (layout.floorMin.x >= layout.floorMax.x || layout.floorMin.y >= layout.floorMax.y)
+            throw std::runtime_error("floor.min must lie below floor.max");
+        layout.wallHeight = NumberOr(data, "wallHeight", layout.wallHeight, "house");
+        layout.wallThickness = NumberOr(data, "wallThickness", layout.wallThickness, "house");
+        for (const auto& entry : data.value("furniture", nlohmann::json::array())) {
+            Box box;
+            box.name = entry.at("name").get<std::string>();
+            box.center = Vector<3>(entry.at("center"), box.name + ".center");
+            box.halfExtents = Vector<3>(entry.at("halfExtents"), box.name + ".halfExtents");
+            box.yaw = NumberOr(entry, "yaw", 0.0f, box.name);
+            layout.furniture.push_back(box);
+        }
+        if (data.contains("agent")) {
+            const auto& agent = data["agent"];
+            layout.agentRadius = NumberOr(agent, "radius", layout.agentRadius, "agent");
+            layout.agentHeight = NumberOr(agent, "height", layout.agentHeight, "agent");
+            layout.agentSpeed = NumberOr(agent, "speed", layout.agentSpeed, "agent");
+            layout.agentAcceleration = NumberOr(agent, "acceleration", layout.agentAcceleration, "agent");
+            layout.agentAngularSpeed = NumberOr(agent, "angularSpeed", layout.agentAngularSpeed, "agent");
+        }
+        const auto& lumi = data.at("lumi");
+        layout.lumiPosition = Vector<3>(lumi.at("position"), "lumi.position");
+        layout.lumiYaw = NumberOr(lumi, "yaw", 0.0f, "lumi");
+        layout.cameraAnchors = Anchors(data, "cameraAnchors");
+        layout.bodyCameraAnchors = Anchors(data, "bodyCameraAnchors");
+        if (data.contains("mood")) layout.moodSmooth = NumberOr(data["mood"], "smooth", 1.0f, "mood");
+    } catch (const nlohmann::json::exception& error) {
+        throw std::runtime_error(std::string(HouseSceneBuilder::kLayoutPath) + ": " + error.what());
+    } catch (const std::runtime_error& error) {
+        throw std::runtime_error(std::string(HouseSceneBuilder::kLayoutPath) + ": " + error.what());
+    }
+    return layout;
+}
+
+engine::GameObject* MakeBox(const std::string& name, const Box& box, engine::Transform* parent, const char* tag) {
+    auto* object = engine::GameObject::Create(name);
+    object->tag = tag;
+    object->transform().SetParent(parent, false);
+    object->transform().localPosition = box.center;
+    object->transform().localRotation = glm::angleAxis(box.yaw, glm::vec3(0.0f, 1.0f, 0.0f));
+    object->transform().localScale = box.halfExtents * 2.0f;
+    return object;
+}
+
+std::vector<Box> Walls(const HouseLayout& layout) {
+    float t = layout.wallThickness * 0.5f, h = layout.wallHeight * 0.5f;
+    glm::vec2 mid = (layout.floorMin + layout.floorMax) * 0.5f;
+    glm::vec2 half = (layout.floorMax - layout.floorMin) * 0.5f;
+    float y = layout.floorY + h;
+    return {
+        {"WallNorth", {mid.x, y, layout.floorMax.y - t}, {half.x, h, t}, 0.0f},
+        {"WallSouth", {mid.x, y, layout.floorMin.y + t}, {half.x, h, t}, 0.0f},
+        {"WallEast", {layout.floorMax.x - t, y, mid.y}, {t, h, half.y}, 0.0f},
+        {"WallWest", {layout.floorMin.x + t, y, mid.y}, {t, h, half.y}, 0.0f},
+    };
+}
+
+engine::GameObject* MakeAnchor(const Anchor& anchor, engine::Transform* parent) {
+    auto* object = engine::GameObject::Create(anchor.name);
+    object->transform().SetParent(parent, false);
+    object->transform().localPosition = anchor.position;
+    return object;
+}
+
+AuraEffect* MakeAura(const std::string& name, engine::Transform& parent) {
+    auto* aura = engine::GameObject::Create(name);
+    aura->transform().SetParent(&parent, false);
+    auto* light = engine::GameObject::Create(name + "Light");
+    light->transform().SetParent(&aura->transform(), false);
+    light->transform().localPosition = {0.0f, 1.0f, 0.0f};
+    light->AddComponent<AuraLight>();
+    return aura->AddComponent<AuraEffect>();
+}
+
+struct BuildState {
+    HouseLayout layout;
+    engine::Ref<engine::GameObject> house;
+    engine::Ref<engine::NavMeshSurface> surface;
+    engine::Ref<WindZone> wind;
+};
+
+}  // namespace
+
 void HouseSceneBuilder::Build(engine::SceneBuildSteps& steps) {
-    steps.Add([](engine::Scene&) { engine::GameObject::Create("House"); });
-    steps.Add([](engine::Scene&) { engine::GameObject::Create("TopRoot")->SetActive(false); });
+    auto state = std::make_shared<BuildState>();
+
+    // Floor and walls.
+    steps.Add([state](engine::Scene&) {
+        state->layout = LoadLayout();
+        const HouseLayout& layout = state->layout;
+        auto* house = engine::GameObject::Create("House");
+        state->house = house;
+        auto* floor = engine::GameObject::Create("Floor");
+        floor->tag = "Floor";
+        floor->transform().SetParent(&house->transform(), false);
+        glm::vec2 mid = (layout.floorMin + layout.floorMax) * 0.5f;
+        floor->transform().localPosition = {mid.x, layout.floorY, mid.y};
+        floor->transform().localScale = {layout.floorMax.x - layout.floorMin.x, 1.0f, layout.floorMax.y - layout.floorMin.y};
+        for (const Box& wall : Walls(layout)) MakeBox(wall.name, wall, &house->transform(), "Wall");
+        auto* wind = engine::GameObject::Create("Wind");
+        wind->transform().SetParent(&house->transform(), false);
+        state->wind = wind->AddComponent<WindZone>();
+    });
+
+    // Furniture, then the walkable area baked around it and the walls.
+    steps.Add([state](engine::Scene&) {
+        const HouseLayout& layout = state->layout;
+        auto* house = state->house.Get();
+        auto* furniture = engine::GameObject::Create("Furniture");
+        furniture->transform().SetParent(&house->transform(), false);
+        engine::NavMeshBuildInput input;
+        input.AddFloorRectangle(layout.floorMin, layout.floorMax, layout.floorY);
+        input.agentRadius = layout.agentRadius;
+        input.agentHeight = layout.agentHeight;
+        for (const Box& box : layout.furniture) {
+            MakeBox(box.name, box, &furniture->transform(), "Furniture");
+            input.AddObstacle(box.center, box.halfExtents, box.yaw);
+        }
+        for (const Box& wall : Walls(layout)) input.AddObstacle(wall.center, wall.halfExtents, wall.yaw);
+        auto* navigation = engine::GameObject::Create("NavMesh");
+        navigation->transform().SetParent(&house->transform(), false);
+        auto* surface = navigation->AddComponent<engine::NavMeshSurface>();
+        surface->Bake(input);
+        state->surface = surface;
+    });
+
+    // Lumi with her components, and the camera anchors.
+    steps.Add([state](engine::Scene&) {
+        const HouseLayout& layout = state->layout;
+        auto* lumi = engine::GameObject::Create("Lumi");
+        lumi->tag = "Player";
+        lumi->transform().localPosition = layout.lumiPosition;
+        lumi->transform().localRotation = glm::angleAxis(layout.lumiYaw, glm::vec3(0.0f, 1.0f, 0.0f));
+
+        auto* animator = lumi->AddComponent<engine::Animator>();
+        auto* character = lumi->AddComponent<AvatarCharacter>();
+        auto* lipSync = lumi->AddComponent<AvatarLipSync>();
+        lipSync->character = character;
+        auto* say = lumi->AddComponent<SayBehaviour>();
+        auto* agent = lumi->AddComponent<engine::NavMeshAgent>();
+        agent->surface = state->surface;
+        agent->speed = layout.agentSpeed;
+        agent->acceleration = layout.agentAcceleration;
+        agent->angularSpeed = layout.agentAngularSpeed;
+        agent->Warp(layout.lumiPosition);
+        auto* speechSource = lumi->AddComponent<engine::AudioSource>();
+        speechSource->channel = "speech";
+        auto* musicSource = lumi->AddComponent<engine::AudioSource>();
+        musicSource->channel = "music";
+        musicSource->loop = true;
+
+        auto* anchors = engine::GameObject::Create("CameraAnchors");
+        engine::Ref<engine::GameObject> houseCamera;
+        for (const Anchor& anchor : layout.cameraAnchors) {
+            auto* object = MakeAnchor(anchor, &anchors->transform());
+            if (anchor.name == "HouseCamera") houseCamera = object;
+        }
+
+        auto* references = lumi->AddComponent<AvatarReferenceController>();
+        references->avatarAnimator = animator;
+        references->avatarCharacter = character;
+        references->houseCamera = houseCamera;
+        for (const Anchor& anchor : layout.bodyCameraAnchors) {
+            auto* object = MakeAnchor(anchor, &lumi->transform());
+            if (anchor.name == "BodyCamera_HeadPos") references->BodyCamera_HeadPos = object;
+            else if (anchor.name == "BodyCamera_TopPos") references->BodyCamera_TopPos = object;
+            else if (anchor.name == "BodyCamera_HandPos") references->BodyCamera_HandPos = object;
+            else if (anchor.name == "BodyCamera_BottomPos") references->BodyCamera_BottomPos = object;
+            else if (anchor.name == "BodyCamera_FootPos") references->BodyCamera_FootPos = object;
+            else if (anchor.name == "BodyCamera_OriginalPos") {
+                references->BodyCamera_OriginalPos = object;
+                auto* bodyCamera = MakeAnchor({"BodyCamera", anchor.position}, &lumi->transform());
+                references->BodyCameraObject = bodyCamera;
+            }
+        }
+
+        auto* speech = lumi->AddComponent<AvatarSpeechController>();
+        speech->SpeechSource = speechSource;
+        speech->MusicSource = musicSource;
+        speech->lipSync = lipSync;
+        speech->sayBehaviour = say;
+        lumi->AddComponent<AvatarParalangController>();
+        lumi->AddComponent<AvatarActionController>();
+        auto* mood = lumi->AddComponent<AvatarMoodController>();
+        mood->effect1 = MakeAura("Aura1", lumi->transform());
+        mood->effect2 = MakeAura("Aura2", lumi->transform());
+        mood->wind = state->wind;
+        mood->smooth = layout.moodSmooth;
+        auto* movement = lumi->AddComponent<AvatarMovementController>();
+        movement->avatar = lumi;
+        movement->anim = animator;
+        movement->avatarAgent = agent;
+        auto* smile = lumi->AddComponent<AvatarSmileController>();
+        smile->morphChracter = character;
+    });
+
+    // The house UI root, hidden until the switch into the house shows it.
+    steps.Add([](engine::Scene& scene) {
+        auto* topRoot = engine::RectTransform::Create("TopRoot");
+        auto* chatPanel = engine::RectTransform::Create("ChatPanel", topRoot);
+        chatPanel->gameObject()->SetActive(false);
+        topRoot->gameObject()->SetActive(false);
+        if (buildUi) buildUi(scene);
+    });
 }
 
 }  // namespace lumi

@@ -2,11 +2,22 @@
 
 #include "engine/SceneBuildSteps.h"
 
+#include <functional>
+
 namespace lumi {
 
-// The house scene "U_ElfHouse", built in steps so its background load shows progress.
+// The house scene "U_ElfHouse", built in steps so its background load shows progress: floor
+// and walls, furniture and the navigation bake, Lumi with her components and the camera
+// anchors, then the house UI root. The layout is data: resources/scenes/U_ElfHouse.json.
 struct HouseSceneBuilder {
+    static constexpr const char* kLayoutPath = "scenes/U_ElfHouse.json";
+
     static void Build(engine::SceneBuildSteps& steps);
+
+    // Called in the last step, after the inactive "TopRoot" with its inactive "ChatPanel"
+    // (a RectTransform) exists: the app attaches the house chat panel and the top root's
+    // controller there. Unset, the UI root stays bare.
+    static inline std::function<void(engine::Scene&)> buildUi;
 };
 
 }  // namespace lumi

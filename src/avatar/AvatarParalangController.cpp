@@ -1,5 +1,6 @@
 #include "avatar/AvatarParalangController.h"
 
+#include "avatar/AvatarSpeechController.h"
 #include "platform/speech/PhraseClipLibrary.h"
 
 namespace lumi {
@@ -13,8 +14,15 @@ std::shared_ptr<engine::AudioClip> AvatarParalangController::LoadPharesSound(con
 
 void AvatarParalangController::PlayVoiceClip(std::shared_ptr<engine::AudioClip> clip) {
     if (clips.empty() || !clip) return;
+    auto* speech = AvatarSpeechController::Instance();
+    if (!speech) return;
+    if (auto* source = speech->SpeechSource.Get()) source->PlayOneShot(std::move(clip));
 }
 
-bool AvatarParalangController::isPlaying() const { return false; }
+bool AvatarParalangController::isPlaying() const {
+    auto* speech = AvatarSpeechController::Instance();
+    auto* source = speech ? speech->SpeechSource.Get() : nullptr;
+    return source && source->isPlaying();
+}
 
 }  // namespace lumi

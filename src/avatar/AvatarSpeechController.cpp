@@ -8,6 +8,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Waits.h"
+#include "platform/audio/SpeechOutTap.h"
 #include "platform/services/Services.h"
 #include "platform/speech/SpeechRequest.h"
 
@@ -34,7 +35,17 @@ platform::AudioBuffer ToBuffer(const engine::AudioClip& clip) {
 
 void AvatarSpeechController::Start() { FindParts(); }
 
+engine::AudioSource* AvatarSpeechController::MakeSource(const char* channel) {
+    for (auto* source : gameObject()->GetComponents<engine::AudioSource>())
+        if (source->channel == channel) return source;
+    auto* source = gameObject()->AddComponent<engine::AudioSource>();
+    source->channel = channel;
+    return source;
+}
+
 void AvatarSpeechController::FindParts() {
+    if (!SpeechSource) SpeechSource = MakeSource("speech");
+    if (!MusicSource) MusicSource = MakeSource("music");
     if (!lipSync) {
         lipSync = gameObject()->GetComponent<AvatarLipSync>();
         if (!lipSync) lipSync = gameObject()->AddComponent<AvatarLipSync>();
@@ -109,6 +120,10 @@ void AvatarSpeechController::OnSynthesised(std::uint64_t generation, const std::
         SpeakFinished();
         return;
     }
+    auto clip = std::make_shared<engine::AudioClip>(std::string(platform::SpeechOutTap::UtteranceClipName),
+                                                    audio.audio.sampleRate, audio.audio.samples);
+    SpeechSource->clip = clip;
+    SpeechSource->Play();
     lipSync->Play(audio);
     speechPlaying_ = true;
     platform::Services::Report("[say] " + text);
@@ -151,6 +166,8 @@ void AvatarSpeechController::PlayClip(std::shared_ptr<engine::AudioClip> clip) {
     FindParts();
     isAvatarSpeaking = true;
     if (clip) {
+        SpeechSource->clip = clip;
+        SpeechSource->Play();
         lipSync->Play(ToBuffer(*clip));
         platform::Services::Report("[clip] " + clip->name());
     } else {
@@ -165,13 +182,20 @@ engine::Routine AvatarSpeechController::WaitPlayingEnd() {
     isAvatarSpeaking = false;
 }
 
-void AvatarSpeechController::PlayMusic(std::shared_ptr<engine::AudioClip> clip) { music_ = std::move(clip); }
+void AvatarSpeechController::PlayMusic(std::shared_ptr<engine::AudioClip> clip) {
+    FindParts();
+    MusicSource->clip = std::move(clip);
+    MusicSource->Play();
+}
 
-void AvatarSpeechController::StopMusic() { music_.reset(); }
+void AvatarSpeechController::StopMusic() {
+    if (auto* music = MusicSource.Get()) music->Stop();
+}
 
 void AvatarSpeechController::StopAllMusicAndSpeak() {
     if (auto* tts = CurrentTextToSpeech()) tts->CancelPending();
     ++speakGeneration_;
+    if (auto* speech = SpeechSource.Get()) speech->Stop();
     StopMusic();
     if (lipSync) lipSync->Stop();
     speechPlaying_ = false;
@@ -180,6 +204,11 @@ void AvatarSpeechController::StopAllMusicAndSpeak() {
 }
 
 void AvatarSpeechController::Update() {
+    // Muting silences a source without stopping it, so speech still runs to its end.
+    if (ApplicationManager* app = AppManager()) {
+        if (auto* music = MusicSource.Get()) music->mute = !app->isMusicMutedPref;
+        if (auto* speech = SpeechSource.Get()) speech->mute = !app->isSoundMutedPref;
+    }
     if (speechPlaying_ && !(lipSync && lipSync->IsTalking())) {
         speechPlaying_ = false;
         SpeakFinished();

@@ -4,6 +4,7 @@
 #include "avatar/SpeechbubbleType.h"
 #include "core/Singleton.h"
 #include "engine/AudioClip.h"
+#include "engine/AudioSource.h"
 #include "engine/Event.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
@@ -30,6 +31,10 @@ class AvatarSpeechController : public Singleton<AvatarSpeechController> {
 public:
     // Voice name handed to the speech engine; an unknown one falls back to its default.
     std::string Voices = "en";
+    // Outputs: speech, phrase clips and voice one-shots; interaction music. Found or made on
+    // this object at start when the scene sets none.
+    engine::Ref<engine::AudioSource> SpeechSource;
+    engine::Ref<engine::AudioSource> MusicSource;
     engine::Ref<AvatarLipSync> lipSync;
     engine::Ref<SayBehaviour> sayBehaviour;
     engine::Event<> onResponseFinished;
@@ -58,9 +63,6 @@ public:
     void SpeakStarted();
     void SpeakFinished();
 
-    // What music is on, for the mixer-less paths and tests; none after StopMusic.
-    const std::shared_ptr<engine::AudioClip>& currentMusic() const { return music_; }
-
 protected:
     void Start() override;
     void Update() override;
@@ -68,13 +70,13 @@ protected:
 
 private:
     void FindParts();
+    engine::AudioSource* MakeSource(const char* channel);
     void OnSynthesised(std::uint64_t generation, const std::string& text, platform::SpeechAudio audio);
     engine::Routine WaitPlayingEnd();
     ApplicationManager* AppManager();
 
     bool speechPlaying_ = false;  // synthesised speech is being played
     std::uint64_t speakGeneration_ = 0;
-    std::shared_ptr<engine::AudioClip> music_;
     std::vector<std::weak_ptr<SpeechBubble>> handledBubbles_;
     std::uint64_t bubbleToken_ = 0;
     engine::Ref<ApplicationManager> appManager_;
