@@ -1,12 +1,17 @@
 #include "app/LumiApp.h"
 
+#include "ConversationServer.h"
 #include "app/HouseSceneBuilder.h"
 #include "app/MenuSceneBuilder.h"
+#include "conversation/ChatScriptManager.h"
+#include "conversation/UIChatController.h"
 #include "core/ApplicationManager.h"
 #include "core/GPG_CloudSaveSystem.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
 #include "platform/device/DeviceIdentifier.h"
+#include "platform/net/CurlHttpClient.h"
+#include "platform/net/SocketTcpClient.h"
 #include "platform/prefs/SqliteDevicePrefs.h"
 #include "platform/push/LoggingPushService.h"
 #include "platform/recognizer/LoggingSpeechRecognizer.h"
@@ -53,14 +58,65 @@ void LumiApp::BuildServices() {
     });
     s.push = std::make_unique<platform::LoggingPushService>();
     s.recognizer = std::make_unique<platform::LoggingSpeechRecognizer>();
+    s.http = std::make_unique<platform::CurlHttpClient>(engine_->MainThread());
+    s.tcp = std::make_unique<platform::SocketTcpClient>(engine_->MainThread());
+    s.happenings = [this](const std::string& line) { Emit(line); };
     platform::Services::SetCurrent(services_.get());
     GPG_CloudSaveSystem::ResetInstance();
     GPG_CloudSaveSystem::Instance().MirrorStore(*s.store);
 }
 
+namespace {
+// Base addresses end with "/", so "ui.php" and "event.php" can be appended.
+std::string WithSlash(std::string url) {
+    if (!url.empty() && url.back() != '/') url += '/';
+    return url;
+}
+}  // namespace
+
+void LumiApp::StartConversationServer() {
+    if (!options_.servers.empty()) {
+        for (const auto& url : options_.servers) conversation_.ipAddressList.push_back(WithSlash(url));
+        conversation_.EventIPAddr = options_.eventAddress.empty() ? conversation_.ipAddressList.front()
+                                                                  : WithSlash(options_.eventAddress);
+        if (!options_.rawAddress.empty()) {
+            auto colon = options_.rawAddress.rfind(':');
+            if (colon == std::string::npos) throw std::runtime_error("--raw-address needs HOST:PORT");
+            conversation_.internalIP = options_.rawAddress.substr(0, colon);
+            try {
+                conversation_.port = std::stoi(options_.rawAddress.substr(colon + 1));
+            } catch (const std::exception&) {
+                throw std::runtime_error("--raw-address needs HOST:PORT, not " + options_.rawAddress);
+            }
+        }
+        return;
+    }
+    server::ServerOptions serverOptions;
+    serverOptions.httpPort = 0;
+    serverOptions.rawPort = 0;
+    serverOptions.dbPath = (options_.dataDir / "server.sqlite3").string();
+    serverOptions.rulesDir = (engine::Resources::Root() / "server").string();
+    serverOptions.log = [](std::string_view line) { Log::Message("[server] " + std::string(line)); };
+    server_ = std::make_unique<server::ConversationServer>(serverOptions);
+    server_->Start();
+    conversation_.ipAddressList = {server_->BaseUrl()};
+    conversation_.internalIP = "127.0.0.1";
+    conversation_.port = server_->RawPort();
+    conversation_.EventIPAddr = options_.eventAddress.empty() ? server_->BaseUrl() : WithSlash(options_.eventAddress);
+}
+
+bool LumiApp::Busy() const {
+    if (stopped_ || !engine_) return false;
+    if (ChatScriptManager::applicationIsQuitting()) return false;
+    auto* client = engine_->FindObjectOfType<ChatScriptManager>();
+    bool chatting = client && (client->PendingSends() > 0 || client->RunningReplies() > 0);
+    bool flying = UIChatController::instance && UIChatController::instance->FlyingGems() > 0;
+    return chatting || flying;
+}
+
 void LumiApp::RegisterScenes() {
     auto& scenes = engine_->Scenes();
-    scenes.RegisterScene(ApplicationManager::kMenuScene, MenuSceneBuilder::Build);
+    scenes.RegisterScene(ApplicationManager::kMenuScene, MenuSceneBuilder(conversation_));
     scenes.RegisterScene(ApplicationManager::kHouseScene, HouseSceneBuilder::Build);
 }
 
@@ -70,6 +126,7 @@ void LumiApp::Start() {
     engine_ = std::make_unique<engine::Engine>();
     engine::Resources::SetRoot(std::filesystem::path(LUMI_SOURCE_DIR) / "resources");
     BuildServices();
+    StartConversationServer();
     RegisterScenes();
     engine_->Scenes().LoadScene(ApplicationManager::kMenuScene);
     if (auto* manager = ApplicationManager::Instance())
@@ -96,6 +153,8 @@ void LumiApp::Stop() {
     engine_.reset();
     platform::Services::SetCurrent(nullptr);
     services_.reset();
+    if (server_) server_->Stop();
+    server_.reset();
 }
 
 std::string LumiApp::DumpPrefs(const std::filesystem::path& dataDir) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AppOptions.h"
+#include "app/ConversationSettings.h"
 #include "engine/Engine.h"
 #include "engine/LogSink.h"
 #include "platform/services/Services.h"
@@ -8,6 +9,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+
+namespace lumi::server {
+class ConversationServer;
+}
 
 namespace lumi {
 
@@ -40,11 +45,20 @@ public:
     // Every DevicePrefs key and value and the player document, as --dump-prefs prints them.
     static std::string DumpPrefs(const std::filesystem::path& dataDir);
 
+    // The embedded conversation server, when no --server was given.
+    server::ConversationServer* EmbeddedServer() const { return server_.get(); }
+    const ConversationSettings& Conversation() const { return conversation_; }
+    // A reply, a send or a gem flight is still under way.
+    bool Busy() const;
+
 private:
     void BuildServices();
+    void StartConversationServer();
     void RegisterScenes();
 
     AppOptions options_;
+    std::unique_ptr<server::ConversationServer> server_;
+    ConversationSettings conversation_;
     std::unique_ptr<platform::Services> services_;
     std::unique_ptr<engine::Engine> engine_;
     bool started_ = false;

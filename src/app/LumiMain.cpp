@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 #include "app/LumiApp.h"
+#include "app/TerminalCommands.h"
 #include "app/TerminalFrontEnd.h"
 #include "engine/Log.h"
 #include "engine/StreamLogSink.h"
@@ -66,6 +67,8 @@ int main(int argc, char** argv) {
     try {
         LumiApp app(options);
         TerminalFrontEnd terminal(app, std::cin, std::cout);
+        TerminalCommands::Install(terminal, app);
+        terminal.busy = [&app] { return app.Busy(); };
         app.Start();
         terminal.Run(options.quitAfterSeconds, &stopRequested);
         app.Stop();

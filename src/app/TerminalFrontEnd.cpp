@@ -65,6 +65,7 @@ void TerminalFrontEnd::Run(std::optional<double> quitAfterSeconds, const std::at
     const auto start = Clock::now();
     auto last = start;
     auto next = start + frame;
+    std::optional<Clock::time_point> closedAt;
     for (;;) {
         std::deque<std::string> batch;
         bool closed;
@@ -75,8 +76,12 @@ void TerminalFrontEnd::Run(std::optional<double> quitAfterSeconds, const std::at
         }
         for (const auto& line : batch) HandleLine(line);
         if (quit_ || app_.QuitRequested() || (stopFlag && stopFlag->load())) break;
-        // End of input quits once every line it gave was handled.
-        if (closed && batch.empty()) break;
+        // End of input quits once every line it gave was handled and answered.
+        if (closed && batch.empty()) {
+            if (!closedAt) closedAt = Clock::now();
+            bool waiting = busy && busy() && Clock::now() - *closedAt < std::chrono::seconds(30);
+            if (!waiting) break;
+        }
         auto now = Clock::now();
         if (quitAfterSeconds && std::chrono::duration<double>(now - start).count() >= *quitAfterSeconds) break;
         float dt = std::min(std::chrono::duration<float>(now - last).count(), 0.1f);

@@ -28,6 +28,9 @@ public:
     void AddCommand(const std::string& name, Command command);
     // Chat text (a line that is not a command).
     std::function<void(const std::string& text)> onChatLine;
+    // Work still under way (a reply being fetched or run): end of input waits for it, up to
+    // a bound, so piped input sees its replies.
+    std::function<bool()> busy;
 
     // Steps the app in real time at 60 frames a second until /quit, end of input, the quit
     // timer, a quit request from the app, or `stopFlag`.

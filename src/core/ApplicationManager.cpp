@@ -1,5 +1,7 @@
 #include "core/ApplicationManager.h"
 
+#include "conversation/TopRootController.h"
+#include "conversation/UIChatController.h"
 #include "core/GPG_CloudSaveSystem.h"
 #include "engine/Waits.h"
 #include "platform/services/Services.h"
@@ -103,8 +105,12 @@ void ApplicationManager::SwitchScene() {
         Log::Warning(std::string("SwitchScene: the scene ") + kHouseScene + " is not loaded yet");
         return;
     }
+    if (auto* top = TopRootController::Instance) {
+        if (auto* menuChat = UIChatController::instance)
+            if (auto* content = menuChat->contentTransform.Get()) top->CopyChatLog(content->transform());
+        top->gameObject()->SetActive(true);
+    }
     onSceneSwitched.Invoke();
-    if (auto* top = TopRootObject.Get()) top->SetActive(true);
     if (auto* first = FirstTopObject.Get()) engine::Object::Destroy(first);
     currentSceneName = kHouseScene;
 }

@@ -32,8 +32,6 @@ public:
     std::optional<OneSignalPuzzle> ActivePuzzle;
     std::string currentSceneName;
     engine::Ref<engine::GameObject> FirstTopObject;
-    // The house scene's top user-interface root, shown at the switch (set in the scene).
-    engine::Ref<engine::GameObject> TopRootObject;
     int qualitySettingValue = 2;
     bool isRecordAudioGuranted = false;
     bool NeedTutorial = false;

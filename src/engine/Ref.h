@@ -11,8 +11,6 @@ namespace lumi::engine {
 // Hold these, never raw pointers, across frames.
 template <typename T>
 class Ref {
-    static_assert(std::is_base_of_v<Object, T>, "Ref<T> needs T to be an engine Object");
-
 public:
     Ref() = default;
     Ref(std::nullptr_t) {}
@@ -20,7 +18,11 @@ public:
     template <typename U, typename = std::enable_if_t<std::is_base_of_v<T, U>>>
     Ref(const Ref<U>& other) : Ref(other.Get()) {}
 
-    T* Get() const { return life_ && life_->alive ? target_ : nullptr; }
+    // The check sits here, not on the class, so a Ref member may name a type declared later.
+    T* Get() const {
+        static_assert(std::is_base_of_v<Object, T>, "Ref<T> needs T to be an engine Object");
+        return life_ && life_->alive ? target_ : nullptr;
+    }
     T* operator->() const { return Get(); }
     T& operator*() const { return *Get(); }
     explicit operator bool() const { return Get() != nullptr; }

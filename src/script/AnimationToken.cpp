@@ -21,3 +21,17 @@ nlohmann::json AnimationToken::ToJson() const {
 }
 
 }  // namespace lumi
+
+#include "avatar/AvatarActionController.h"
+#include "engine/Waits.h"
+
+namespace lumi {
+
+engine::Routine AnimationToken::DoAction(engine::Component*) {
+    if (!isSimpleMode)
+        if (auto* action = AvatarActionController::Instance())
+            action->StartRoutine(action->QueueAnimation(animationName, animationLayer));
+    co_await engine::NextFrame();
+}
+
+}  // namespace lumi

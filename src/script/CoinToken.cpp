@@ -15,3 +15,22 @@ TokenData CoinToken::GetTokenData() const { return coinValue; }
 nlohmann::json CoinToken::ToJson() const { return {{"kind", "Coin"}, {"coinValue", coinValue}}; }
 
 }  // namespace lumi
+
+#include "conversation/UIChatController.h"
+#include "engine/Waits.h"
+#include "platform/services/Services.h"
+
+namespace lumi {
+
+engine::Routine CoinToken::DoAction(engine::Component*) {
+    // Gems are credited in simple mode as well.
+    if (UIChatController::instance) {
+        UIChatController::instance->IncreateChatReward(coinValue);
+    } else {
+        int balance = platform::Services::Current().store->IncreaseFunds("coins", coinValue);
+        platform::Services::Report("[gems] +" + std::to_string(coinValue) + " -> " + std::to_string(balance));
+    }
+    co_await engine::NextFrame();
+}
+
+}  // namespace lumi

@@ -16,6 +16,7 @@ public:
     void FindTokens(std::string_view data) override;
     TokenData GetTokenData() const override;
     nlohmann::json ToJson() const override;
+    engine::Routine DoAction(engine::Component* behaviourObject) override;
 
     int coinValue = 0;
 };

@@ -22,3 +22,16 @@ nlohmann::json EmotionToken::ToJson() const {
 }
 
 }  // namespace lumi
+
+#include "avatar/AvatarActionController.h"
+#include "engine/Waits.h"
+
+namespace lumi {
+
+engine::Routine EmotionToken::DoAction(engine::Component*) {
+    if (!isSimpleMode)
+        if (auto* action = AvatarActionController::Instance()) action->PlayEmote(emoName, emoValue, emoTime);
+    co_await engine::NextFrame();
+}
+
+}  // namespace lumi

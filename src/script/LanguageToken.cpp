@@ -60,3 +60,15 @@ std::string LanguageToken::ChatText() const {
 }
 
 }  // namespace lumi
+
+#include "conversation/UIChatController.h"
+
+namespace lumi {
+
+engine::Routine LanguageToken::DoAction(engine::Component* behaviourObject) {
+    // Posted to the chat in simple mode too; the pieces below know their own mode.
+    if (UIChatController::instance) UIChatController::instance->BotResponse(ChatText());
+    for (auto& child : ChildTokenList) co_await child->DoAction(behaviourObject);
+}
+
+}  // namespace lumi

@@ -31,3 +31,16 @@ nlohmann::json MoodToken::ToJson() const {
 }
 
 }  // namespace lumi
+
+#include "avatar/AvatarMoodController.h"
+#include "engine/Waits.h"
+
+namespace lumi {
+
+engine::Routine MoodToken::DoAction(engine::Component*) {
+    if (!isSimpleMode)
+        if (auto* mood = AvatarMoodController::Instance()) mood->SetNewMoodColor(r, g, b, a, windforce, windTime);
+    co_await engine::NextFrame();
+}
+
+}  // namespace lumi

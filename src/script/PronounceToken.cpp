@@ -16,3 +16,26 @@ nlohmann::json PronounceToken::ToJson() const {
 }
 
 }  // namespace lumi
+
+#include "avatar/AvatarParalangController.h"
+#include "avatar/AvatarSpeechController.h"
+#include "engine/Waits.h"
+
+namespace lumi {
+
+engine::Routine PronounceToken::DoAction(engine::Component*) {
+    if (isSimpleMode) {
+        co_await engine::NextFrame();
+        co_return;
+    }
+    auto* speech = AvatarSpeechController::Instance();
+    auto* paralang = AvatarParalangController::Instance();
+    if (!speech || !paralang) co_return;
+    speech->PlayClip(paralang->LoadPharesSound(clipName));
+    co_await engine::NextFrame();
+    engine::Ref<AvatarSpeechController> speaker(speech);
+    while (speaker && speaker->isAvatarSpeaking) co_await engine::NextFrame();
+    co_await engine::NextFrame();
+}
+
+}  // namespace lumi

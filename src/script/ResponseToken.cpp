@@ -172,3 +172,11 @@ void ResponseToken::AddChildToken(std::unique_ptr<ResponseToken> token) {
 }
 
 }  // namespace lumi
+
+namespace lumi {
+
+engine::Routine ResponseToken::DoAction(engine::Component* behaviourObject) {
+    for (auto& child : ChildTokenList) co_await child->DoAction(behaviourObject);
+}
+
+}  // namespace lumi

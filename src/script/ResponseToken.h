@@ -1,5 +1,8 @@
 #pragma once
 
+#include "engine/Component.h"
+#include "engine/Routine.h"
+
 #include <nlohmann/json_fwd.hpp>
 
 #include <cstddef>
@@ -54,6 +57,10 @@ public:
     virtual TokenData GetTokenData() const;
     // One JSON object: "kind" and the kind's fields (and children where it has them).
     virtual nlohmann::json ToJson() const;
+    // Performs the token as a routine on `behaviourObject`; every nested routine runs on the
+    // same component. The base (the root) runs the children one after another, each waiting
+    // for the one before it to end.
+    virtual engine::Routine DoAction(engine::Component* behaviourObject);
 
     // Suppresses the visual and audible effects of this token and every descendant.
     void SetSimpleMode(bool mode);

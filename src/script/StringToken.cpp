@@ -13,3 +13,30 @@ TokenData StringToken::GetTokenData() const { return data; }
 nlohmann::json StringToken::ToJson() const { return {{"kind", "String"}, {"data", data}}; }
 
 }  // namespace lumi
+
+#include "avatar/AvatarSpeechController.h"
+#include "conversation/UIChatController.h"
+#include "core/ApplicationManager.h"
+#include "engine/Waits.h"
+
+namespace lumi {
+
+engine::Routine StringToken::DoAction(engine::Component*) {
+    if (isSimpleMode) {
+        co_await engine::NextFrame();
+        co_return;
+    }
+    auto* speech = AvatarSpeechController::Instance();
+    if (!speech) co_return;
+    auto* manager = ApplicationManager::Instance();
+    bool showBubble = UIChatController::instance && !(manager && manager->isAvatarChatting);
+    speech->Speak(data, showBubble);
+    // Speech starts when the engine reports it, so the flag is looked at only after a while.
+    co_await engine::WaitForSeconds(0.25);
+    co_await engine::NextFrame();
+    engine::Ref<AvatarSpeechController> speaker(speech);
+    while (speaker && speaker->isAvatarSpeaking) co_await engine::NextFrame();
+    co_await engine::NextFrame();
+}
+
+}  // namespace lumi

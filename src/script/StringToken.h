@@ -14,6 +14,7 @@ public:
 
     TokenData GetTokenData() const override;
     nlohmann::json ToJson() const override;
+    engine::Routine DoAction(engine::Component* behaviourObject) override;
 
     std::string data;
 };

@@ -18,7 +18,7 @@ namespace {
 struct StartupTest : lumi::testing::CoreFixture {
     ApplicationManager* LoadMenu() {
         auto& scenes = engine->Scenes();
-        scenes.RegisterScene("Menu", MenuSceneBuilder::Build);
+        scenes.RegisterScene("Menu", MenuSceneBuilder(ConversationSettings{}));
         scenes.RegisterScene("U_ElfHouse", HouseSceneBuilder::Build);
         scenes.LoadScene("Menu");
         return ApplicationManager::Instance();

@@ -4,12 +4,12 @@
 
 namespace lumi::platform {
 
-DateTimeCulture::DateTimeCulture(std::string name, std::string pattern)
-    : name_(std::move(name)), pattern_(std::move(pattern)) {}
+DateTimeCulture::DateTimeCulture(std::string name, std::string pattern, std::string shortTime)
+    : name_(std::move(name)), pattern_(std::move(pattern)), shortTime_(std::move(shortTime)) {}
 
-DateTimeCulture DateTimeCulture::EnUS() { return DateTimeCulture("en-US", "M/d/yyyy h:mm:ss tt"); }
+DateTimeCulture DateTimeCulture::EnUS() { return DateTimeCulture("en-US", "M/d/yyyy h:mm:ss tt", "h:mm tt"); }
 
-DateTimeCulture DateTimeCulture::EnGB() { return DateTimeCulture("en-GB", "dd/MM/yyyy HH:mm:ss"); }
+DateTimeCulture DateTimeCulture::EnGB() { return DateTimeCulture("en-GB", "dd/MM/yyyy HH:mm:ss", "HH:mm"); }
 
 DateTimeCulture DateTimeCulture::FromLocaleName(std::string_view localeName) {
     std::string_view base = localeName.substr(0, localeName.find_first_of(".@"));

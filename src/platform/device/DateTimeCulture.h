@@ -23,14 +23,17 @@ public:
 
     const std::string& Name() const { return name_; }
     const std::string& Pattern() const { return pattern_; }
+    // The short time pattern: "h:mm tt" (en-US) or "HH:mm" (en-GB).
+    const std::string& ShortTimePattern() const { return shortTime_; }
     std::string_view AmDesignator() const { return "AM"; }
     std::string_view PmDesignator() const { return "PM"; }
 
 private:
-    DateTimeCulture(std::string name, std::string pattern);
+    DateTimeCulture(std::string name, std::string pattern, std::string shortTime);
 
     std::string name_;
     std::string pattern_;
+    std::string shortTime_;
 };
 
 }  // namespace lumi::platform

@@ -108,7 +108,14 @@ std::optional<LocalDateTime> LocalDateTime::FromFields(int year, int month, int 
 }
 
 std::string LocalDateTime::Format(const DateTimeCulture& culture) const {
-    const std::string& pattern = culture.Pattern();
+    return FormatPattern(culture.Pattern(), culture);
+}
+
+std::string LocalDateTime::FormatShortTime(const DateTimeCulture& culture) const {
+    return FormatPattern(culture.ShortTimePattern(), culture);
+}
+
+std::string LocalDateTime::FormatPattern(const std::string& pattern, const DateTimeCulture& culture) const {
     std::string out;
     for (std::size_t i = 0; i < pattern.size();) {
         char letter = pattern[i];

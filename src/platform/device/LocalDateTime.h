@@ -27,6 +27,8 @@ public:
 
     // The culture's general pattern, e.g. "12/23/2026 6:05:09 PM" (en-US).
     std::string Format(const DateTimeCulture& culture) const;
+    // The culture's short time, e.g. "6:05 PM" (en-US) or "18:05" (en-GB).
+    std::string FormatShortTime(const DateTimeCulture& culture) const;
     // The exact inverse of Format; nullopt for any text that does not match the pattern.
     static std::optional<LocalDateTime> Parse(std::string_view text, const DateTimeCulture& culture);
     // Parse for a stored key: an empty text is absent; a text that does not parse is logged
@@ -55,6 +57,7 @@ public:
     friend auto operator<=>(const LocalDateTime&, const LocalDateTime&) = default;
 
 private:
+    std::string FormatPattern(const std::string& pattern, const DateTimeCulture& culture) const;
     static LocalDateTime FromLocalSeconds(std::int64_t seconds);
 
     int year_ = 1970;

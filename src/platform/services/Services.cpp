@@ -12,7 +12,11 @@ Services::Services() = default;
 
 Services::~Services() {
     if (current == this) current = nullptr;
-    // The store writes through the prefs: drop it first.
+    // Network workers may still deliver; stop them first. The store writes through the
+    // prefs: drop it before them.
+    tts.reset();
+    tcp.reset();
+    http.reset();
     store.reset();
 }
 
@@ -22,6 +26,10 @@ Services& Services::Current() {
 }
 
 bool Services::HasCurrent() { return current != nullptr; }
+
+void Services::Report(const std::string& line) {
+    if (current && current->happenings) current->happenings(line);
+}
 
 void Services::SetCurrent(Services* services) { current = services; }
 

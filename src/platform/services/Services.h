@@ -1,13 +1,17 @@
 #pragma once
 
 #include "platform/device/DateTimeCulture.h"
+#include "platform/net/HttpClient.h"
+#include "platform/net/TcpClient.h"
 #include "platform/prefs/DevicePrefs.h"
 #include "platform/push/PushService.h"
 #include "platform/recognizer/SpeechRecognizer.h"
 #include "platform/savedgames/SavedGames.h"
+#include "platform/speech/TextToSpeech.h"
 #include "platform/store/PlayerDataStore.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -26,6 +30,14 @@ struct Services {
     std::unique_ptr<SavedGames> savedGames;
     std::unique_ptr<PushService> push;
     std::unique_ptr<SpeechRecognizer> recognizer;
+    std::unique_ptr<HttpClient> http;
+    std::unique_ptr<TcpClient> tcp;
+    std::unique_ptr<TextToSpeech> tts;
+
+    // Receives one line per happening ("[chat] Lumi: ...", "[gems] +5 -> 15"): what the
+    // terminal front end prints and tests read. Unset: nothing is reported.
+    std::function<void(const std::string& line)> happenings;
+    static void Report(const std::string& line);
 
     Services();
     ~Services();

@@ -173,3 +173,15 @@ TEST(DateTimeCulture, EnvironmentPrecedenceIsLcAllThenLcTimeThenLang) {
 
 }  // namespace
 }  // namespace lumi::platform
+
+namespace {
+
+TEST(LocalDateTimeShortTime, FollowsTheCulture) {
+    auto t = lumi::platform::LocalDateTime::FromFields(2026, 12, 23, 18, 5, 9).value();
+    EXPECT_EQ(t.FormatShortTime(lumi::platform::DateTimeCulture::EnUS()), "6:05 PM");
+    EXPECT_EQ(t.FormatShortTime(lumi::platform::DateTimeCulture::EnGB()), "18:05");
+    auto midnight = lumi::platform::LocalDateTime::FromFields(2026, 1, 1, 0, 30, 0).value();
+    EXPECT_EQ(midnight.FormatShortTime(lumi::platform::DateTimeCulture::EnUS()), "12:30 AM");
+}
+
+}  // namespace

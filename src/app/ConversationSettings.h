@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace lumi {
+
+// Where the conversation client talks to: the embedded server's addresses or configured ones.
+struct ConversationSettings {
+    std::vector<std::string> ipAddressList;
+    std::string internalIP = "127.0.0.1";
+    int port = 1024;
+    std::string EventIPAddr;
+};
+
+}  // namespace lumi

@@ -1,0 +1,93 @@
+#include "app/TerminalCommands.h"
+
+#include "app/LumiApp.h"
+#include "app/TerminalFrontEnd.h"
+#include "conversation/ChatMessageController.h"
+#include "conversation/ChatScriptManager.h"
+#include "conversation/UIChatController.h"
+#include "conversation/VariableManager.h"
+#include "core/ApplicationManager.h"
+#include "engine/GameObject.h"
+#include "engine/ui/Button.h"
+
+namespace lumi {
+
+namespace {
+
+ChatScriptManager* Client(LumiApp& app) {
+    return ChatScriptManager::applicationIsQuitting() ? nullptr : app.Engine().FindObjectOfType<ChatScriptManager>();
+}
+
+// The newest bot entry of the open panel, whose thumbs the feedback commands press.
+ChatMessageController* LastBotEntry() {
+    auto* chat = UIChatController::instance;
+    if (!chat) return nullptr;
+    for (auto it = chat->logQueue.rbegin(); it != chat->logQueue.rend(); ++it)
+        if (auto* entry = it->Get())
+            if (auto* message = entry->GetComponent<ChatMessageController>(); message && message->isResponse)
+                return message;
+    return nullptr;
+}
+
+void Feedback(TerminalFrontEnd& terminal, LumiApp& app, bool positive) {
+    if (auto* entry = LastBotEntry()) {
+        auto* button = positive ? entry->responsePos.Get() : entry->responseNeg.Get();
+        if (button && button->Click()) return;
+    }
+    if (auto* client = Client(app)) {
+        positive ? client->SendPositiveFeedback() : client->SendNegativeFeedback();
+        return;
+    }
+    terminal.Print("[notice] no conversation to rate");
+}
+
+}  // namespace
+
+void TerminalCommands::Install(TerminalFrontEnd& terminal, LumiApp& app) {
+    terminal.onChatLine = [&terminal](const std::string& line) {
+        auto* chat = UIChatController::instance;
+        if (!chat || !chat->sendField) {
+            terminal.Print("[notice] the chat panel is not open");
+            return;
+        }
+        chat->sendField->SetTextWithoutNotify(line);
+        chat->ButtonSend();
+    };
+    terminal.AddCommand("/play", [&terminal, &app](const std::string&) {
+        auto* manager = ApplicationManager::Instance();
+        if (manager && manager->currentSceneName == ApplicationManager::kHouseScene) {
+            terminal.Print("[notice] already in the house");
+            return;
+        }
+        auto* client = Client(app);
+        auto* play = client ? client->uiProgressButton.Get() : nullptr;
+        if (!play || !play->Click()) terminal.Print("[notice] the house is still loading");
+    });
+    terminal.AddCommand("/good", [&terminal, &app](const std::string&) { Feedback(terminal, app, true); });
+    terminal.AddCommand("/bad", [&terminal, &app](const std::string&) { Feedback(terminal, app, false); });
+    terminal.AddCommand("/vars", [&terminal, &app](const std::string&) {
+        auto* variables = app.Engine().FindObjectOfType<VariableManager>();
+        if (!variables) {
+            terminal.Print("[notice] no avatar variables here");
+            return;
+        }
+        variables->GetValues();
+        variables->PostValues();
+        terminal.Print("[notice] sent " + variables->ValuesText());
+    });
+    terminal.AddCommand("/events", [&terminal, &app](const std::string&) {
+        auto* client = Client(app);
+        if (!client) return;
+        terminal.Print("[notice] posting " + client->ClientEventList.JsonString());
+        client->SendEventToURL();
+    });
+    terminal.AddCommand("/cancel", [&app](const std::string&) {
+        if (auto* chat = UIChatController::instance) {
+            chat->CancelReconnecting();
+        } else if (auto* client = Client(app)) {
+            client->cancelReconnecting = true;
+        }
+    });
+}
+
+}  // namespace lumi

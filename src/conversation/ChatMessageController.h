@@ -1,0 +1,34 @@
+#pragma once
+
+#include "engine/Component.h"
+#include "engine/Ref.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+
+namespace lumi {
+
+// One entry of the chat log: its text and the two feedback buttons.
+class ChatMessageController : public engine::Component {
+public:
+    engine::Ref<engine::Text> MessageText;
+    engine::Ref<engine::Button> responsePos;
+    engine::Ref<engine::Button> responseNeg;
+    engine::Ref<engine::RectTransform> textPanel;
+    engine::Ref<engine::RectTransform> facePanel;
+    bool isResponse = false;
+
+    void PositiveResponse();
+    void NegativeResponse();
+    const std::string& text() const;
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+
+private:
+    engine::RectTransform* ParentRect() const;
+};
+
+}  // namespace lumi

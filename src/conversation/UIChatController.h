@@ -1,0 +1,86 @@
+#pragma once
+
+#include "engine/Component.h"
+#include "engine/Ref.h"
+#include "engine/Routine.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <glm/vec2.hpp>
+#include <random>
+#include <string>
+
+namespace lumi {
+
+class ChatFaceCamera;
+
+// The chat panel: the input field, the log of its 19 most recent entries, the reconnecting
+// notice, the face close-up and the gem reward that flies into the balance. Open while its
+// object is active. The latest created panel is `instance`.
+class UIChatController : public engine::Component {
+public:
+    static UIChatController* instance;
+
+    // Makes one log entry under the given container (the entry templates of the scene).
+    using EntryFactory = std::function<engine::GameObject*(engine::RectTransform& parent)>;
+    // Makes one flying gem under the panel.
+    using GemFactory = std::function<engine::RectTransform*(engine::RectTransform& parent)>;
+
+    engine::Ref<engine::InputField> sendField;
+    engine::Ref<engine::RectTransform> contentTransform;
+    engine::Ref<engine::ScrollRect> scrollRect;
+    engine::Ref<engine::RectTransform> contentPanel;
+    EntryFactory ChatRequest;
+    EntryFactory ChatResponse;
+    GemFactory rubyFly;
+    engine::Ref<engine::RectTransform> BalanceObject;
+    engine::Ref<engine::GameObject> ReconnectingPanel;
+    static inline const std::string allowedCharacters =
+        "abcdefghijklmnopqrstuvwxyz 0123456789 ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    std::deque<engine::Ref<engine::GameObject>> logQueue;
+    int totalMessageLogs = 20;
+    engine::Ref<ChatFaceCamera> FaceCameraObject;
+    glm::vec2 ClaimTrans{0.0f};
+    engine::Ref<engine::GameObject> MicIconObject;
+    bool isZoomIn = false;
+
+    void ButtonSend();
+    void OnEditEnd(const std::string& text);
+    void OnValueChanged(const std::string& text);
+    void SendChatString(const std::string& chatStr);
+    void BotResponse(const std::string& data);
+    void IncreateChatReward(int count);
+    void ShowReconnectingMessage(bool show);
+    void CancelReconnecting();
+    void ZoomInFaceCamera();
+    void ClearChatEntrys();
+    void LookFaceCamera(float duration);
+
+    // The text a user line becomes: only the allowed characters are kept.
+    static std::string CleanText(const std::string& text);
+    // Gem rewards still flying.
+    int FlyingGems() const { return flyingGems_; }
+
+protected:
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+private:
+    void Submit(const std::string& text);
+    void AddEntry(const std::string& text, bool isResponse);
+    engine::Routine ScrollToBottom();
+    engine::Routine Reward(int count);
+    engine::Routine FlyGem(int value, std::shared_ptr<int> remaining, int total);
+
+    bool reconnectingShown_ = false;
+    int flyingGems_ = 0;
+    std::mt19937 random_{std::random_device{}()};
+};
+
+}  // namespace lumi

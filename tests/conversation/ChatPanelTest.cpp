@@ -1,0 +1,100 @@
+#include "conversation/ChatFaceCamera.h"
+#include "conversation/ChatMessageController.h"
+#include "conversation/ConversationFixture.h"
+#include "conversation/VariableManager.h"
+#include "engine/ui/InputField.h"
+
+
+using namespace lumi;
+
+namespace {
+
+using ChatPanelTest = lumi::testing::ConversationFixture;
+
+TEST_F(ChatPanelTest, TheTwentiethEntryRemovesTheFirst) {
+    LoadMenu({"http://127.0.0.1:9/"});
+    for (int i = 0; i < 20; ++i) chat->BotResponse("line " + std::to_string(i));
+    engine->Step(1.0f / 60);
+    ASSERT_EQ(chat->logQueue.size(), 19u);
+    auto* first = chat->logQueue.front()->GetComponent<ChatMessageController>();
+    EXPECT_EQ(first->text(), "line 1");
+    EXPECT_EQ(chat->contentTransform->transform().children().size(), 19u);
+    EXPECT_EQ(ChatScriptManager::receiveChatLog.back(), "line 19");
+}
+
+TEST_F(ChatPanelTest, TypingSendsOnAClosingMarkOrOnSubmit) {
+    LoadMenu({"http://127.0.0.1:9/"});
+    chat->sendField->TypeText("Hi!");
+    EXPECT_TRUE(HasLine("[chat] You: Hi"));
+    lines.clear();
+    chat->sendField->TypeText("hello there");
+    EXPECT_TRUE(lines.empty());
+    chat->sendField->Submit();
+    EXPECT_TRUE(HasLine("[chat] You: hello there"));
+}
+
+struct ChatRewardTest : lumi::testing::ConversationFixture {
+    // Flies a reward of `count` and checks the gems land in `flights` order, worth the whole.
+    void Check(int count, const std::vector<int>& flights) {
+        LoadMenu({"http://127.0.0.1:9/"});
+            std::vector<int> credited;
+        int last = services->store->GetFunds("coins");
+        int token = services->store->SubscribeDataChanged([&](const std::string&) {
+            int now = services->store->GetFunds("coins");
+            if (now != last) credited.push_back(now - last);
+            last = now;
+        });
+        chat->IncreateChatReward(count);
+        engine->Run(0.05, 1.0f / 60);
+        EXPECT_EQ(chat->FlyingGems(), 1);  // 0.1 s between launches
+        engine->Run(3.0, 1.0f / 60);
+        services->store->Unsubscribe(token);
+        EXPECT_EQ(credited, flights);
+        EXPECT_EQ(services->store->GetFunds("coins"), count);
+        EXPECT_EQ(services->store->GetPlayerDataInt("gems_earned"), count);
+        EXPECT_TRUE(HasLine("[gems] +" + std::to_string(count) + " -> " + std::to_string(count)));
+        EXPECT_EQ(chat->FlyingGems(), 0);
+    }
+};
+
+TEST_F(ChatRewardTest, OneHundredTwentyFiveFliesAHundredTwoTensAndFiveOnes) {
+    Check(125, {100, 10, 10, 1, 1, 1, 1, 1});
+}
+
+TEST_F(ChatRewardTest, SevenFliesSevenOnes) { Check(7, {1, 1, 1, 1, 1, 1, 1}); }
+
+TEST_F(ChatPanelTest, ZoomTogglesTheCloseUpDistance) {
+    LoadMenu({"http://127.0.0.1:9/"});
+    auto* face = chat->FaceCameraObject.Get();
+    ASSERT_NE(face, nullptr);
+    EXPECT_TRUE(face->gameObject()->activeSelf());  // the open panel shows it
+    chat->ZoomInFaceCamera();
+    EXPECT_FLOAT_EQ(face->camZ, 0.4f);
+    chat->ZoomInFaceCamera();
+    EXPECT_FLOAT_EQ(face->camZ, 0.6f);
+}
+
+TEST(ClientEventTest, WireFormDropsQuotesAndValuesUseUnderscores) {
+    ClientEvent events;
+    events.SetVariableOnServer("user_open_chat", ClientEvent::EventValue("10:30 AM"));
+    events.SetVariableOnServer("clothes_try_Bottoms", ClientEvent::EventValue("Betty Capris Grace"));
+    events.SetVariableOnServer("event_started", "Jack_\"Box\"");
+    // The quotes go; the backslashes that escaped them stay.
+    EXPECT_EQ(events.JsonString(),
+              "[{user_open_chat:10:30_AM},{clothes_try_Bottoms:Betty_Capris_Grace},{event_started:Jack_\\Box\\}]");
+    EXPECT_TRUE(events.isExistEvent());
+    events.CleanEvent();
+    EXPECT_EQ(events.JsonString(), "[]");
+}
+
+TEST_F(ChatPanelTest, AvatarVariablesTextKeepsAnEmptyLocation) {
+    LoadMenu({"http://127.0.0.1:9/"});
+    auto* variables = engine->FindObjectOfType<VariableManager>();
+    ASSERT_NE(variables, nullptr);
+    services->store->IncreaseFunds("coins", 10);
+    variables->GetValues();
+    EXPECT_EQ(variables->ValuesText(),
+              "{clothing_top: clothingID_swimtop, clothing_bottom: clothingID_swimbot, location: , gemCount: 10}");
+}
+
+}  // namespace

@@ -1,0 +1,183 @@
+#include "conversation/ConversationFixture.h"
+#include "core/ApplicationManager.h"
+#include "engine/GameObject.h"
+#include "platform/net/RawPeer.h"
+
+using namespace lumi;
+using lumi::platform::testing::LoopbackHttpServer;
+using lumi::platform::testing::RawPeer;
+
+namespace {
+
+using ConversationClientTest = lumi::testing::ConversationFixture;
+
+TEST_F(ConversationClientTest, GreetingTurnIsPostedTwoSecondsAfterTheFirstFrame) {
+    LoopbackHttpServer server;
+    Serve(server);
+    LoadMenu({server.Url("/")}, false);
+    engine->Run(1.9, 1.0f / 60);
+    EXPECT_EQ(BodyCount(), 0u);
+    ASSERT_TRUE(StepUntil([&] { return BodyCount() == 1; }));
+    EXPECT_EQ(bodies[0], "user=U&send=Milo&message=");
+    ASSERT_TRUE(StepUntil([&] { return HasLine("[chat] Lumi: Hello there ") || log->Contains("Response From Server - "); }));
+    EXPECT_TRUE(log->Contains("Response From Server - Hello there"));
+}
+
+TEST_F(ConversationClientTest, TypedTextIsCleanedLoggedAndPostedWithBlanksEscaped) {
+    LoopbackHttpServer server;
+    Serve(server);
+    LoadMenu({server.Url("/")});
+    chat->sendField->TypeText("a");
+    chat->ButtonSend();
+    EXPECT_TRUE(chat->logQueue.empty());  // one character: nothing happens
+    chat->sendField->SetTextWithoutNotify("");
+    chat->sendField->TypeText("Ça va, how are you?");  // "?" ends the typing: sent at once
+    EXPECT_EQ(ChatScriptManager::sendChatLog.back(), "Ça va, how are you?");
+    EXPECT_TRUE(HasLine("[chat] You: a va how are you"));
+    EXPECT_TRUE(chat->sendField->text().empty());
+    ASSERT_TRUE(StepUntil([&] { return BodyCount() >= 1; }));
+    std::lock_guard guard(lock);
+    EXPECT_EQ(bodies.back(), "user=U&send=Milo&message=a%20va%20how%20are%20you");
+}
+
+TEST_F(ConversationClientTest, SlowReplyIsATimeOutThatStartsReconnecting) {
+    LoopbackHttpServer server;
+    Serve(server);
+    delay = std::chrono::milliseconds(600);
+    LoadMenu({server.Url("/")});
+    client->SendTextToURL("hello");
+    ASSERT_TRUE(StepUntil([&] { return HasLine("[notice] reconnecting"); }));
+    EXPECT_TRUE(chat->ReconnectingPanel->activeSelf());
+    EXPECT_FALSE(log->Contains("Response From Server - "));
+    // The probe answers, so the text is posted again; now the server is quick.
+    delay = std::chrono::milliseconds(0);
+    ASSERT_TRUE(StepUntil([&] { return HasLine("[notice] reconnected"); }));
+    EXPECT_GE(BodyCount(), 2u);
+    EXPECT_FALSE(chat->ReconnectingPanel->activeSelf());
+}
+
+TEST_F(ConversationClientTest, FailsOverToTheSecondServerAndPostsTheSameTextAgain) {
+    LoopbackHttpServer down;  // answers neither the post nor the probe
+    down.server.Post("/ui.php", [](const httplib::Request&, httplib::Response& r) { r.status = 500; });
+    down.server.Get("/", [](const httplib::Request&, httplib::Response& r) { r.status = 503; });
+    down.server.set_keep_alive_max_count(1);
+    down.Start();
+    LoopbackHttpServer up;
+    Serve(up);
+    LoadMenu({down.Url("/"), up.Url("/")});
+    client->SendTextToURL("are you there");
+    ASSERT_TRUE(StepUntil([&] { return BodyCount() == 1 && client->PendingSends() == 0; }));
+    EXPECT_EQ(client->connectedIPAddress, up.Url("/"));
+    EXPECT_EQ(bodies[0], "user=U&send=Milo&message=are%20you%20there");
+    EXPECT_TRUE(log->Contains("(500)"));
+}
+
+TEST_F(ConversationClientTest, CancelEndsReconnectingAndDropsTheUtterance) {
+    LoadMenu({"http://127.0.0.1:9/"});  // nothing listens there
+    client->SendTextToURL("anyone");
+    ASSERT_TRUE(StepUntil([&] { return HasLine("[notice] reconnecting"); }));
+    chat->CancelReconnecting();
+    ASSERT_TRUE(StepUntil([&] { return client->PendingSends() == 0; }));
+    EXPECT_TRUE(HasLine("[notice] reconnected"));
+    EXPECT_FALSE(chat->ReconnectingPanel->activeSelf());
+}
+
+TEST_F(ConversationClientTest, BadRepliesAreDroppedAndTheNextTurnWorks) {
+    LoopbackHttpServer server;
+    Serve(server);
+    LoadMenu({server.Url("/")});
+    for (std::string bad : {std::string("AAA: :AAA"), std::string("EEE: smile :EEE"), std::string(1100000, 'x')}) {
+        reply = bad;
+        auto before = BodyCount();
+        client->SendTextToURL("x");
+        ASSERT_TRUE(StepUntil([&] { return BodyCount() > before && client->PendingSends() == 0; }));
+    }
+    EXPECT_EQ(log->Count(engine::LogLevel::Error, "Reply dropped"), 2);
+    EXPECT_TRUE(log->Contains("larger than 1 MiB"));
+    EXPECT_FALSE(HasLine("[notice] reconnecting"));
+    reply = "all good :XXX: fine :XXX:";
+    client->SendTextToURL("again");
+    ASSERT_TRUE(StepUntil([&] { return HasLine("[chat] Lumi: fine "); }));
+}
+
+TEST_F(ConversationClientTest, MenuRepliesRunInSimpleModeTheirGemsStillCount) {
+    LoadMenu({"http://127.0.0.1:9/"});
+    client->isTestigMode = false;  // the scene alone decides simple mode now
+    ASSERT_TRUE(client->Parse("Hi AAA: wave 1 :AAA GGG: 7 :GGG :XXX: Bonjour ###:bonjour:### :XXX:"));
+    ASSERT_TRUE(StepUntil([&] { return services->store->GetFunds("coins") == 7 && client->RunningReplies() == 0; }));
+    EXPECT_TRUE(HasLine("[chat] Lumi: Bonjour  "));
+    EXPECT_TRUE(HasLine("[gems] +7 -> 7"));
+    EXPECT_EQ(ChatScriptManager::receiveChatLog.back(), "Bonjour  ");
+    EXPECT_EQ(services->store->GetPlayerDataInt("gems_earned"), 7);
+    // Nothing was spoken or animated: no avatar controller was ever looked up.
+    EXPECT_EQ(engine::GameObject::Find("(singleton) AvatarSpeechController"), nullptr);
+    EXPECT_EQ(engine::GameObject::Find("(singleton) AvatarActionController"), nullptr);
+}
+
+TEST_F(ConversationClientTest, RawMessageIsUserNulBotNulDataNul) {
+    std::string received;
+    RawPeer peer([&](int fd) {
+        received = RawPeer::ReadMessage(fd);
+        RawPeer::SendAll(fd, std::string("\0ok\0", 4));
+    });
+    LoadMenu({"http://127.0.0.1:9/"});
+    client->port = peer.port;
+    client->SendDataNoResponse("hi");
+    ASSERT_TRUE(StepUntil([&] { return client->ReceiveString == "ok"; }));
+    peer.Join();
+    EXPECT_EQ(received, std::string("U\0Milo\0hi\0", 10));
+    EXPECT_TRUE(log->Contains("About to connect, no response."));
+    EXPECT_TRUE(log->Contains("Trying socket connection"));
+}
+
+TEST_F(ConversationClientTest, FeedbackLinesNameTheDevice) {
+    std::string received;
+    RawPeer peer([&](int fd) { received = RawPeer::ReadMessage(fd); });
+    LoadMenu({"http://127.0.0.1:9/"});
+    client->port = peer.port;
+    client->SendNegativeFeedback();
+    ASSERT_TRUE(StepUntil([&] { return !received.empty(); }));
+    peer.Join();
+    EXPECT_EQ(received, std::string("U\0Milo\0:log U BADFB\0", 20));
+}
+
+TEST_F(ConversationClientTest, NoServerAddressLogsOnceAndStaysIdle) {
+    LoadMenu({}, false);
+    engine->Run(3.0, 1.0f / 60);
+    EXPECT_EQ(log->Count(engine::LogLevel::Error, "ipAddressList is empty"), 1);
+    client->SendTextToURL("hello");
+    EXPECT_EQ(client->PendingSends(), 0);
+}
+
+TEST_F(ConversationClientTest, EventQueueIsEmptiedEveryCycleAndPostedAsItsWireForm) {
+    LoopbackHttpServer server;
+    std::string eventBody;
+    server.server.Post("/event.php", [&](const httplib::Request& request, httplib::Response& response) {
+        std::lock_guard guard(lock);
+        eventBody = request.body;
+        response.set_content("stored", "text/plain");
+    });
+    Serve(server);
+    LoadMenu({server.Url("/")});
+    ASSERT_EQ(client->ClientEventList.EventDic.size(), 1u);  // the panel opened with the menu
+    client->ClientEventList.CleanEvent();
+    chat->gameObject()->SetActive(false);
+    chat->gameObject()->SetActive(true);
+    ASSERT_EQ(client->ClientEventList.EventDic.size(), 2u);
+    EXPECT_EQ(client->ClientEventList.EventDic[0].begin()->first, "user_close_chat");
+    EXPECT_EQ(client->ClientEventList.EventDic[1].begin()->first, "user_open_chat");
+    client->ClientEventList.SetVariableOnServer("event_started", "Jack \"Box\"");
+    client->SendEventToURL();
+    ASSERT_TRUE(StepUntil([&] { return log->Contains("Response Event From Server - stored"); }));
+    {
+        std::lock_guard guard(lock);
+        EXPECT_NE(eventBody.find("&event=[{user_close_chat:"), std::string::npos) << eventBody;
+        // The quotes go; their escape backslashes stay.
+        EXPECT_NE(eventBody.find("{event_started:Jack \\Box\\}]"), std::string::npos) << eventBody;
+        EXPECT_EQ(eventBody.rfind("user=U&bot=Milo&event=", 0), 0u);
+    }
+    engine->Run(51.0, 0.5f);
+    EXPECT_FALSE(client->ClientEventList.isExistEvent());
+}
+
+}  // namespace

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "app/MenuSceneBuilder.h"
+#include "conversation/ChatScriptManager.h"
+#include "conversation/UIChatController.h"
+#include "platform/net/CurlHttpClient.h"
+#include "platform/net/LoopbackHttpServer.h"
+#include "platform/net/SocketTcpClient.h"
+#include "support/CoreFixture.h"
+
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+namespace lumi::testing {
+
+// The menu scene over real HTTP and TCP clients, talking to a loopback server the test
+// scripts: it records every request and answers with `reply` after `delay`.
+class ConversationFixture : public CoreFixture {
+protected:
+    ConversationFixture() {
+        services->http = std::make_unique<platform::CurlHttpClient>(engine->MainThread());
+        services->tcp = std::make_unique<platform::SocketTcpClient>(engine->MainThread());
+        services->deviceId = "U";
+        services->happenings = [this](const std::string& line) {
+            std::lock_guard guard(lock);
+            lines.push_back(line);
+        };
+    }
+
+    // A server answering ui.php and HEAD; `answers` false makes HEAD fail.
+    void Serve(platform::testing::LoopbackHttpServer& server, bool answers = true) {
+        server.server.Post("/ui.php", [this](const httplib::Request& request, httplib::Response& response) {
+            {
+                std::lock_guard guard(lock);
+                bodies.push_back(request.body);
+            }
+            if (delay.count() > 0) std::this_thread::sleep_for(delay);
+            std::lock_guard guard(lock);
+            response.set_content(reply, "text/plain");
+        });
+        server.server.Get("/", [answers](const httplib::Request&, httplib::Response& response) {
+            response.status = answers ? 200 : 503;
+        });
+        // One request per connection: stopping the server then never waits out a keep-alive.
+        server.server.set_keep_alive_max_count(1);
+        server.Start();
+    }
+
+    // Loads the menu and runs its first frame; testing mode (the default) keeps the greeting
+    // turn out and runs replies in full.
+    void LoadMenu(std::vector<std::string> addresses, bool testingMode = true) {
+        ConversationSettings settings;
+        settings.ipAddressList = std::move(addresses);
+        settings.EventIPAddr = settings.ipAddressList.empty() ? "" : settings.ipAddressList.front();
+        engine->Scenes().RegisterScene("Menu", MenuSceneBuilder(settings));
+        engine->Scenes().RegisterScene("U_ElfHouse", [](engine::SceneBuildSteps&) {});
+        engine->Scenes().LoadScene("Menu");
+        client = ChatScriptManager::Instance();
+        chat = UIChatController::instance;
+        client->isTestigMode = testingMode;
+        engine->Step(1.0f / 60);
+    }
+
+    // Steps frames until `done` holds or the real-time limit passes.
+    bool StepUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            engine->Step(1.0f / 60);
+            std::this_thread::yield();
+        }
+        return true;
+    }
+    std::size_t BodyCount() {
+        std::lock_guard guard(lock);
+        return bodies.size();
+    }
+    bool HasLine(const std::string& line) {
+        std::lock_guard guard(lock);
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+
+    std::mutex lock;
+    std::vector<std::string> bodies;
+    std::vector<std::string> lines;
+    std::string reply = "Hello there";
+    std::chrono::milliseconds delay{0};
+    ChatScriptManager* client = nullptr;
+    UIChatController* chat = nullptr;
+};
+
+}  // namespace lumi::testing
