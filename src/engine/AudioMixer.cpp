@@ -89,16 +89,22 @@ void AudioMixer::LateUpdate() {
     renderedTime_ += delta;
     const auto target = static_cast<std::uint64_t>(std::llround(renderedTime_ * rate));
     if (target <= rendered_) return;
-    const std::size_t count = target - rendered_;
+    std::uint64_t remaining = target - rendered_;
     rendered_ = target;
 
-    mix_.assign(count, 0.0f);
     std::vector<AudioSource*> sources = AudioSource::Registry();
-    for (AudioSource* source : sources)
-        if (source->EngineId() == engineId_ && !source->IsDead())
-            source->Render(mix_.data(), count, rate, tap_.get(), scratch_);
-    for (float& sample : mix_) sample = std::clamp(sample, -1.0f, 1.0f);
-    if (sink_) sink_->Write(mix_.data(), count);
+    // A long frame is mixed a second at a time, so the buffers stay small.
+    while (remaining > 0) {
+        const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(remaining, static_cast<unsigned>(rate)));
+        remaining -= count;
+        mix_.assign(count, 0.0f);
+        for (AudioSource* source : sources)
+            if (source->EngineId() == engineId_ && !source->IsDead())
+                source->Render(mix_.data(), count, rate, tap_.get(), scratch_);
+        for (float& sample : mix_) sample = std::clamp(sample, -1.0f, 1.0f);
+        if (sink_) sink_->Write(mix_.data(), count);
+    }
 }
 
 }  // namespace lumi::engine
+

@@ -52,7 +52,7 @@ AudioSource::Voice AudioSource::MakeVoice(std::shared_ptr<const AudioClip> voice
     return voice;
 }
 
-// A disabled source would play unheard of by its own OnDisable, which is what stops it.
+// OnDisable is what stops a source, so a disabled one must not start: nothing would stop it.
 bool AudioSource::CanPlay(const char* what) const {
     if (isActiveAndEnabled()) return true;
     Log::Warning("AudioSource '" + OwnerName(*this) + "': " + what + " while disabled or destroyed");

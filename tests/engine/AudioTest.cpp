@@ -249,12 +249,44 @@ TEST_F(AudioTest, PauseHoldsThePositionAndUnPauseGoesOn) {
     EXPECT_EQ(tap->Nth(0).samples.size(), 48000u);
 }
 
-TEST_F(AudioTest, PitchChangesHowFastTheClipRuns) {
-    source->clip = Constant("fast", 48000, 1.0, 0.5f);
-    source->pitch = 2.0f;
+TEST_F(AudioTest, PitchAndStartTimeSetWhenTheClipEnds) {
+    struct Case {
+        float pitch;
+        double startAt;
+        int framesToEnd;
+    };
+    for (const Case& c : {Case{1.0f, 0.0, 60}, Case{2.0f, 0.0, 30}, Case{0.5f, 0.0, 120}, Case{1.0f, 0.5, 30},
+                          Case{1.0f, 5.0, 1}}) {
+        SCOPED_TRACE("pitch " + std::to_string(c.pitch) + " from " + std::to_string(c.startAt));
+        source->clip = Constant("one", 48000, 1.0, 0.5f);
+        source->pitch = c.pitch;
+        source->SetTime(c.startAt);
+        source->Play();
+        Steps(c.framesToEnd - 1);
+        EXPECT_TRUE(source->isPlaying());  // a start past the end still ends in the mix, not at Play
+        Steps(1);
+        EXPECT_FALSE(source->isPlaying());
+    }
+}
+
+TEST_F(AudioTest, StoppedEngineTimeHoldsPlayback) {
+    source->clip = Constant("held", 48000, 1.0, 0.5f);
     source->Play();
     Steps(30);
+    engine.SetTimeScale(0.0f);
+    Steps(60);
+    EXPECT_NEAR(source->time(), 0.5, 1e-4);
+    EXPECT_EQ(sink->written.size(), 24000u);
+    engine.SetTimeScale(1.0f);
+    Steps(30);
     EXPECT_FALSE(source->isPlaying());
+
+    source->clip = Constant("hitch", 48000, 2.5, 0.5f);
+    source->Play();
+    engine.Step(3.0f);  // one long frame is mixed whole
+    EXPECT_FALSE(source->isPlaying());
+    EXPECT_EQ(sink->written.size(), 48000u + 144000u);
+    EXPECT_EQ(tap->Nth(1).samples.size(), 120000u);
 }
 
 TEST_F(AudioTest, DestroyedOrDisabledSourceStopsCleanly) {
