@@ -249,8 +249,9 @@ void RuleBook::Check(const ReplyMarkupChecker::Names& names, const std::string& 
       const std::string& reply = rule.replies[r];
       const int line = rule.replyLines[r];
       const auto tags = checkTags(reply, line);
-      // A sample with every tag as a plain word: outside text may fill it but never inside an element,
-      // where a capital letter or a digit could break or change it.
+      // A sample with every tag as a plain word: outside text may fill it but never inside a data
+      // element, where a capital letter or a digit could break or change it. Language text may hold
+      // it: what fills a tag has no ':', '[' or '#' left, so it cannot end or split the block.
       std::string sample;
       std::vector<std::size_t> tagAt;
       std::size_t from = 0;
@@ -263,7 +264,7 @@ void RuleBook::Check(const ReplyMarkupChecker::Names& names, const std::string& 
       sample += reply.substr(from);
       for (const auto& element : ReplyMarkupChecker::FindElements(sample))
         for (std::size_t at : tagAt)
-          if (at >= element.start && at < element.start + element.length)
+          if (element.key != "XXX" && at >= element.start && at < element.start + element.length)
             Fail(rule.file, line, "a <tag> may not stand inside a " + element.key + " element");
       if (auto problem = checker.Problem(sample); !problem.empty()) Fail(rule.file, line, problem);
     }

@@ -88,7 +88,7 @@ TEST_F(ConversationTest, ForeignWordsCarryPronunciationClipsAndTheTopicContinues
             (std::vector<std::vector<std::string>>{{"french"}}));
 
   Say("no thanks");
-  EXPECT_TRUE(Elements(Say("another one"), "XXX").empty());
+  EXPECT_EQ(Say("another one").find("###:"), std::string::npos);
 
   const std::string spanish = Say("speak spanish");
   EXPECT_TRUE(spanish.find("###:hola:###") != std::string::npos ||
@@ -116,7 +116,9 @@ TEST_F(ConversationTest, UserTextCannotInjectMarkup) {
   EXPECT_FALSE(HasElement(reply, "AAA", "dance")) << reply;
   EXPECT_TRUE(Elements(reply, "GGG").empty()) << reply;
   const std::string recalled = Say("what is my name");
-  EXPECT_TRUE(Elements(recalled, "GGG").empty() && Elements(recalled, "XXX").empty()) << recalled;
+  // The name comes back inside the one language block, as words only.
+  EXPECT_TRUE(Elements(recalled, "GGG").empty() && Elements(recalled, "XXX").size() == 1) << recalled;
+  EXPECT_EQ(recalled.find("###:"), std::string::npos) << recalled;
 }
 
 TEST_F(ConversationTest, GemsAreAwardedNowAndThen) {
