@@ -47,7 +47,11 @@ GameObject* MakeEntry(RectTransform& content, bool isResponse) {
 }  // namespace
 
 UIChatController* ChatPanelBuilder::Build(RectTransform& parent, const std::string& name) {
-    auto* panel = Place(name, &parent, {0, 0}, {1080, 1600});
+    return BuildInto(*Place(name, &parent, {0, 0}, {1080, 1600}));
+}
+
+UIChatController* ChatPanelBuilder::BuildInto(RectTransform& panelRect) {
+    RectTransform* panel = &panelRect;
     // Children first, then the controller, so its Awake finds them in place.
     auto* input = Place("SendField", panel, {-60, -740}, {900, 90});
     auto* field = input->gameObject()->AddComponent<engine::InputField>();

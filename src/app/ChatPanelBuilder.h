@@ -13,6 +13,8 @@ class UIChatController;
 // gem, the face close-up camera. The menu and the house each get one.
 struct ChatPanelBuilder {
     static UIChatController* Build(engine::RectTransform& parent, const std::string& name);
+    // Fills an existing panel object (the house scene makes its own, inactive).
+    static UIChatController* BuildInto(engine::RectTransform& panel);
 };
 
 }  // namespace lumi

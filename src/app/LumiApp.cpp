@@ -1,9 +1,12 @@
 #include "app/LumiApp.h"
 
 #include "ConversationServer.h"
+#include "app/AvatarServices.h"
+#include "app/ChatPanelBuilder.h"
 #include "app/HouseSceneBuilder.h"
 #include "app/MenuSceneBuilder.h"
 #include "conversation/ChatScriptManager.h"
+#include "conversation/TopRootController.h"
 #include "conversation/UIChatController.h"
 #include "core/ApplicationManager.h"
 #include "core/GPG_CloudSaveSystem.h"
@@ -117,6 +120,19 @@ bool LumiApp::Busy() const {
 void LumiApp::RegisterScenes() {
     auto& scenes = engine_->Scenes();
     scenes.RegisterScene(ApplicationManager::kMenuScene, MenuSceneBuilder(conversation_));
+    // The house UI root takes the house chat panel and the controller that opens it.
+    HouseSceneBuilder::buildUi = [](engine::Scene& scene) {
+        for (engine::GameObject* object : scene.Objects()) {
+            if (object->name != "TopRoot" || object->transform().parent()) continue;
+            engine::Transform* panelObject = object->transform().Find("ChatPanel");
+            auto* panelRect = panelObject ? panelObject->gameObject()->GetComponent<engine::RectTransform>() : nullptr;
+            if (!panelRect) continue;
+            auto* top = object->AddComponent<TopRootController>();
+            top->uiChatObject = ChatPanelBuilder::BuildInto(*panelRect);
+            // Awake at load makes it the instance and hides it again until the switch.
+            object->SetActive(true);
+        }
+    };
     scenes.RegisterScene(ApplicationManager::kHouseScene, HouseSceneBuilder::Build);
 }
 
@@ -126,6 +142,7 @@ void LumiApp::Start() {
     engine_ = std::make_unique<engine::Engine>();
     engine::Resources::SetRoot(std::filesystem::path(LUMI_SOURCE_DIR) / "resources");
     BuildServices();
+    avatar_ = std::make_unique<AvatarServices>(options_, *engine_);
     StartConversationServer();
     RegisterScenes();
     engine_->Scenes().LoadScene(ApplicationManager::kMenuScene);
@@ -150,6 +167,7 @@ void LumiApp::Stop() {
     stopped_ = true;
     engine_->Shutdown();
     GPG_CloudSaveSystem::ResetInstance();
+    avatar_.reset();
     engine_.reset();
     platform::Services::SetCurrent(nullptr);
     services_.reset();

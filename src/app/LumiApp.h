@@ -16,6 +16,8 @@ class ConversationServer;
 
 namespace lumi {
 
+class AvatarServices;
+
 // Composes the engine, the platform services and the scenes. Start() brings the app to its
 // first frame of the menu scene; Frame() steps it; Stop() quits the way a user's quit does.
 class LumiApp {
@@ -60,6 +62,7 @@ private:
     std::unique_ptr<server::ConversationServer> server_;
     ConversationSettings conversation_;
     std::unique_ptr<platform::Services> services_;
+    std::unique_ptr<AvatarServices> avatar_;
     std::unique_ptr<engine::Engine> engine_;
     bool started_ = false;
     bool stopped_ = false;

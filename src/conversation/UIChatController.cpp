@@ -1,5 +1,7 @@
 #include "conversation/UIChatController.h"
 
+#include "avatar/AvatarActionController.h"
+#include "avatar/AvatarSpeechController.h"
 #include "conversation/ChatFaceCamera.h"
 #include "conversation/ChatMessageController.h"
 #include "conversation/ChatScriptManager.h"
@@ -38,8 +40,19 @@ void UIChatController::OnDestroy() {
     if (instance == this) instance = nullptr;
 }
 
+bool UIChatController::InHouse() {
+    auto* manager = ApplicationManager::applicationIsQuitting() ? nullptr : ApplicationManager::Instance();
+    return manager && manager->currentSceneName == ApplicationManager::kHouseScene;
+}
+
 void UIChatController::OnEnable() {
     auto* manager = ApplicationManager::Instance();
+    if (InHouse() && manager && !manager->haven_greeting) {
+        // Greets once per run, the first time the house panel opens.
+        manager->haven_greeting = true;
+        if (auto* speech = AvatarSpeechController::Instance()) speech->Speak("Hey How are you today?", false);
+        if (auto* action = AvatarActionController::Instance()) action->PlayAnimation("female-interact-greet", 1);
+    }
     if (manager) manager->isAvatarChatting = true;
     if (auto* client = ChatScriptManager::Instance())
         client->ClientEventList.SetVariableOnServer("user_open_chat", ShortTimeNow());
@@ -57,6 +70,10 @@ void UIChatController::OnDisable() {
     if (!ChatScriptManager::applicationIsQuitting())
         if (auto* client = ChatScriptManager::Instance())
             client->ClientEventList.SetVariableOnServer("user_close_chat", ShortTimeNow());
+    // Looked up without creating: the panel also closes while the app shuts down.
+    if (InHouse())
+        if (auto* speech = engine::Engine::Current().FindObjectOfType<AvatarSpeechController>())
+            speech->StopAllMusicAndSpeak();
     if (auto* face = FaceCameraObject.Get()) face->gameObject()->SetActive(false);
 }
 

@@ -72,6 +72,7 @@ protected:
     void OnDestroy() override;
 
 private:
+    static bool InHouse();
     void Submit(const std::string& text);
     void AddEntry(const std::string& text, bool isResponse);
     engine::Routine ScrollToBottom();
