@@ -1,6 +1,8 @@
 #pragma once
 
+#include "avatar/AvatarCharacter.h"
 #include "avatar/CharacterAnimationState.h"
+#include "core/ApplicationManager.h"
 #include "core/Singleton.h"
 #include "engine/Animator.h"
 #include "engine/Event.h"
@@ -10,9 +12,6 @@
 #include <string>
 
 namespace lumi {
-
-class ApplicationManager;
-class AvatarCharacter;
 
 // The one place through which the app moves Lumi's body and face: animator states (blended
 // or at once), idles, freezing, emote morphs, the running animation's number as the clips

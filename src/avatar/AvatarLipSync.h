@@ -1,5 +1,6 @@
 #pragma once
 
+#include "avatar/AvatarCharacter.h"
 #include "engine/Component.h"
 #include "engine/Ref.h"
 #include "platform/speech/AudioBuffer.h"
@@ -7,8 +8,6 @@
 #include "platform/speech/SpeechAudio.h"
 
 namespace lumi {
-
-class AvatarCharacter;
 
 // The lip-sync component on the avatar: steps the mouth with engine time and puts its shape
 // on the character's mouth morphs every frame.

@@ -1,13 +1,12 @@
 #pragma once
 
+#include "avatar/AuraEffect.h"
+#include "avatar/WindZone.h"
 #include "core/Singleton.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
 
 namespace lumi {
-
-class AuraEffect;
-class WindZone;
 
 // Lumi's mood as a coloured aura that glides towards the mood's colour, and a gust of wind
 // that blows for the mood's time and falls back to a light breeze.

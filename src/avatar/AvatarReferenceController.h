@@ -1,5 +1,6 @@
 #pragma once
 
+#include "avatar/AvatarCharacter.h"
 #include "core/Singleton.h"
 #include "engine/Animator.h"
 #include "engine/GameObject.h"
@@ -8,8 +9,6 @@
 #include <functional>
 
 namespace lumi {
-
-class AvatarCharacter;
 
 // Holds the avatar's parts that the other controllers use: its animation state machine, its
 // character (morphs), the wardrobe's body camera with its anchors, and the gaze and camera

@@ -1,13 +1,12 @@
 #pragma once
 
+#include "avatar/AvatarCharacter.h"
 #include "engine/Component.h"
 #include "engine/Ref.h"
 
 #include <string>
 
 namespace lumi {
-
-class AvatarCharacter;
 
 // Gives Lumi her elf ears: shortly after the scene starts it sets the ear morphs to the
 // values the avatar's set gives them.

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "avatar/AvatarLipSync.h"
+#include "avatar/SayBehaviour.h"
 #include "avatar/SpeechBubble.h"
 #include "avatar/SpeechbubbleType.h"
+#include "core/ApplicationManager.h"
 #include "core/Singleton.h"
 #include "engine/AudioClip.h"
 #include "engine/AudioSource.h"
@@ -16,10 +19,6 @@
 #include <vector>
 
 namespace lumi {
-
-class ApplicationManager;
-class AvatarLipSync;
-class SayBehaviour;
 
 // Lumi's voice: reply text through text to speech with moving lips and a bubble, recorded
 // phrase clips through the same lip sync, interaction music, and the one flag the reply

@@ -1,0 +1,115 @@
+#include "app/AvatarServices.h"
+#include "app/HouseSceneBuilder.h"
+#include "avatar/AvatarFixture.h"
+#include "avatar/AvatarParalangController.h"
+#include "avatar/AvatarReferenceController.h"
+#include "core/ApplicationManager.h"
+#include "engine/AudioMixer.h"
+#include "engine/NavMeshAgent.h"
+#include "engine/NavMeshSurface.h"
+#include "engine/Scene.h"
+#include "engine/SceneLoadOperation.h"
+#include "engine/ui/RectTransform.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace lumi::testing {
+namespace {
+
+class HouseSceneTest : public CoreFixture {
+protected:
+    void TearDown() override { HouseSceneBuilder::buildUi = nullptr; }
+};
+
+TEST_F(HouseSceneTest, LoadsInStepsWithLumiHerPartsAndTheUiRoot) {
+    engine::SceneBuildSteps steps;
+    HouseSceneBuilder::Build(steps);
+    EXPECT_GE(steps.Count(), 4u);
+
+    int uiBuilt = 0;
+    HouseSceneBuilder::buildUi = [&](engine::Scene& scene) {
+        ++uiBuilt;
+        EXPECT_EQ(scene.name(), ApplicationManager::kHouseScene);
+    };
+    engine->Scenes().RegisterScene(ApplicationManager::kHouseScene, HouseSceneBuilder::Build);
+    auto load = engine->Scenes().LoadSceneAsync(ApplicationManager::kHouseScene, true);
+    int frames = 0;
+    float lastProgress = -1.0f;
+    while (!load->isDone && frames < 20) {
+        engine->Step(1.0f / 60.0f);
+        EXPECT_GE(load->progress, lastProgress);
+        lastProgress = load->progress;
+        ++frames;
+    }
+    ASSERT_TRUE(load->isDone);
+    EXPECT_GE(frames, 4) << "one build step per frame";
+    EXPECT_EQ(uiBuilt, 1);
+    engine->Step(1.0f / 60.0f);
+
+    auto* lumi = engine::GameObject::Find("Lumi");
+    ASSERT_NE(lumi, nullptr);
+    EXPECT_EQ(lumi->tag, "Player");
+    EXPECT_EQ(AvatarSpeechController::Instance()->gameObject(), lumi);
+    EXPECT_EQ(AvatarActionController::Instance()->gameObject(), lumi);
+    EXPECT_EQ(AvatarMoodController::Instance()->gameObject(), lumi);
+    EXPECT_EQ(AvatarMovementController::Instance()->gameObject(), lumi);
+    EXPECT_EQ(AvatarParalangController::Instance()->gameObject(), lumi);
+    auto* references = AvatarReferenceController::Instance();
+    EXPECT_TRUE(references->avatarAnimator);
+    EXPECT_TRUE(references->BodyCamera_HeadPos);
+    EXPECT_TRUE(references->BodyCameraObject);
+    EXPECT_TRUE(references->houseCamera);
+    EXPECT_TRUE(AvatarMoodController::Instance()->effect1);
+    EXPECT_TRUE(AvatarMoodController::Instance()->wind);
+
+    auto* surface = engine::NavMeshSurface::Active();
+    ASSERT_NE(surface, nullptr);
+    EXPECT_GT(surface->navMesh().PolygonCount(), 0);
+    EXPECT_TRUE(lumi->GetComponent<engine::NavMeshAgent>()->surface);
+    for (const char* name : {"Floor", "WallNorth", "Table", "Sofa", "CameraTarget"})
+        EXPECT_NE(engine::GameObject::Find(name), nullptr) << name;
+
+    // Inactive objects are not found by name: look under the house's root objects.
+    engine::GameObject* topRoot = nullptr;
+    for (auto* object : engine->Scenes().GetSceneByName(ApplicationManager::kHouseScene)->RootObjects())
+        if (object->name == "TopRoot") topRoot = object;
+    ASSERT_NE(topRoot, nullptr);
+    EXPECT_FALSE(topRoot->activeSelf());
+    auto* chat = topRoot->transform().Find("ChatPanel");
+    ASSERT_NE(chat, nullptr);
+    EXPECT_FALSE(chat->gameObject()->activeSelf());
+    EXPECT_NE(chat->gameObject()->GetComponent<engine::RectTransform>(), nullptr);
+}
+
+TEST_F(HouseSceneTest, AppWiringInstallsSpeechAndWritesWhatWasPlayed) {
+    AppOptions options;
+    options.headless = true;
+    options.speechOut = dir.path() / "speech-out";
+    {
+        AvatarServices avatarServices(options, *engine);
+        EXPECT_EQ(AvatarServices::Current(), &avatarServices);
+        ASSERT_NE(services->tts, nullptr);
+        ASSERT_NE(engine::AudioMixer::Current(), nullptr);
+        EXPECT_EQ(engine::AudioMixer::Current()->sink(), avatarServices.sink());
+        EXPECT_TRUE(avatarServices.tap());
+
+        engine->Scenes().RegisterScene(ApplicationManager::kHouseScene, HouseSceneBuilder::Build);
+        engine->Scenes().LoadScene(ApplicationManager::kHouseScene);
+        engine->Step(1.0f / 60.0f);
+        auto* speech = AvatarSpeechController::Instance();
+        speech->PlayClip(AvatarParalangController::Instance()->LoadPharesSound("bonjour"));
+        for (int i = 0; i < 600 && speech->isAvatarSpeaking; ++i) engine->Step(1.0f / 60.0f);
+        EXPECT_FALSE(speech->isAvatarSpeaking);
+        engine->Step(1.0f / 60.0f);
+    }
+    EXPECT_EQ(AvatarServices::Current(), nullptr);
+    int wavs = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(options.speechOut))
+        if (entry.path().filename().string().find("clip-bonjour") != std::string::npos) ++wavs;
+    EXPECT_EQ(wavs, 1);
+}
+
+}  // namespace
+}  // namespace lumi::testing
