@@ -30,7 +30,7 @@ void BM_HouseFrame(benchmark::State& state) {
         auto* mood = lumi::AvatarMoodController::Instance();
         auto* movement = lumi::AvatarMovementController::Instance();
         mood->smooth = 0.05f;  // a slow glide, so the aura changes every frame
-        mood->SetNewMoodColor(255, 120, 40, 255, 30.0f, 1e6f);
+        mood->SetNewMoodColor(255, 120, 40, 255, 30.0f, 5.0f);
         const glm::vec3 ends[] = {{3.5f, 0.0f, 2.0f}, {-3.0f, 0.0f, -2.5f}};
         int next = 0;
         long walks = 0;
@@ -38,7 +38,7 @@ void BM_HouseFrame(benchmark::State& state) {
             if (!movement->isAvatarMoving) {
                 movement->MoveToLocation(ends[next], false);
                 // A new colour with every walk keeps the glide from settling.
-                mood->SetNewMoodColor(next ? 255 : 20, 120, next ? 40 : 230, 255, 30.0f, 1e6f);
+                mood->SetNewMoodColor(next ? 255 : 20, 120, next ? 40 : 230, 255, 30.0f, 5.0f);
                 next = 1 - next;
                 ++walks;
             }

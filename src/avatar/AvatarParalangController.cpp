@@ -1,12 +1,13 @@
 #include "avatar/AvatarParalangController.h"
 
 #include "avatar/AvatarSpeechController.h"
+#include "engine/Resources.h"
 #include "platform/speech/PhraseClipLibrary.h"
 
 namespace lumi {
 
 std::shared_ptr<engine::AudioClip> AvatarParalangController::LoadPharesSound(const std::string& soundName) {
-    static const platform::PhraseClipLibrary library;
+    const platform::PhraseClipLibrary library(engine::Resources::Root());
     auto buffer = library.Load(soundName);
     if (!buffer) return nullptr;
     return std::make_shared<engine::AudioClip>(soundName, buffer->sampleRate, std::move(buffer->samples));
