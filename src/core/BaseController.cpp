@@ -2,6 +2,7 @@
 
 #include "core/DonotDestroyOnLoad.h"
 #include "engine/Log.h"
+#include "engine/Tween.h"
 #include "platform/services/Services.h"
 #include "puzzle/GameState.h"
 
@@ -9,6 +10,8 @@ namespace lumi {
 
 void BaseController::Awake() {
     if (!DonotDestroyOnLoad::instance && donotDestroyOnLoad) donotDestroyOnLoad();
+    // The puzzle screens animate in the plane of the screen.
+    engine::Tween::Init2D(true);
 }
 
 void BaseController::Start() {

@@ -5,6 +5,7 @@
 #include "core/StoredValue.h"
 #include "engine/GameObject.h"
 #include "engine/Ref.h"
+#include "engine/Tween.h"
 #include "platform/device/LocalDateTime.h"
 #include "puzzle/GameState.h"
 #include "support/CoreFixture.h"
@@ -119,6 +120,7 @@ TEST_F(CoreStoreTest, BaseControllerMakesOneHolderAndLoadsThePuzzlePosition) {
     EXPECT_EQ(GameState::currentLevel, 7);
     EXPECT_EQ(GameState::currentSubWorld, 0);
     EXPECT_EQ(GameState::currentSubWorldName, "Puzzle");
+    EXPECT_TRUE(engine::Tween::Is2D());
     engine->SetPaused(true);
     EXPECT_TRUE(log->Contains("On Application Pause"));
 }
