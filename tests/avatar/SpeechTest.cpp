@@ -65,6 +65,23 @@ TEST_F(SpeechTest, BubbleTypeFollowsCameraZoom) {
     EXPECT_EQ(speech->sayBehaviour->Visible().size(), 1u) << "a 2D bubble replaces the earlier one";
 }
 
+TEST_F(SpeechTest, GazeGoesToTheChatFaceCameraWhileChattingElseToTheHouseCamera) {
+    auto* references = AvatarReferenceController::Instance();
+    std::vector<std::string> gazes;
+    references->lookFaceCamera = [&](float seconds) { gazes.push_back("face " + std::to_string(int(seconds))); };
+    references->setLookTarget = [&](engine::GameObject* target, float seconds) {
+        gazes.push_back((target ? target->name : "none") + " " + std::to_string(int(seconds)));
+    };
+    auto* app = ApplicationManager::Instance();
+    Frames(1);
+    app->isAvatarChatting = true;
+    speech->Speak("Hi", false);
+    app->isAvatarChatting = false;
+    speech->Speak("Hi", false);
+    speech->PlayClip(nullptr);
+    EXPECT_THAT(gazes, ElementsAre("face 4", "HouseCamera 4")) << "a clip turns no gaze";
+}
+
 TEST_F(SpeechTest, CompletionShortensTheBubbleToOneSecondThenClearsIt) {
     speech->Speak("Twenty seconds would be long", true);
     auto bubble = speech->currentUIBubble;
