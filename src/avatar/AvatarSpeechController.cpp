@@ -112,7 +112,9 @@ void AvatarSpeechController::Speak(const std::string& response, bool showBubble)
 
 void AvatarSpeechController::OnSynthesised(std::uint64_t generation, const std::string& text,
                                            platform::SpeechAudio audio) {
-    (void)generation;  // every delivery plays: a newer text replaces what is being said
+    // Speech asked for before the last stop stays silent; any later one plays, a newer text
+    // replacing what is being said.
+    if (generation <= silencedUpTo_) return;
     FindParts();
     if (audio.audio.Empty()) {
         // Nothing could be voiced: the speech is over before it began.
@@ -194,7 +196,7 @@ void AvatarSpeechController::StopMusic() {
 
 void AvatarSpeechController::StopAllMusicAndSpeak() {
     if (auto* tts = CurrentTextToSpeech()) tts->CancelPending();
-    ++speakGeneration_;
+    silencedUpTo_ = speakGeneration_;
     if (auto* speech = SpeechSource.Get()) speech->Stop();
     StopMusic();
     if (lipSync) lipSync->Stop();

@@ -75,7 +75,8 @@ private:
     ApplicationManager* AppManager();
 
     bool speechPlaying_ = false;  // synthesised speech is being played
-    std::uint64_t speakGeneration_ = 0;
+    std::uint64_t speakGeneration_ = 0;  // numbers each Speak
+    std::uint64_t silencedUpTo_ = 0;     // the last Speak before StopAllMusicAndSpeak
     std::vector<std::weak_ptr<SpeechBubble>> handledBubbles_;
     std::uint64_t bubbleToken_ = 0;
     engine::Ref<ApplicationManager> appManager_;

@@ -8,10 +8,7 @@ namespace lumi::testing {
 void FakeTextToSpeech::Speak(platform::SpeechRequest request, SynthesisedHandler onSynthesised) {
     requests.push_back(request);
     auto audio = std::make_shared<platform::SpeechAudio>(Synthesise(request));
-    unsigned generation = generation_;
-    poster_([this, generation, audio, handler = std::move(onSynthesised)] {
-        if (generation == generation_) handler(std::move(*audio));
-    });
+    poster_([audio, handler = std::move(onSynthesised)] { handler(std::move(*audio)); });
 }
 
 platform::SpeechAudio FakeTextToSpeech::Synthesise(const platform::SpeechRequest& request) {

@@ -156,6 +156,17 @@ TEST_F(SpeechTest, StopAllDuringAClipClearsTheFlagForGood) {
     }
 }
 
+TEST_F(SpeechTest, StopAllSilencesSpeechNotYetDelivered) {
+    speech->Speak("Not now", false);
+    speech->StopAllMusicAndSpeak();
+    Frames(30);
+    EXPECT_FALSE(speech->isAvatarSpeaking);
+    EXPECT_TRUE(Reported("[say]").empty());
+    speech->Speak("Now", false);
+    Frames(1);
+    EXPECT_TRUE(speech->isAvatarSpeaking) << "later speech plays again";
+}
+
 TEST_F(SpeechTest, SoundOffMutesButSpeechStillRunsItsCourse) {
     auto* app = ApplicationManager::Instance();
     ASSERT_NE(app, nullptr);
