@@ -7,6 +7,7 @@
 #include "engine/AudioMixer.h"
 #include "engine/NavMeshAgent.h"
 #include "engine/NavMeshSurface.h"
+#include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "engine/SceneLoadOperation.h"
 #include "engine/ui/RectTransform.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 namespace lumi::testing {
 namespace {
@@ -81,6 +83,32 @@ TEST_F(HouseSceneTest, LoadsInStepsWithLumiHerPartsAndTheUiRoot) {
     ASSERT_NE(chat, nullptr);
     EXPECT_FALSE(chat->gameObject()->activeSelf());
     EXPECT_NE(chat->gameObject()->GetComponent<engine::RectTransform>(), nullptr);
+}
+
+TEST_F(HouseSceneTest, ABrokenLayoutFailsNamingTheFileAndTheEntry) {
+    const std::filesystem::path root = engine::Resources::Root();
+    std::filesystem::create_directories(dir.path() / "scenes");
+    struct Case {
+        const char* layout;
+        const char* named;
+    };
+    for (Case c : {Case{"{ not json", "U_ElfHouse.json"},
+                   Case{R"({"floor": {"min": [5, 0], "max": [-5, 4]}, "lumi": {"position": [0, 0, 0]}})", "floor.min"},
+                   Case{R"({"floor": {"min": [0, 0], "max": [4, 4]}, "lumi": {"position": [0, "x", 0]}})",
+                        "lumi.position"}}) {
+        std::ofstream(dir.path() / "scenes" / "U_ElfHouse.json") << c.layout;
+        engine::Resources::SetRoot(dir.path());
+        engine::SceneBuildSteps steps;
+        HouseSceneBuilder::Build(steps);
+        engine::Scene scene("U_ElfHouse");
+        try {
+            steps.At(0)(scene);
+            ADD_FAILURE() << "accepted " << c.layout;
+        } catch (const std::runtime_error& error) {
+            EXPECT_NE(std::string(error.what()).find(c.named), std::string::npos) << error.what();
+        }
+        engine::Resources::SetRoot(root);
+    }
 }
 
 TEST_F(HouseSceneTest, AppWiringInstallsSpeechAndWritesWhatWasPlayed) {
