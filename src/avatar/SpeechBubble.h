@@ -1,7 +1,6 @@
 #pragma once
 
 #include "avatar/SpeechbubbleType.h"
-#include "engine/Ref.h"
 #include "engine/Transform.h"
 
 #include <string>
