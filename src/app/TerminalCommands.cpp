@@ -2,6 +2,7 @@
 
 #include "app/LumiApp.h"
 #include "app/TerminalFrontEnd.h"
+#include "avatar/AvatarMovementController.h"
 #include "conversation/ChatMessageController.h"
 #include "conversation/ChatScriptManager.h"
 #include "conversation/UIChatController.h"
@@ -9,6 +10,9 @@
 #include "core/ApplicationManager.h"
 #include "engine/GameObject.h"
 #include "engine/ui/Button.h"
+
+#include <cstdlib>
+#include <sstream>
 
 namespace lumi {
 
@@ -80,6 +84,28 @@ void TerminalCommands::Install(TerminalFrontEnd& terminal, LumiApp& app) {
         if (!client) return;
         terminal.Print("[notice] posting " + client->ClientEventList.JsonString());
         client->SendEventToURL();
+    });
+    terminal.AddCommand("/walk", [&terminal](const std::string& arguments) {
+        std::istringstream in(arguments);
+        std::string xs, zs;
+        char* xEnd = nullptr;
+        char* zEnd = nullptr;
+        in >> xs >> zs;
+        float x = std::strtof(xs.c_str(), &xEnd);
+        float z = std::strtof(zs.c_str(), &zEnd);
+        // Any number the C library reads, NaN included: the walk itself refuses what it must.
+        if (xs.empty() || zs.empty() || *xEnd || *zEnd) {
+            terminal.Print("[notice] usage: /walk X Z");
+            return;
+        }
+        auto* manager = ApplicationManager::Instance();
+        if (!manager || manager->currentSceneName != ApplicationManager::kHouseScene) {
+            terminal.Print("[notice] Lumi walks in the house: /play first");
+            return;
+        }
+        auto* movement = AvatarMovementController::Instance();
+        if (!movement || !movement->MoveToLocation(glm::vec3(x, 0.0f, z), true))
+            terminal.Print("[notice] Lumi cannot walk there");
     });
     terminal.AddCommand("/cancel", [&app](const std::string&) {
         if (auto* chat = UIChatController::instance) {

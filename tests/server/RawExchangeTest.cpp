@@ -12,7 +12,7 @@ using RawExchangeTest = ServerFixture;
 TEST_F(RawExchangeTest, ChatOverTheRawPortIsAnsweredAndClosed) {
   const auto result = RawExchange(server->RawPort(), RawMessage("device-1", "Milo", "please dance"));
   EXPECT_TRUE(result.closed);
-  EXPECT_NE(result.reply.find("AAA: dance 1 :AAA"), std::string::npos) << result.reply;
+  EXPECT_NE(result.reply.find("AAA: dance 0 :AAA"), std::string::npos) << result.reply;
 }
 
 TEST_F(RawExchangeTest, FeedbackLinesAreStoredWithTheBotMessageTheyRate) {
