@@ -14,6 +14,8 @@
 
 #include <glm/geometric.hpp>
 
+#include <algorithm>
+
 namespace lumi {
 
 using engine::Log;
@@ -65,6 +67,7 @@ void UIChatController::OnEnable() {
 }
 
 void UIChatController::OnDisable() {
+    CreditUnfinishedRewards();
     if (!ApplicationManager::applicationIsQuitting())
         if (auto* manager = ApplicationManager::Instance()) manager->isAvatarChatting = false;
     if (!ChatScriptManager::applicationIsQuitting())
@@ -169,12 +172,19 @@ void UIChatController::LookFaceCamera(float /*duration*/) {
 }
 
 void UIChatController::IncreateChatReward(int count) {
+    auto& store = *platform::Services::Current().store;
     if (!gameObject()->activeInHierarchy()) {
         // A closed panel cannot show the flight; the gems are credited all the same.
-        int balance = platform::Services::Current().store->IncreaseFunds("coins", count);
+        int balance = store.IncreaseFunds("coins", count);
         platform::Services::Report("[gems] +" + std::to_string(count) + " -> " + std::to_string(balance));
         return;
     }
+    // Reported when awarded, in the order of the reply; the balance named is the one the
+    // flying gems add up to once they have all landed.
+    pendingGems_ += count;
+    unearnedGems_ += count;
+    platform::Services::Report("[gems] +" + std::to_string(count) + " -> " +
+                               std::to_string(std::max(0, store.GetFunds("coins") + pendingGems_)));
     StartRoutine(Reward(count));
 }
 
@@ -182,23 +192,31 @@ engine::Routine UIChatController::Reward(int count) {
     const int hundreds = count / 100;
     const int tens = (count - 100 * hundreds) / 10;
     const int ones = count - 100 * hundreds - 10 * tens;
-    auto remaining = std::make_shared<int>(hundreds + tens + ones);
-    const int total = count;
-    if (*remaining == 0) platform::Services::Report("[gems] +0 -> " +
-                                                    std::to_string(platform::Services::Current().store->GetFunds("coins")));
     for (auto [n, value] : {std::pair{hundreds, 100}, std::pair{tens, 10}, std::pair{ones, 1}}) {
         for (int i = 0; i < n; ++i) {
-            StartRoutine(FlyGem(value, remaining, total));
+            StartRoutine(FlyGem(value));
             co_await engine::WaitForSeconds(0.1);
         }
     }
     co_await engine::WaitForSeconds(0.1);
+    unearnedGems_ -= count;
+    CountEarned(count);
+}
+
+void UIChatController::CountEarned(int count) {
     auto& services = platform::Services::Current();
     int earned = services.store->IncreasePlayerData("gems_earned", count);
     if (services.push) services.push->SendTag("gems_earned", std::to_string(earned));
 }
 
-engine::Routine UIChatController::FlyGem(int value, std::shared_ptr<int> remaining, int total) {
+void UIChatController::CreditUnfinishedRewards() {
+    // Closing or destroying the panel ends its flights; the gems they carried are still owed.
+    if (pendingGems_ > 0) platform::Services::Current().store->IncreaseFunds("coins", pendingGems_);
+    if (unearnedGems_ > 0) CountEarned(unearnedGems_);
+    pendingGems_ = unearnedGems_ = flyingGems_ = 0;
+}
+
+engine::Routine UIChatController::FlyGem(int value) {
     ++flyingGems_;
     auto* panel = gameObject()->GetComponent<engine::RectTransform>();
     engine::RectTransform* gem = rubyFly && panel ? rubyFly(*panel) : nullptr;
@@ -225,9 +243,9 @@ engine::Routine UIChatController::FlyGem(int value, std::shared_ptr<int> remaini
     } else {
         co_await engine::WaitForSeconds(0.7);
     }
-    int balance = platform::Services::Current().store->IncreaseFunds("coins", value);
+    platform::Services::Current().store->IncreaseFunds("coins", value);
+    pendingGems_ -= value;
     --flyingGems_;
-    if (--*remaining == 0) platform::Services::Report("[gems] +" + std::to_string(total) + " -> " + std::to_string(balance));
 }
 
 }  // namespace lumi

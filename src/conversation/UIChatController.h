@@ -77,10 +77,14 @@ private:
     void AddEntry(const std::string& text, bool isResponse);
     engine::Routine ScrollToBottom();
     engine::Routine Reward(int count);
-    engine::Routine FlyGem(int value, std::shared_ptr<int> remaining, int total);
+    engine::Routine FlyGem(int value);
+    void CountEarned(int count);
+    void CreditUnfinishedRewards();
 
     bool reconnectingShown_ = false;
     int flyingGems_ = 0;
+    int pendingGems_ = 0;    // awarded, still flying
+    int unearnedGems_ = 0;   // awarded, not yet added to "gems_earned"
     std::mt19937 random_{std::random_device{}()};
 };
 

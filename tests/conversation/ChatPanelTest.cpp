@@ -1,5 +1,6 @@
 #include "conversation/ChatFaceCamera.h"
 #include "conversation/ChatMessageController.h"
+#include "conversation/ChatTest.h"
 #include "conversation/ConversationFixture.h"
 #include "conversation/VariableManager.h"
 #include "engine/ui/InputField.h"
@@ -95,6 +96,37 @@ TEST_F(ChatPanelTest, AvatarVariablesTextKeepsAnEmptyLocation) {
     variables->GetValues();
     EXPECT_EQ(variables->ValuesText(),
               "{clothing_top: clothingID_swimtop, clothing_bottom: clothingID_swimbot, location: , gemCount: 10}");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ChatRewardTest, ClosingThePanelMidFlightStillCreditsEveryGem) {
+    LoadMenu({"http://127.0.0.1:9/"});
+    chat->IncreateChatReward(125);
+    EXPECT_TRUE(HasLine("[gems] +125 -> 125"));  // reported when awarded
+    engine->Run(0.3, 1.0f / 60);
+    chat->gameObject()->SetActive(false);
+    EXPECT_EQ(services->store->GetFunds("coins"), 125);
+    EXPECT_EQ(services->store->GetPlayerDataInt("gems_earned"), 125);
+    engine->Run(3.0, 1.0f / 60);
+    EXPECT_EQ(services->store->GetFunds("coins"), 125);  // nothing counted twice
+}
+
+}  // namespace
+
+
+namespace {
+
+TEST_F(ChatPanelTest, TestResponseButtonRunsTheConfiguredReply) {
+    LoadMenu({"http://127.0.0.1:9/"});
+    auto* test = engine::GameObject::Create("ChatTest")->AddComponent<ChatTest>();
+    test->testResponse = ":XXX: testing one two :XXX:";
+    auto* button = engine::GameObject::Find("Test Response")->GetComponent<engine::Button>();
+    ASSERT_TRUE(button->Click());
+    StepUntil([&] { return client->RunningReplies() == 0 && HasLine("[chat] Lumi: testing one two "); });
+    EXPECT_TRUE(HasLine("[chat] Lumi: testing one two "));
 }
 
 }  // namespace
