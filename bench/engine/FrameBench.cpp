@@ -29,7 +29,7 @@ void BM_EngineFrame(benchmark::State& state) {
     Engine engine;
     std::vector<int> counters(1000);
     for (int i = 0; i < 1000; ++i) {
-        auto* t = GameObject::Create("t" + std::to_string(i))->AddComponent<Ticker>();
+        auto* t = GameObject::Create("ticker")->AddComponent<Ticker>();
         t->StartRoutine(Forever(counters[i]));
     }
     engine.Step(1.0f / 60);
