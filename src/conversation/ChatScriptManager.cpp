@@ -14,6 +14,7 @@
 #include "script/ResponseToken.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace lumi {
 
@@ -53,6 +54,18 @@ std::string WebError(const HttpResponse& response) {
     return "The remote server returned an error: (" + std::to_string(response.status) + ")";
 }
 }  // namespace
+
+platform::HttpClient& ChatScriptManager::Http() {
+    auto& services = platform::Services::Current();
+    if (!services.http) throw std::logic_error("no HTTP client is installed");
+    return *services.http;
+}
+
+platform::TcpClient& ChatScriptManager::Tcp() {
+    auto& services = platform::Services::Current();
+    if (!services.tcp) throw std::logic_error("no TCP client is installed");
+    return *services.tcp;
+}
 
 void ChatScriptManager::Start() {
     auto& services = platform::Services::Current();
@@ -112,7 +125,7 @@ void ChatScriptManager::ShowReconnecting(bool show) {
 
 engine::Routine ChatScriptManager::SendRoutine(std::string text) {
     Counted running(pendingSends_);
-    auto& http = *platform::Services::Current().http;
+    auto& http = Http();
     cancelReconnecting = false;
     for (;;) {
         if (cancelReconnecting) break;
@@ -173,7 +186,7 @@ engine::Routine ChatScriptManager::Probe(std::string address, bool* answered) {
     head.method = HttpMethod::Head;
     head.url = address;
     head.timeoutMs = probeTimeoutMs;
-    HttpResponse response = co_await platform::Services::Current().http->Send(head);
+    HttpResponse response = co_await Http().Send(head);
     *answered = response.Succeeded();
 }
 
@@ -218,7 +231,7 @@ engine::Routine ChatScriptManager::RawExchange(std::string data) {
     message += data;
     message += '\0';
     Sendbyte = message;
-    platform::TcpResult result = co_await platform::Services::Current().tcp->Exchange(
+    platform::TcpResult result = co_await Tcp().Exchange(
         internalIP, port, message, rawConnectTimeoutMs, rawReceiveTimeoutMs, 2000);
     if (result.connected) Log::Message("Trying socket connection");
     if (!result.ok) {
@@ -251,7 +264,7 @@ engine::Routine ChatScriptManager::PostEvents(std::string body) {
     post.url = EventIPAddr + "event.php";
     post.body = std::move(body);
     post.timeoutMs = probeTimeoutMs;
-    HttpResponse response = co_await platform::Services::Current().http->Send(post);
+    HttpResponse response = co_await Http().Send(post);
     if (!response.Succeeded()) {
         Log::Error(WebError(response));
         co_return;
@@ -275,7 +288,7 @@ engine::Routine ChatScriptManager::FetchIPRoutine() {
     get.url = ipLookupAddress + "json.gp?ip=xx.xx.xx.xx";
     get.timeoutMs = probeTimeoutMs;
     get.maxResponseBytes = 64 * 1024;
-    HttpResponse response = co_await platform::Services::Current().http->Send(get);
+    HttpResponse response = co_await Http().Send(get);
     if (!response.Succeeded() || response.truncated) {
         Log::Error(response.truncated ? "IP lookup reply is too large" : WebError(response));
         co_return;

@@ -16,6 +16,8 @@ class Button;
 
 namespace lumi::platform {
 struct HttpResponse;
+class HttpClient;
+class TcpClient;
 }
 
 namespace lumi {
@@ -89,6 +91,9 @@ private:
     // Logs the reply and runs it; false for a web error (the caller reconnects).
     bool TakePostResponse(const platform::HttpResponse& response, bool* dropped);
     static void ShowReconnecting(bool show);
+    // The network services; a missing one is an error that ends the routine asking for it.
+    static platform::HttpClient& Http();
+    static platform::TcpClient& Tcp();
 
     int pendingSends_ = 0;
     int runningReplies_ = 0;
