@@ -3,6 +3,7 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Waits.h"
+#include "PlainTicker.h"
 
 #include <benchmark/benchmark.h>
 
@@ -59,11 +60,11 @@ void BM_EngineFrameRoutinesOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_EngineFrameRoutinesOnly);
 
-struct Plain {
-    virtual ~Plain() = default;
+struct InlinePlain {
+    virtual ~InlinePlain() = default;
     virtual void Update() = 0;
 };
-struct PlainTicker : Plain {
+struct InlinePlainTicker : InlinePlain {
     int ticks = 0;
     void Update() override { ++ticks; }
 };
@@ -77,6 +78,17 @@ void BM_PlainVirtualLoop(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PlainVirtualLoop);
+
+// The same loop where the compiler sees the one override and may inline it: a lower bound.
+void BM_PlainInlinableLoop(benchmark::State& state) {
+    std::vector<std::unique_ptr<InlinePlain>> items;
+    for (int i = 0; i < 1000; ++i) items.push_back(std::make_unique<InlinePlainTicker>());
+    for (auto _ : state) {
+        for (auto& item : items) item->Update();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_PlainInlinableLoop);
 
 }  // namespace
 

@@ -91,9 +91,14 @@ void Engine::Step(float deltaSeconds) {
         if (c->hasUpdate_ && Runnable(c)) Guarded(c, "Update", [c] { c->Update(); });
     });
     routines_.ResumeReady(time_.time, time_.realtimeSinceStartup);
-    ForEachComponent([](Component* c) {
-        if (c->hasLateUpdate_ && Runnable(c)) Guarded(c, "LateUpdate", [c] { c->LateUpdate(); });
-    });
+    // Most components have no LateUpdate; once none is left the pass is skipped.
+    if (lateUpdaters_ > 0)
+        ForEachComponent([this](Component* c) {
+            if (c->hasLateUpdate_ && Runnable(c)) {
+                Guarded(c, "LateUpdate", [c] { c->LateUpdate(); });
+                if (!c->hasLateUpdate_) --lateUpdaters_;
+            }
+        });
     ProcessDestroys();
     input_.EndFrame();
 }
@@ -110,6 +115,7 @@ void Engine::Register(Component* component) {
     components_.push_back(component);
     pendingStart_.push_back(component);
     ++liveComponents_;
+    if (component->hasLateUpdate_) ++lateUpdaters_;
 }
 
 std::size_t Engine::ComponentCount() const { return liveComponents_; }
@@ -137,6 +143,7 @@ void Engine::DestroyComponentNow(Component* c) {
     if (c->registryIndex_ < components_.size() && components_[c->registryIndex_] == c) {
         components_[c->registryIndex_] = nullptr;
         --liveComponents_;
+        if (c->hasLateUpdate_) --lateUpdaters_;
     }
 }
 

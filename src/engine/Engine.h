@@ -94,6 +94,7 @@ private:
     std::vector<Component*> components_;
     std::vector<Component*> pendingStart_;
     std::size_t liveComponents_ = 0;
+    std::size_t lateUpdaters_ = 0;  // live components whose LateUpdate may do something
     std::vector<Object*> destroyQueue_;
     bool quitRequested_ = false;
     bool shutDown_ = false;

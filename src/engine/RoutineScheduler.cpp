@@ -9,19 +9,19 @@
 
 namespace lumi::engine {
 
+// The fields a frame reads come first, so checking a waiting routine touches one cache line.
 struct RoutineScheduler::Record {
+    std::coroutine_handle<> leaf;
+    std::uint64_t waitFrame = 0;
+    RoutineWait wait;
+    bool stopped = false;
+    bool running = false;
+    std::uint64_t* frame = nullptr;
     std::uint64_t id = 0;
     Component* owner = nullptr;
     std::shared_ptr<ObjectLife> ownerLife;
     Routine root;
-    std::coroutine_handle<> leaf;
-    RoutineWait wait;
     std::function<bool()> condition;
-    std::uint64_t waitFrame = 0;
-    bool stopped = false;
-    bool running = false;
-    std::uint64_t* frame = nullptr;
-    bool* anyStopped = nullptr;
 };
 
 namespace {
@@ -45,7 +45,6 @@ RoutineHandle RoutineScheduler::Start(Component* owner, Routine routine) {
     record->leaf = routine.handle();
     record->root = std::move(routine);
     record->frame = &frame_;
-    record->anyStopped = &anyStopped_;
     Record& ref = *record;
     records_.push_back(std::move(record));
     Run(ref);

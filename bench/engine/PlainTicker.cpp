@@ -1,0 +1,3 @@
+#include "PlainTicker.h"
+
+void PlainTicker::Update() { ++ticks; }
