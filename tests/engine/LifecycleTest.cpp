@@ -148,3 +148,28 @@ TEST_F(LifecycleTest, WorldTransformComposesThroughParent) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LateUpdateTest, AComponentAddedLaterStillGetsItsLateUpdate) {
+    Engine engine;
+    struct Plain : Component {};
+    struct Late : Component {
+        int calls = 0;
+        void LateUpdate() override { ++calls; }
+    };
+    GameObject::Create("plain")->AddComponent<Plain>();
+    engine.Step(0.1f);
+    engine.Step(0.1f);  // by now no component has a LateUpdate to call
+    auto* late = GameObject::Create("late")->AddComponent<Late>();
+    engine.Step(0.1f);
+    engine.Step(0.1f);
+    EXPECT_EQ(late->calls, 2);
+    Object::Destroy(late->gameObject());
+    engine.Step(0.1f);
+    auto* again = GameObject::Create("again")->AddComponent<Late>();
+    engine.Step(0.1f);
+    EXPECT_EQ(again->calls, 1);
+}
+
+}  // namespace
