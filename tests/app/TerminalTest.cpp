@@ -1,0 +1,88 @@
+#include "app/LumiApp.h"
+#include "app/TerminalCommands.h"
+#include "app/TerminalFrontEnd.h"
+#include "core/ApplicationManager.h"
+#include "engine/Scene.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <sstream>
+#include <thread>
+
+using namespace lumi;
+
+namespace {
+
+// The whole app on its embedded server, driven through the terminal's lines and commands.
+class TerminalTest : public ::testing::Test {
+protected:
+    TerminalTest() {
+        AppOptions options;
+        options.dataDir = dir.path();
+        options.headless = true;
+        app = std::make_unique<LumiApp>(options);
+        terminal = std::make_unique<TerminalFrontEnd>(*app, input, output);
+        TerminalCommands::Install(*terminal, *app);
+        app->Start();
+    }
+    ~TerminalTest() override {
+        terminal.reset();
+        app->Stop();
+    }
+
+    // Steps frames until `done` holds or the real-time limit passes.
+    bool StepUntil(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(20)) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            app->Frame(1.0f / 60);
+            std::this_thread::yield();
+        }
+        return true;
+    }
+    bool Printed(const std::string& text) const { return output.str().find(text) != std::string::npos; }
+    std::size_t Where(const std::string& text, std::size_t from = 0) const { return output.str().find(text, from); }
+
+    lumi::testing::TempDir dir;
+    std::istringstream input;
+    std::ostringstream output;
+    std::unique_ptr<LumiApp> app;
+    std::unique_ptr<TerminalFrontEnd> terminal;
+};
+
+TEST_F(TerminalTest, GreetingRepliesHouseAndEveryKindOfHappeningInReplyOrder) {
+    ASSERT_TRUE(StepUntil([&] { return Printed("[chat] Lumi: "); })) << output.str();
+    terminal->HandleLine("hello");
+    ASSERT_TRUE(StepUntil([&] { return Printed("[chat] You: hello\n[chat] Lumi: "); })) << output.str();
+    // The menu runs replies in simple mode: nothing is spoken there.
+    EXPECT_FALSE(Printed("[say]"));
+
+    ASSERT_TRUE(StepUntil([&] {
+        auto* house = app->Engine().Scenes().GetSceneByName(ApplicationManager::kHouseScene);
+        return house && house->isLoaded();
+    }));
+    terminal->HandleLine("/play");
+    ASSERT_TRUE(StepUntil([&] { return Printed("[say] Hey How are you today?"); })) << output.str();
+    EXPECT_TRUE(Printed("[scene] U_ElfHouse"));
+
+    const std::size_t turn = output.str().size();
+    terminal->HandleLine("can you jump");
+    ASSERT_TRUE(StepUntil([&] { return Printed("[say]    Hop!"); })) << output.str();
+    std::size_t anim = Where("[anim] jump 0", turn), emote = Where("[emote] surprised 80 2", turn),
+                chat = Where("[chat] Lumi: Wheee! ", turn), say = Where("[say] Wheee!", turn),
+                last = Where("[say]    Hop!", turn);
+    ASSERT_NE(anim, std::string::npos) << output.str();
+    EXPECT_LT(anim, emote);
+    EXPECT_LT(emote, chat);
+    EXPECT_LT(chat, say);
+    EXPECT_LT(say, last);  // the plain text is spoken after the language block
+
+    terminal->HandleLine("/walk 2 1");
+    EXPECT_TRUE(Printed("[walk] 2 1")) << output.str();
+    terminal->HandleLine("/nonsense");
+    EXPECT_TRUE(Printed("[notice] unknown command /nonsense"));
+}
+
+}  // namespace
