@@ -115,3 +115,16 @@ TEST(LaunchTest, BadConfigFileStopsWithAMessageNamingIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LaunchTest, ParseReplyPrintsTheTreeOrAnError) {
+    auto tree = RunLumi("--parse-reply 'Hello AAA: wave 1 :AAA' --simple 2>/dev/null");
+    EXPECT_NE(tree.find("\"kind\":\"Animation\""), std::string::npos) << tree;
+    EXPECT_NE(tree.find("\"simple\":true"), std::string::npos) << tree;
+    auto bad = RunLumi("--parse-reply 'AAA: :AAA' 2>/dev/null; echo \"exit=$?\"");
+    EXPECT_NE(bad.find("{\"error\":"), std::string::npos) << bad;
+    EXPECT_NE(bad.find("exit=1"), std::string::npos) << bad;
+}
+
+}  // namespace
