@@ -21,7 +21,7 @@ TerminalFrontEnd::~TerminalFrontEnd() {
 void TerminalFrontEnd::AddCommand(const std::string& name, Command command) { commands_[name] = std::move(command); }
 
 void TerminalFrontEnd::Print(const std::string& line) {
-    std::lock_guard guard(lock_);
+    std::lock_guard guard(outputLock_);
     out_ << line << '\n' << std::flush;
 }
 
@@ -48,19 +48,19 @@ void TerminalFrontEnd::HandleLine(const std::string& raw) {
         engine::Log::Warning("No chat panel is listening; the line is dropped");
 }
 
-void TerminalFrontEnd::ReadInput() {
+void TerminalFrontEnd::ReadInput(std::istream& in, std::shared_ptr<InputLines> input) {
     std::string line;
-    while (std::getline(in_, line)) {
-        std::lock_guard guard(lock_);
-        lines_.push_back(line);
+    while (std::getline(in, line)) {
+        std::lock_guard guard(input->lock);
+        input->lines.push_back(line);
     }
-    std::lock_guard guard(lock_);
-    inputClosed_ = true;
+    std::lock_guard guard(input->lock);
+    input->closed = true;
 }
 
 void TerminalFrontEnd::Run(std::optional<double> quitAfterSeconds, const std::atomic<bool>* stopFlag) {
     using Clock = std::chrono::steady_clock;
-    reader_ = std::thread([this] { ReadInput(); });
+    reader_ = std::thread(ReadInput, std::ref(in_), input_);
     const auto frame = std::chrono::microseconds(1000000 / 60);
     const auto start = Clock::now();
     auto last = start;
@@ -70,9 +70,9 @@ void TerminalFrontEnd::Run(std::optional<double> quitAfterSeconds, const std::at
         std::deque<std::string> batch;
         bool closed;
         {
-            std::lock_guard guard(lock_);
-            batch.swap(lines_);
-            closed = inputClosed_;
+            std::lock_guard guard(input_->lock);
+            batch.swap(input_->lines);
+            closed = input_->closed;
         }
         for (const auto& line : batch) HandleLine(line);
         if (quit_ || app_.QuitRequested() || (stopFlag && stopFlag->load())) break;

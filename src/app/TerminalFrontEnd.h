@@ -8,6 +8,7 @@
 #include <functional>
 #include <istream>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <ostream>
 #include <string>
@@ -41,15 +42,20 @@ public:
     void Print(const std::string& line);
 
 private:
-    void ReadInput();
+    // Shared with the reader thread, which may outlive this front end (it blocks on input).
+    struct InputLines {
+        std::mutex lock;
+        std::deque<std::string> lines;
+        bool closed = false;
+    };
+    static void ReadInput(std::istream& in, std::shared_ptr<InputLines> input);
 
     LumiApp& app_;
     std::istream& in_;
     std::ostream& out_;
     std::map<std::string, Command> commands_;
-    std::mutex lock_;
-    std::deque<std::string> lines_;
-    bool inputClosed_ = false;
+    std::shared_ptr<InputLines> input_ = std::make_shared<InputLines>();
+    std::mutex outputLock_;
     bool quit_ = false;
     std::thread reader_;
 };
