@@ -139,6 +139,9 @@ void Engine::DestroyComponentNow(Component* c) {
     }
     if (c->awoken_) Guarded(c, "OnDestroy", [c] { c->OnDestroy(); });
     routines_.StopAll(c);
+    // A component that never started is still waiting in the Start list; it must not be
+    // looked at there once freed.
+    if (!c->started_) pendingStart_.erase(std::remove(pendingStart_.begin(), pendingStart_.end(), c), pendingStart_.end());
     c->MarkDead();
     if (c->registryIndex_ < components_.size() && components_[c->registryIndex_] == c) {
         components_[c->registryIndex_] = nullptr;

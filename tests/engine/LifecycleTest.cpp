@@ -173,3 +173,28 @@ TEST(LateUpdateTest, AComponentAddedLaterStillGetsItsLateUpdate) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StartListTest, AComponentDestroyedBeforeItEverStartedIsForgotten) {
+    Engine engine;
+    struct Counter : Component {
+        int starts = 0;
+        void Start() override { ++starts; }
+    };
+    GameObject* parent = GameObject::Create("parent");
+    GameObject* sleeper = GameObject::Create("sleeper");
+    sleeper->transform().SetParent(&parent->transform());
+    sleeper->SetActive(false);
+    sleeper->AddComponent<Counter>();  // waits for a Start that never comes
+    engine.Step(0.1f);
+    Object::Destroy(parent);
+    engine.Step(0.1f);
+    // The freed component is gone from the Start list (AddressSanitizer sees any read of it).
+    auto* fresh = GameObject::Create("fresh")->AddComponent<Counter>();
+    engine.Step(0.1f);
+    engine.Step(0.1f);
+    EXPECT_EQ(fresh->starts, 1);
+}
+
+}  // namespace
