@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/GuardedCall.h"
 #include "engine/Log.h"
 
 namespace lumi::engine {
@@ -27,31 +28,19 @@ void Component::SetEnabled(bool enabled) {
 void Component::DoAwake() {
     if (awoken_) return;
     awoken_ = true;
-    try {
-        Awake();
-    } catch (const std::exception& e) {
-        Log::Error("Awake of '" + gameObject_->name + "' failed: " + e.what());
-    }
+    GuardedCall(this, "Awake", [this] { Awake(); });
 }
 
 void Component::DoEnable() {
     if (enableCalled_ || !enabled_ || !awoken_ || !IsAlive()) return;
     enableCalled_ = true;
-    try {
-        OnEnable();
-    } catch (const std::exception& e) {
-        Log::Error("OnEnable of '" + gameObject_->name + "' failed: " + e.what());
-    }
+    GuardedCall(this, "OnEnable", [this] { OnEnable(); });
 }
 
 void Component::DoDisable() {
     if (!enableCalled_) return;
     enableCalled_ = false;
-    try {
-        OnDisable();
-    } catch (const std::exception& e) {
-        Log::Error("OnDisable of '" + gameObject_->name + "' failed: " + e.what());
-    }
+    GuardedCall(this, "OnDisable", [this] { OnDisable(); });
 }
 
 RoutineHandle Component::StartRoutine(Routine routine) {

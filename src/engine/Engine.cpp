@@ -2,6 +2,7 @@
 
 #include "engine/Component.h"
 #include "engine/GameObject.h"
+#include "engine/GuardedCall.h"
 #include "engine/Log.h"
 
 #include <algorithm>
@@ -12,17 +13,6 @@ namespace lumi::engine {
 
 namespace {
 Engine* currentEngine = nullptr;
-
-// A life-cycle call that throws is logged and the frame goes on.
-template <typename F>
-void Guarded(Component* component, const char* what, F&& call) {
-    try {
-        call();
-    } catch (const std::exception& e) {
-        std::string owner = component->gameObject() ? component->gameObject()->name : std::string("?");
-        Log::Error(std::string(what) + " of '" + owner + "' failed: " + e.what());
-    }
-}
 }  // namespace
 
 Engine::Engine() : previous_(currentEngine) {
@@ -58,7 +48,7 @@ void Engine::RunStarts() {
         if (c->IsDead() || c->started_) continue;
         if (c->awoken_ && c->isActiveAndEnabled()) {
             c->started_ = true;
-            Guarded(c, "Start", [c] { c->Start(); });
+            GuardedCall(c, "Start", [c] { c->Start(); });
         } else {
             still.push_back(c);
         }
@@ -88,14 +78,14 @@ void Engine::Step(float deltaSeconds) {
 
     RunStarts();
     ForEachComponent([](Component* c) {
-        if (c->hasUpdate_ && Runnable(c)) Guarded(c, "Update", [c] { c->Update(); });
+        if (c->hasUpdate_ && Runnable(c)) GuardedCall(c, "Update", [c] { c->Update(); });
     });
     routines_.ResumeReady(time_.time, time_.realtimeSinceStartup);
     // Most components have no LateUpdate; once none is left the pass is skipped.
     if (lateUpdaters_ > 0)
         ForEachComponent([this](Component* c) {
             if (c->hasLateUpdate_ && Runnable(c)) {
-                Guarded(c, "LateUpdate", [c] { c->LateUpdate(); });
+                GuardedCall(c, "LateUpdate", [c] { c->LateUpdate(); });
                 if (!c->hasLateUpdate_) --lateUpdaters_;
             }
         });
@@ -135,9 +125,9 @@ void Engine::DestroyComponentNow(Component* c) {
     if (c->IsDead()) return;
     if (c->enableCalled_) {
         c->enableCalled_ = false;
-        Guarded(c, "OnDisable", [c] { c->OnDisable(); });
+        GuardedCall(c, "OnDisable", [c] { c->OnDisable(); });
     }
-    if (c->awoken_) Guarded(c, "OnDestroy", [c] { c->OnDestroy(); });
+    if (c->awoken_) GuardedCall(c, "OnDestroy", [c] { c->OnDestroy(); });
     routines_.StopAll(c);
     // A component that never started is still waiting in the Start list; it must not be
     // looked at there once freed.
@@ -193,14 +183,14 @@ void Engine::ProcessDestroys() {
 
 void Engine::SetPaused(bool paused) {
     ForEachComponent([paused](Component* c) {
-        if (c->awoken_) Guarded(c, "OnApplicationPause", [c, paused] { c->OnApplicationPause(paused); });
+        if (c->awoken_) GuardedCall(c, "OnApplicationPause", [c, paused] { c->OnApplicationPause(paused); });
     });
 }
 
 void Engine::Shutdown() {
     if (shutDown_) return;
     ForEachComponent([](Component* c) {
-        if (c->awoken_) Guarded(c, "OnApplicationQuit", [c] { c->OnApplicationQuit(); });
+        if (c->awoken_) GuardedCall(c, "OnApplicationQuit", [c] { c->OnApplicationQuit(); });
     });
     scenes_.UnloadAll();
     destroyQueue_.clear();

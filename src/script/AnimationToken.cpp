@@ -1,5 +1,7 @@
 #include "script/AnimationToken.h"
 
+#include "avatar/AvatarActionController.h"
+#include "engine/Waits.h"
 #include "script/ElementData.h"
 
 #include <nlohmann/json.hpp>
@@ -20,12 +22,6 @@ nlohmann::json AnimationToken::ToJson() const {
     return {{"kind", "Animation"}, {"animationName", animationName}, {"animationLayer", animationLayer}};
 }
 
-}  // namespace lumi
-
-#include "avatar/AvatarActionController.h"
-#include "engine/Waits.h"
-
-namespace lumi {
 
 engine::Routine AnimationToken::DoAction(engine::Component*) {
     if (!isSimpleMode)

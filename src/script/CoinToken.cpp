@@ -1,5 +1,8 @@
 #include "script/CoinToken.h"
 
+#include "conversation/UIChatController.h"
+#include "engine/Waits.h"
+#include "platform/services/Services.h"
 #include "script/ElementData.h"
 
 #include <nlohmann/json.hpp>
@@ -14,13 +17,6 @@ TokenData CoinToken::GetTokenData() const { return coinValue; }
 
 nlohmann::json CoinToken::ToJson() const { return {{"kind", "Coin"}, {"coinValue", coinValue}}; }
 
-}  // namespace lumi
-
-#include "conversation/UIChatController.h"
-#include "engine/Waits.h"
-#include "platform/services/Services.h"
-
-namespace lumi {
 
 engine::Routine CoinToken::DoAction(engine::Component*) {
     // Gems are credited in simple mode as well.

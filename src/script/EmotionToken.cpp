@@ -1,5 +1,7 @@
 #include "script/EmotionToken.h"
 
+#include "avatar/AvatarActionController.h"
+#include "engine/Waits.h"
 #include "script/ElementData.h"
 
 #include <nlohmann/json.hpp>
@@ -21,12 +23,6 @@ nlohmann::json EmotionToken::ToJson() const {
     return {{"kind", "Emotion"}, {"emoName", emoName}, {"emoValue", emoValue}, {"emoTime", emoTime}};
 }
 
-}  // namespace lumi
-
-#include "avatar/AvatarActionController.h"
-#include "engine/Waits.h"
-
-namespace lumi {
 
 engine::Routine EmotionToken::DoAction(engine::Component*) {
     if (!isSimpleMode)

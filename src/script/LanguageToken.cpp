@@ -1,13 +1,13 @@
 #include "script/LanguageToken.h"
 
+#include "conversation/UIChatController.h"
 #include "script/ElementData.h"
 #include "script/MarkupScanner.h"
 #include "script/PronounceToken.h"
 #include "script/StringToken.h"
 
-#include <nlohmann/json.hpp>
-
 #include <memory>
+#include <nlohmann/json.hpp>
 
 namespace lumi {
 
@@ -59,11 +59,6 @@ std::string LanguageToken::ChatText() const {
     return text;
 }
 
-}  // namespace lumi
-
-#include "conversation/UIChatController.h"
-
-namespace lumi {
 
 engine::Routine LanguageToken::DoAction(engine::Component* behaviourObject) {
     // Posted to the chat in simple mode too; the pieces below know their own mode.

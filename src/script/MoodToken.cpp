@@ -1,5 +1,7 @@
 #include "script/MoodToken.h"
 
+#include "avatar/AvatarMoodController.h"
+#include "engine/Waits.h"
 #include "script/ElementData.h"
 
 #include <nlohmann/json.hpp>
@@ -30,12 +32,6 @@ nlohmann::json MoodToken::ToJson() const {
             {"windforce", windforce}, {"windTime", windTime}};
 }
 
-}  // namespace lumi
-
-#include "avatar/AvatarMoodController.h"
-#include "engine/Waits.h"
-
-namespace lumi {
 
 engine::Routine MoodToken::DoAction(engine::Component*) {
     if (!isSimpleMode)

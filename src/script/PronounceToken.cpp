@@ -1,7 +1,10 @@
 #include "script/PronounceToken.h"
 
-#include <nlohmann/json.hpp>
+#include "avatar/AvatarParalangController.h"
+#include "avatar/AvatarSpeechController.h"
+#include "engine/Waits.h"
 
+#include <nlohmann/json.hpp>
 #include <utility>
 
 namespace lumi {
@@ -15,13 +18,6 @@ nlohmann::json PronounceToken::ToJson() const {
     return {{"kind", "Pronounce"}, {"clipName", clipName}, {"text", text}};
 }
 
-}  // namespace lumi
-
-#include "avatar/AvatarParalangController.h"
-#include "avatar/AvatarSpeechController.h"
-#include "engine/Waits.h"
-
-namespace lumi {
 
 engine::Routine PronounceToken::DoAction(engine::Component*) {
     if (isSimpleMode) {
@@ -33,9 +29,7 @@ engine::Routine PronounceToken::DoAction(engine::Component*) {
     if (!speech || !paralang) co_return;
     speech->PlayClip(paralang->LoadPharesSound(clipName));
     co_await engine::NextFrame();
-    engine::Ref<AvatarSpeechController> speaker(speech);
-    while (speaker && speaker->isAvatarSpeaking) co_await engine::NextFrame();
-    co_await engine::NextFrame();
+    co_await WaitWhileSpeaking();
 }
 
 }  // namespace lumi

@@ -1,6 +1,9 @@
 #include "script/ResponseToken.h"
 
+#include "avatar/AvatarSpeechController.h"
+#include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/Waits.h"
 #include "script/AnimationToken.h"
 #include "script/CoinToken.h"
 #include "script/ElementData.h"
@@ -11,9 +14,8 @@
 #include "script/ReplyParseError.h"
 #include "script/StringToken.h"
 
-#include <nlohmann/json.hpp>
-
 #include <exception>
+#include <nlohmann/json.hpp>
 #include <optional>
 
 namespace lumi {
@@ -171,12 +173,16 @@ void ResponseToken::AddChildToken(std::unique_ptr<ResponseToken> token) {
     if (token) ChildTokenList.push_back(std::move(token));
 }
 
-}  // namespace lumi
-
-namespace lumi {
 
 engine::Routine ResponseToken::DoAction(engine::Component* behaviourObject) {
     for (auto& child : ChildTokenList) co_await child->DoAction(behaviourObject);
+}
+
+engine::Routine ResponseToken::WaitWhileSpeaking() {
+    // Looked up without creating one: a speaker that went away has stopped speaking.
+    engine::Ref<AvatarSpeechController> speaker(engine::Engine::Current().FindObjectOfType<AvatarSpeechController>());
+    while (speaker && speaker->isAvatarSpeaking) co_await engine::NextFrame();
+    co_await engine::NextFrame();
 }
 
 }  // namespace lumi

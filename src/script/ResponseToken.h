@@ -75,6 +75,8 @@ public:
     bool isSimpleMode = false;
 
 protected:
+    // Frame by frame while Lumi is speaking, then one frame more: how speaking tokens end.
+    static engine::Routine WaitWhileSpeaking();
     // The children as a JSON array, for the kinds that have them.
     nlohmann::json ChildrenToJson() const;
 

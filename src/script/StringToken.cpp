@@ -1,7 +1,11 @@
 #include "script/StringToken.h"
 
-#include <nlohmann/json.hpp>
+#include "avatar/AvatarSpeechController.h"
+#include "conversation/UIChatController.h"
+#include "core/ApplicationManager.h"
+#include "engine/Waits.h"
 
+#include <nlohmann/json.hpp>
 #include <utility>
 
 namespace lumi {
@@ -12,14 +16,6 @@ TokenData StringToken::GetTokenData() const { return data; }
 
 nlohmann::json StringToken::ToJson() const { return {{"kind", "String"}, {"data", data}}; }
 
-}  // namespace lumi
-
-#include "avatar/AvatarSpeechController.h"
-#include "conversation/UIChatController.h"
-#include "core/ApplicationManager.h"
-#include "engine/Waits.h"
-
-namespace lumi {
 
 engine::Routine StringToken::DoAction(engine::Component*) {
     if (isSimpleMode) {
@@ -34,9 +30,7 @@ engine::Routine StringToken::DoAction(engine::Component*) {
     // Speech starts when the engine reports it, so the flag is looked at only after a while.
     co_await engine::WaitForSeconds(0.25);
     co_await engine::NextFrame();
-    engine::Ref<AvatarSpeechController> speaker(speech);
-    while (speaker && speaker->isAvatarSpeaking) co_await engine::NextFrame();
-    co_await engine::NextFrame();
+    co_await WaitWhileSpeaking();
 }
 
 }  // namespace lumi
