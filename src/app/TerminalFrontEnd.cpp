@@ -49,11 +49,30 @@ void TerminalFrontEnd::HandleLine(const std::string& raw) {
 }
 
 void TerminalFrontEnd::ReadInput(std::istream& in, std::shared_ptr<InputLines> input) {
+    // Lines are bounded: endless input without a line break must not eat the memory.
+    constexpr std::size_t kMaxLine = 64 * 1024;
     std::string line;
-    while (std::getline(in, line)) {
-        std::lock_guard guard(input->lock);
-        input->lines.push_back(line);
+    bool tooLong = false;
+    auto finish = [&] {
+        if (tooLong) {
+            engine::Log::Warning("An input line longer than 64 KiB was dropped");
+        } else {
+            std::lock_guard guard(input->lock);
+            input->lines.push_back(line);
+        }
+        line.clear();
+        tooLong = false;
+    };
+    for (int c = in.get(); c != std::char_traits<char>::eof(); c = in.get()) {
+        if (c == '\n') {
+            finish();
+        } else if (line.size() < kMaxLine) {
+            line += static_cast<char>(c);
+        } else {
+            tooLong = true;
+        }
     }
+    if (!line.empty() || tooLong) finish();
     std::lock_guard guard(input->lock);
     input->closed = true;
 }

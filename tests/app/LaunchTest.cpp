@@ -82,8 +82,9 @@ TEST(LaunchTest, GarbagePrefsFileIsMovedAsideAndTheAppStartsFresh) {
     EXPECT_EQ(kept, 1);
 }
 
-std::string RunLumi(const std::string& args) {
-    std::string command = std::string(LUMI_EXECUTABLE) + " " + args + " 2>&1";
+// Runs lumi with `args`; `input` is a shell command whose output becomes lumi's stdin.
+std::string RunLumi(const std::string& args, const std::string& input = "") {
+    std::string command = (input.empty() ? "" : input + " | ") + std::string(LUMI_EXECUTABLE) + " " + args + " 2>&1";
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
     std::string out;
     std::array<char, 4096> buffer{};
@@ -93,15 +94,16 @@ std::string RunLumi(const std::string& args) {
 
 TEST(LaunchTest, CommandLineShowsFirstAndSecondLaunchInTheLogAndDumpPrefs) {
     lumi::testing::TempDir dir;
-    std::string base = "--data-dir " + dir.path().string() + " --headless --quit-after 1.6 < /dev/zero";
-    // stdin that never ends: the run is bounded by --quit-after alone.
-    auto first = RunLumi(base);
+    std::string base = "--data-dir " + dir.path().string() + " --headless --quit-after 1.6";
+    // Input that stays open longer than the run: it is bounded by --quit-after alone.
+    const std::string openInput = "sleep 4";
+    auto first = RunLumi(base, openInput);
     EXPECT_NE(first.find("Loading game progress from the cloud."), std::string::npos) << first;
     EXPECT_NE(first.find("[scene] Menu"), std::string::npos);
     auto dump = RunLumi("--data-dir " + dir.path().string() + " --dump-prefs");
     EXPECT_NE(dump.find("\"INSTALL_INIT\""), std::string::npos) << dump;
     EXPECT_NE(dump.find("LastReceiveDailyTime"), std::string::npos);
-    auto second = RunLumi(base);
+    auto second = RunLumi(base, openInput);
     EXPECT_EQ(second.find("Loading game progress from the cloud."), std::string::npos) << second;
     EXPECT_NE(second.find("GPGS Login Result = True"), std::string::npos) << second;
 }
@@ -125,6 +127,18 @@ TEST(LaunchTest, ParseReplyPrintsTheTreeOrAnError) {
     auto bad = RunLumi("--parse-reply 'AAA: :AAA' 2>/dev/null; echo \"exit=$?\"");
     EXPECT_NE(bad.find("{\"error\":"), std::string::npos) << bad;
     EXPECT_NE(bad.find("exit=1"), std::string::npos) << bad;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LaunchTest, EndlessInputWithoutLineBreaksIsBoundedAndQuitsCleanly) {
+    lumi::testing::TempDir dir;
+    auto out = RunLumi("--data-dir " + dir.path().string() + " --headless --quit-after 1 2>&1; echo \"exit=$?\"",
+                       "head -c 300000 /dev/zero");
+    EXPECT_NE(out.find("An input line longer than 64 KiB was dropped"), std::string::npos) << out.substr(0, 2000);
+    EXPECT_NE(out.find("exit=0"), std::string::npos);
 }
 
 }  // namespace
