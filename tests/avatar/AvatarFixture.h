@@ -4,7 +4,7 @@
 #include "avatar/AvatarMoodController.h"
 #include "avatar/AvatarMovementController.h"
 #include "avatar/AvatarSpeechController.h"
-#include "avatar/FakeTextToSpeech.h"
+#include "support/FakeTextToSpeech.h"
 #include "engine/GameObject.h"
 #include "support/CoreFixture.h"
 

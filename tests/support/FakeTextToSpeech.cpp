@@ -1,4 +1,4 @@
-#include "avatar/FakeTextToSpeech.h"
+#include "support/FakeTextToSpeech.h"
 
 #include <cmath>
 #include <memory>
