@@ -70,6 +70,8 @@ void SceneManager::RunStep(PendingLoad& load) {
 void SceneManager::Integrate(PendingLoad& load) {
     Scene* scene = load.scene;
     if (!load.operation->additive) {
+        // Objects made while the others unload (by an OnDestroy) belong to the new scene.
+        active_ = scene;
         for (auto& other : scenes_)
             if (other.get() != scene) Unload(other.get());
         scenes_.erase(std::remove_if(scenes_.begin(), scenes_.end(),
@@ -144,14 +146,23 @@ void SceneManager::MoveToPersistentScene(GameObject* root) {
 }
 
 void SceneManager::Unload(Scene* scene) {
-    for (GameObject* root : scene->RootObjects()) Engine::Current().DestroyNow(root);
+    // An OnDestroy may add objects to the scene being unloaded; they go too, properly.
+    for (int pass = 0; pass < 100 && !scene->Objects().empty(); ++pass)
+        for (GameObject* root : scene->RootObjects()) Engine::Current().DestroyNow(root);
     if (active_ == scene) active_ = nullptr;
 }
 
 void SceneManager::UnloadAll() {
     pending_.clear();
-    for (auto& scene : scenes_) Unload(scene.get());
-    Unload(persistent_.get());
+    // Until every scene is empty: an OnDestroy may make objects in a scene already emptied.
+    for (int pass = 0; pass < 100; ++pass) {
+        bool empty = true;
+        for (Scene* scene : LoadedScenes()) {
+            Unload(scene);
+            empty = empty && scene->Objects().empty();
+        }
+        if (empty) break;
+    }
     scenes_.clear();
     active_ = nullptr;
 }

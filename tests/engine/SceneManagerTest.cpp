@@ -86,3 +86,27 @@ TEST(SceneManagerTest, UnknownSceneIsAClearError) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SceneManagerTest, ObjectsMadeWhileASceneUnloadsAreHandledProperly) {
+    Engine engine;
+    struct Spawner : Component {
+        void OnDestroy() override { GameObject::Create("spawned-on-destroy")->AddComponent<Marker>(); }
+    };
+    engine.Scenes().RegisterScene("A", [](SceneBuildSteps& steps) {
+        steps.Add([](Scene&) { GameObject::Create("spawner")->AddComponent<Spawner>(); });
+    });
+    engine.Scenes().RegisterScene("B", StepsOf(1, "b"));
+    engine.Scenes().LoadScene("A");
+    engine.Scenes().LoadScene("B");
+    // What the dying spawner made lives on in the new scene, known to the frame loop.
+    GameObject* spawned = GameObject::Find("spawned-on-destroy");
+    ASSERT_NE(spawned, nullptr);
+    EXPECT_EQ(spawned->scene()->name(), "B");
+    engine.Step(0.1f);
+    engine.Shutdown();  // and the last unload leaves nothing behind for the frame loop
+    EXPECT_EQ(engine.ComponentCount(), 0u);
+}
+
+}  // namespace
