@@ -55,7 +55,13 @@ void GameObject::SetActive(bool active) {
     RefreshActivation();
 }
 
-void GameObject::OnParentChanged() { RefreshActivation(); }
+void GameObject::OnParentChanged() {
+    // A child lives in its parent's scene, so unloading either keeps the hierarchy whole.
+    if (Transform* parent = transform_.parent())
+        if (Scene* parentScene = parent->gameObject()->scene(); parentScene && parentScene != scene_)
+            Engine::Current().Scenes().MoveToScene(this, *parentScene);
+    RefreshActivation();
+}
 
 void GameObject::RefreshActivation() {
     Transform* parent = transform_.parent();

@@ -133,15 +133,17 @@ Scene& SceneManager::SceneForNewObjects() {
     return *scenes_.front();
 }
 
-void SceneManager::MoveToPersistentScene(GameObject* root) {
-    if (!root || root->scene() == persistent_.get()) return;
+void SceneManager::MoveToPersistentScene(GameObject* root) { MoveToScene(root, *persistent_); }
+
+void SceneManager::MoveToScene(GameObject* root, Scene& to) {
+    if (!root || root->scene() == &to) return;
     std::vector<GameObject*> subtree{root};
     for (std::size_t i = 0; i < subtree.size(); ++i)
         for (Transform* child : subtree[i]->transform().children()) subtree.push_back(child->gameObject());
     for (GameObject* object : subtree) {
         Scene* from = object->scene();
         if (!from) continue;
-        if (auto owned = from->Release(object)) persistent_->Adopt(std::move(owned));
+        if (auto owned = from->Release(object)) to.Adopt(std::move(owned));
     }
 }
 

@@ -44,6 +44,8 @@ public:
     Event<Scene&> sceneLoaded;
 
     void MoveToPersistentScene(GameObject* root);
+    // Moves an object and everything under it into `to` (a child lives in its parent's scene).
+    void MoveToScene(GameObject* root, Scene& to);
 
     // Engine frame step: advance background loads.
     void AdvanceLoads();

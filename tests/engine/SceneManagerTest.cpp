@@ -2,6 +2,8 @@
 #include "engine/GameObject.h"
 #include "engine/Ref.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 using namespace lumi::engine;
@@ -107,6 +109,24 @@ TEST(SceneManagerTest, ObjectsMadeWhileASceneUnloadsAreHandledProperly) {
     engine.Step(0.1f);
     engine.Shutdown();  // and the last unload leaves nothing behind for the frame loop
     EXPECT_EQ(engine.ComponentCount(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SceneManagerTest, AChildMovedUnderAnotherScenesObjectJoinsThatScene) {
+    Engine engine;
+    engine.Scenes().RegisterScene("Menu", StepsOf(1, "menu"));
+    engine.Scenes().RegisterScene("House", StepsOf(1, "house"));
+    engine.Scenes().LoadScene("Menu");
+    engine.Scenes().LoadScene("House", true);
+    GameObject* entry = GameObject::Find("menu0");
+    GameObject* content = GameObject::Find("house0");
+    entry->transform().SetParent(&content->transform());
+    EXPECT_EQ(entry->scene(), content->scene());
+    auto inMenu = engine.Scenes().GetSceneByName("Menu")->Objects();
+    EXPECT_EQ(std::find(inMenu.begin(), inMenu.end(), entry), inMenu.end());
 }
 
 }  // namespace
