@@ -60,3 +60,14 @@ function(lumi_app_test_suite name)
     target_sources(${name} PRIVATE ${support})
   endif()
 endfunction()
+
+# lumi_add_child_folders(): add_subdirectory for every child folder of the current one that has
+# a CMakeLists.txt (each area's tests, benchmarks, tools or service folder).
+function(lumi_add_child_folders)
+  file(GLOB children LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${child} AND EXISTS ${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
