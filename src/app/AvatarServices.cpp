@@ -41,12 +41,9 @@ bool SoundSystemPresent() {
 
 AvatarServices::AvatarServices(const AppOptions& options, engine::Engine& engine) : previous_(current) {
     if (platform::Services::HasCurrent() && !platform::Services::Current().tts) {
-        std::weak_ptr<engine::MainThreadQueue> queue = engine.MainThread();
         try {
             platform::Services::Current().tts = std::make_unique<platform::EspeakTextToSpeech>(
-                [queue](std::function<void()> task) {
-                    if (auto target = queue.lock()) target->Post(std::move(task));
-                });
+                engine::MainThreadQueue::PosterFor(engine.MainThread()));
         } catch (const std::exception& error) {
             engine::Log::Error(std::string("Text to speech is off: ") + error.what());
         }

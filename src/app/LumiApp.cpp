@@ -55,10 +55,8 @@ void LumiApp::BuildServices() {
     cloud.enabled = options_.cloudEnabled;
     cloud.account = options_.cloudAccount;
     cloud.folder = options_.cloudFolder.empty() ? options_.dataDir / "cloud" : options_.cloudFolder;
-    std::weak_ptr<engine::MainThreadQueue> queue = engine_->MainThread();
-    s.savedGames = std::make_unique<platform::DirectorySavedGames>(cloud, [queue](std::function<void()> work) {
-        if (auto q = queue.lock()) q->Post(std::move(work));
-    });
+    s.savedGames =
+        std::make_unique<platform::DirectorySavedGames>(cloud, engine::MainThreadQueue::PosterFor(engine_->MainThread()));
     s.push = std::make_unique<platform::LoggingPushService>();
     s.recognizer = std::make_unique<platform::LoggingSpeechRecognizer>();
     s.http = std::make_unique<platform::CurlHttpClient>(engine_->MainThread());

@@ -27,6 +27,12 @@ std::size_t MainThreadQueue::Drain() {
     return batch.size();
 }
 
+MainThreadQueue::Poster MainThreadQueue::PosterFor(std::weak_ptr<MainThreadQueue> queue) {
+    return [queue = std::move(queue)](std::function<void()> work) {
+        if (auto target = queue.lock()) target->Post(std::move(work));
+    };
+}
+
 std::size_t MainThreadQueue::Pending() const {
     std::lock_guard guard(lock_);
     return pending_.size();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -14,6 +15,11 @@ public:
     // Returns how many items ran.
     std::size_t Drain();
     std::size_t Pending() const;
+
+    // What platform backends take to hand work to the main thread: posts to `queue` while it
+    // lives, and drops the work once the engine is gone.
+    using Poster = std::function<void(std::function<void()>)>;
+    static Poster PosterFor(std::weak_ptr<MainThreadQueue> queue);
 
 private:
     mutable std::mutex lock_;

@@ -7,9 +7,7 @@
 namespace lumi::testing {
 
 AvatarFixture::AvatarFixture() {
-    auto fake = std::make_unique<FakeTextToSpeech>([q = engine->MainThread()](std::function<void()> task) {
-        q->Post(std::move(task));
-    });
+    auto fake = std::make_unique<FakeTextToSpeech>(engine::MainThreadQueue::PosterFor(engine->MainThread()));
     tts = fake.get();
     services->tts = std::move(fake);
     services->happenings = [this](const std::string& line) { happenings.push_back(line); };

@@ -16,10 +16,8 @@ namespace {
 class EspeakSpeechTest : public AvatarFixture {
 protected:
     EspeakSpeechTest() {
-        std::weak_ptr<engine::MainThreadQueue> queue = engine->MainThread();
-        services->tts = std::make_unique<platform::EspeakTextToSpeech>([queue](std::function<void()> task) {
-            if (auto q = queue.lock()) q->Post(std::move(task));
-        });
+        services->tts =
+            std::make_unique<platform::EspeakTextToSpeech>(engine::MainThreadQueue::PosterFor(engine->MainThread()));
         tts = nullptr;
     }
 

@@ -39,10 +39,8 @@ void CoreFixture::InstallServices() {
     platform::DirectorySavedGames::Config cloud;
     cloud.enabled = cloudEnabled;
     cloud.folder = dir.path() / "cloud";
-    std::weak_ptr<engine::MainThreadQueue> queue = engine->MainThread();
-    services->savedGames = std::make_unique<platform::DirectorySavedGames>(cloud, [queue](std::function<void()> work) {
-        if (auto q = queue.lock()) q->Post(std::move(work));
-    });
+    services->savedGames =
+        std::make_unique<platform::DirectorySavedGames>(cloud, engine::MainThreadQueue::PosterFor(engine->MainThread()));
     services->push = std::make_unique<platform::LoggingPushService>();
     services->recognizer = std::make_unique<platform::LoggingSpeechRecognizer>();
     platform::Services::SetCurrent(services.get());
