@@ -55,7 +55,11 @@ protected:
 TEST_F(TerminalTest, GreetingRepliesHouseAndEveryKindOfHappeningInReplyOrder) {
     ASSERT_TRUE(StepUntil([&] { return Printed("[chat] Lumi: "); })) << output.str();
     terminal->HandleLine("hello");
-    ASSERT_TRUE(StepUntil([&] { return Printed("[chat] You: hello\n[chat] Lumi: "); })) << output.str();
+    // Her answer follows the line (a gem award may stand between them, 1 turn in 5).
+    ASSERT_TRUE(StepUntil([&] {
+        auto you = Where("[chat] You: hello\n");
+        return you != std::string::npos && Where("[chat] Lumi: ", you) != std::string::npos;
+    })) << output.str();
     // The menu runs replies in simple mode: nothing is spoken there.
     EXPECT_FALSE(Printed("[say]"));
 
