@@ -171,14 +171,15 @@ void UIChatController::LookFaceCamera(float /*duration*/) {
     // The house camera turns to the close-up; it arrives with the house camera.
 }
 
+void UIChatController::CreditWithoutFlight(int count) {
+    int balance = platform::Services::Current().store->IncreaseFunds("coins", count);
+    platform::Services::Report("[gems] +" + std::to_string(count) + " -> " + std::to_string(balance));
+}
+
 void UIChatController::IncreateChatReward(int count) {
+    // A closed panel cannot show the flight; the gems are credited all the same.
+    if (!gameObject()->activeInHierarchy()) return CreditWithoutFlight(count);
     auto& store = *platform::Services::Current().store;
-    if (!gameObject()->activeInHierarchy()) {
-        // A closed panel cannot show the flight; the gems are credited all the same.
-        int balance = store.IncreaseFunds("coins", count);
-        platform::Services::Report("[gems] +" + std::to_string(count) + " -> " + std::to_string(balance));
-        return;
-    }
     // Reported when awarded, in the order of the reply; the balance named is the one the
     // flying gems add up to once they have all landed.
     pendingGems_ += count;

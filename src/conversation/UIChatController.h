@@ -54,6 +54,8 @@ public:
     void SendChatString(const std::string& chatStr);
     void BotResponse(const std::string& data);
     void IncreateChatReward(int count);
+    // Gems straight into the balance, for when no panel can show them flying.
+    static void CreditWithoutFlight(int count);
     void ShowReconnectingMessage(bool show);
     void CancelReconnecting();
     void ZoomInFaceCamera();

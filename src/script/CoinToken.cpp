@@ -2,7 +2,6 @@
 
 #include "conversation/UIChatController.h"
 #include "engine/Waits.h"
-#include "platform/services/Services.h"
 #include "script/ElementData.h"
 
 #include <nlohmann/json.hpp>
@@ -17,14 +16,12 @@ TokenData CoinToken::GetTokenData() const { return coinValue; }
 
 nlohmann::json CoinToken::ToJson() const { return {{"kind", "Coin"}, {"coinValue", coinValue}}; }
 
-
 engine::Routine CoinToken::DoAction(engine::Component*) {
     // Gems are credited in simple mode as well.
     if (UIChatController::instance) {
         UIChatController::instance->IncreateChatReward(coinValue);
     } else {
-        int balance = platform::Services::Current().store->IncreaseFunds("coins", coinValue);
-        platform::Services::Report("[gems] +" + std::to_string(coinValue) + " -> " + std::to_string(balance));
+        UIChatController::CreditWithoutFlight(coinValue);
     }
     co_await engine::NextFrame();
 }
