@@ -55,28 +55,24 @@ Tween* Tween::Make(Transform& transform, Kind kind, float seconds) {
     return host->AddComponent<Tween>(kind, seconds);
 }
 
-Tween* Tween::MoveTo(Transform& transform, const glm::vec3& target, float seconds) {
-    CheckSeconds(seconds, "MoveTo");
-    CheckFinite(target, "MoveTo");
-    Tween* tween = Make(transform, Kind::Move, seconds);
+Tween* Tween::VectorTo(Transform& transform, Kind kind, const glm::vec3& target, float seconds, const char* name) {
+    CheckSeconds(seconds, name);
+    CheckFinite(target, name);
+    Tween* tween = Make(transform, kind, seconds);
     tween->toVector_ = target;
     return tween;
+}
+
+Tween* Tween::MoveTo(Transform& transform, const glm::vec3& target, float seconds) {
+    return VectorTo(transform, Kind::Move, target, seconds, "MoveTo");
 }
 
 Tween* Tween::MoveLocal(Transform& transform, const glm::vec3& target, float seconds) {
-    CheckSeconds(seconds, "MoveLocal");
-    CheckFinite(target, "MoveLocal");
-    Tween* tween = Make(transform, Kind::MoveLocal, seconds);
-    tween->toVector_ = target;
-    return tween;
+    return VectorTo(transform, Kind::MoveLocal, target, seconds, "MoveLocal");
 }
 
 Tween* Tween::ScaleTo(Transform& transform, const glm::vec3& target, float seconds) {
-    CheckSeconds(seconds, "ScaleTo");
-    CheckFinite(target, "ScaleTo");
-    Tween* tween = Make(transform, Kind::Scale, seconds);
-    tween->toVector_ = target;
-    return tween;
+    return VectorTo(transform, Kind::Scale, target, seconds, "ScaleTo");
 }
 
 Tween* Tween::RotateTo(Transform& transform, const glm::quat& target, float seconds) {

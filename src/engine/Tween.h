@@ -70,6 +70,8 @@ protected:
 
 private:
     static Tween* Make(Transform& transform, Kind kind, float seconds);
+    // The checked start of a move or scale tween towards a vector.
+    static Tween* VectorTo(Transform& transform, Kind kind, const glm::vec3& target, float seconds, const char* name);
     void Capture();
     void Apply(float eased);
     void Land();
