@@ -5,8 +5,12 @@
 
 namespace lumi {
 
-// Where the conversation client talks to: the embedded server's addresses or configured ones.
+class ReplyPerformer;
+
+// Where the conversation client talks to (the embedded server's addresses or configured ones)
+// and what runs its replies.
 struct ConversationSettings {
+    ReplyPerformer* performer = nullptr;
     std::vector<std::string> ipAddressList;
     std::string internalIP = "127.0.0.1";
     int port = 1024;

@@ -185,7 +185,7 @@ struct BuildState {
 
 }  // namespace
 
-void HouseSceneBuilder::Build(engine::SceneBuildSteps& steps) {
+void HouseSceneBuilder::operator()(engine::SceneBuildSteps& steps) const {
     auto state = std::make_shared<BuildState>();
 
     // Floor and walls.
@@ -299,7 +299,7 @@ void HouseSceneBuilder::Build(engine::SceneBuildSteps& steps) {
     });
 
     // The house UI root, hidden until the switch into the house shows it.
-    steps.Add([](engine::Scene& scene) {
+    steps.Add([buildUi = buildUi_](engine::Scene& scene) {
         auto* topRoot = engine::RectTransform::Create("TopRoot");
         auto* chatPanel = engine::RectTransform::Create("ChatPanel", topRoot);
         chatPanel->gameObject()->SetActive(false);

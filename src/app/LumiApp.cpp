@@ -1,17 +1,21 @@
 #include "app/LumiApp.h"
 
 #include "ConversationServer.h"
-#include "app/AvatarServices.h"
 #include "app/ChatPanelBuilder.h"
 #include "app/HouseSceneBuilder.h"
+#include "app/LumiPerformer.h"
 #include "app/MenuSceneBuilder.h"
 #include "conversation/ChatScriptManager.h"
 #include "conversation/TopRootController.h"
 #include "conversation/UIChatController.h"
 #include "core/ApplicationManager.h"
 #include "core/GPG_CloudSaveSystem.h"
+#include "core/SceneSwitched.h"
+#include "engine/AudioMixer.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
+#include "platform/audio/AudioOutput.h"
+#include "platform/audio/SpeechOutTap.h"
 #include "platform/device/DeviceIdentifier.h"
 #include "platform/net/CurlHttpClient.h"
 #include "platform/net/SocketTcpClient.h"
@@ -19,6 +23,8 @@
 #include "platform/push/LoggingPushService.h"
 #include "platform/recognizer/LoggingSpeechRecognizer.h"
 #include "platform/savedgames/DirectorySavedGames.h"
+#include "platform/speech/EspeakTextToSpeech.h"
+#include "platform/store/PlayerDataStore.h"
 
 #include <nlohmann/json.hpp>
 
@@ -29,12 +35,33 @@ namespace lumi {
 
 using engine::Log;
 
-LumiApp::LumiApp(AppOptions options) : options_(std::move(options)) {}
+LumiApp::LumiApp(AppOptions options)
+    : options_(std::move(options)),
+      performer_(std::make_unique<LumiPerformer>()),
+      engine_(std::make_unique<engine::Engine>()) {}
 
 LumiApp::~LumiApp() { Stop(); }
 
-void LumiApp::Emit(const std::string& line) const {
-    if (output) output(line);
+void LumiApp::ChooseAudioAndSpeech(const AppOptions& options, platform::Services& services, engine::Engine& engine) {
+    if (!services.tts) {
+        try {
+            services.tts =
+                std::make_unique<platform::EspeakTextToSpeech>(engine::MainThreadQueue::PosterFor(engine.MainThread()));
+        } catch (const std::exception& error) {
+            Log::Error(std::string("Text to speech is off: ") + error.what());
+        }
+    }
+    services.audioSink = platform::AudioOutput::Open(services.hasSoundDevice);
+    if (!options.speechOut.empty()) {
+        try {
+            services.audioTap = std::make_shared<platform::SpeechOutTap>(options.speechOut);
+        } catch (const std::exception& error) {
+            Log::Error(std::string("--speech-out is off: ") + error.what());
+        }
+    }
+    engine::AudioMixer* mixer = engine::AudioMixer::Ensure();
+    mixer->SetSink(services.audioSink);
+    if (services.audioTap) mixer->SetTap(services.audioTap);
 }
 
 void LumiApp::BuildServices() {
@@ -61,7 +88,6 @@ void LumiApp::BuildServices() {
     s.recognizer = std::make_unique<platform::LoggingSpeechRecognizer>();
     s.http = std::make_unique<platform::CurlHttpClient>(engine_->MainThread());
     s.tcp = std::make_unique<platform::SocketTcpClient>(engine_->MainThread());
-    s.happenings = [this](const std::string& line) { Emit(line); };
     platform::Services::SetCurrent(services_.get());
     GPG_CloudSaveSystem::ResetInstance();
     GPG_CloudSaveSystem::Instance().MirrorStore(*s.store);
@@ -111,7 +137,8 @@ bool LumiApp::Busy() const {
     if (ChatScriptManager::applicationIsQuitting()) return false;
     auto* client = engine_->FindObjectOfType<ChatScriptManager>();
     bool chatting = client && (client->PendingSends() > 0 || client->RunningReplies() > 0);
-    bool flying = UIChatController::instance && UIChatController::instance->FlyingGems() > 0;
+    auto* panel = UIChatController::instance();
+    bool flying = panel && panel->FlyingGems() > 0;
     return chatting || flying;
 }
 
@@ -119,7 +146,7 @@ void LumiApp::RegisterScenes() {
     auto& scenes = engine_->Scenes();
     scenes.RegisterScene(ApplicationManager::kMenuScene, MenuSceneBuilder(conversation_));
     // The house UI root takes the house chat panel and the controller that opens it.
-    HouseSceneBuilder::buildUi = [](engine::Scene& scene) {
+    auto buildUi = [](engine::Scene& scene) {
         for (engine::GameObject* object : scene.Objects()) {
             if (object->name != "TopRoot" || object->transform().parent()) continue;
             engine::Transform* panelObject = object->transform().Find("ChatPanel");
@@ -131,22 +158,20 @@ void LumiApp::RegisterScenes() {
             object->SetActive(true);
         }
     };
-    scenes.RegisterScene(ApplicationManager::kHouseScene, HouseSceneBuilder::Build);
+    scenes.RegisterScene(ApplicationManager::kHouseScene, HouseSceneBuilder(buildUi));
 }
 
 void LumiApp::Start() {
     if (started_) return;
     started_ = true;
-    engine_ = std::make_unique<engine::Engine>();
     engine::Resources::SetRoot(std::filesystem::path(LUMI_SOURCE_DIR) / "resources");
     BuildServices();
-    avatar_ = std::make_unique<AvatarServices>(options_, *engine_);
+    ChooseAudioAndSpeech(options_, *services_, *engine_);
     StartConversationServer();
+    conversation_.performer = performer_.get();
     RegisterScenes();
     engine_->Scenes().LoadScene(ApplicationManager::kMenuScene);
-    if (auto* manager = ApplicationManager::Instance())
-        manager->onSceneSwitched.Subscribe([this] { Emit(std::string("[scene] ") + ApplicationManager::kHouseScene); });
-    Emit(std::string("[scene] ") + ApplicationManager::kMenuScene);
+    engine_->Events().Raise(SceneSwitched{ApplicationManager::kMenuScene});
     Frame(0.0f);  // the menu's first frame
 }
 
@@ -165,7 +190,6 @@ void LumiApp::Stop() {
     stopped_ = true;
     engine_->Shutdown();
     GPG_CloudSaveSystem::ResetInstance();
-    avatar_.reset();
     engine_.reset();
     platform::Services::SetCurrent(nullptr);
     services_.reset();

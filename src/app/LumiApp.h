@@ -16,10 +16,12 @@ class ConversationServer;
 
 namespace lumi {
 
-class AvatarServices;
+class LumiPerformer;
 
-// Composes the engine, the platform services and the scenes. Start() brings the app to its
-// first frame of the menu scene; Frame() steps it; Stop() quits the way a user's quit does.
+// The one composition root: owns the engine (made at construction, so front ends can subscribe
+// to its events before anything happens), the platform services, the performer of the replies
+// and the scenes. Start() brings the app to its first frame of the menu scene; Frame() steps
+// it; Stop() quits the way a user's quit does.
 class LumiApp {
 public:
     explicit LumiApp(AppOptions options);
@@ -40,10 +42,6 @@ public:
     platform::Services& Services() { return *services_; }
     const AppOptions& Options() const { return options_; }
 
-    // One line per happening for the terminal front end ("[scene] U_ElfHouse", ...).
-    std::function<void(const std::string& line)> output;
-    void Emit(const std::string& line) const;
-
     // Every DevicePrefs key and value and the player document, as --dump-prefs prints them.
     static std::string DumpPrefs(const std::filesystem::path& dataDir);
 
@@ -52,6 +50,12 @@ public:
     const ConversationSettings& Conversation() const { return conversation_; }
     // A reply, a send or a gem flight is still under way.
     bool Busy() const;
+
+    // Chooses the speech backend (espeak-ng), the sound output (the SDL2 device when one
+    // opens, a null output otherwise) and with --speech-out the tap that keeps every utterance
+    // and clip as a numbered WAV file; puts them into `services` and the engine's mixer.
+    static void ChooseAudioAndSpeech(const AppOptions& options, platform::Services& services,
+                                     engine::Engine& engine);
 
 private:
     void BuildServices();
@@ -62,7 +66,7 @@ private:
     std::unique_ptr<server::ConversationServer> server_;
     ConversationSettings conversation_;
     std::unique_ptr<platform::Services> services_;
-    std::unique_ptr<AvatarServices> avatar_;
+    std::unique_ptr<LumiPerformer> performer_;
     std::unique_ptr<engine::Engine> engine_;
     bool started_ = false;
     bool stopped_ = false;

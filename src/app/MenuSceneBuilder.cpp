@@ -38,6 +38,7 @@ void MenuSceneBuilder::operator()(engine::SceneBuildSteps& steps) const {
         client->internalIP = settings.internalIP;
         client->port = settings.port;
         client->EventIPAddr = settings.EventIPAddr;
+        client->performer = settings.performer;
         client->uiProgressImage = progressImage;
         client->uiProgressButton = play;
         clientObject->AddComponent<VariableManager>();

@@ -24,7 +24,7 @@ ChatScriptManager* Client(LumiApp& app) {
 
 // The newest bot entry of the open panel, whose thumbs the feedback commands press.
 ChatMessageController* LastBotEntry() {
-    auto* chat = UIChatController::instance;
+    auto* chat = UIChatController::instance();
     if (!chat) return nullptr;
     for (auto it = chat->logQueue.rbegin(); it != chat->logQueue.rend(); ++it)
         if (auto* entry = it->Get())
@@ -49,7 +49,7 @@ void Feedback(TerminalFrontEnd& terminal, LumiApp& app, bool positive) {
 
 void TerminalCommands::Install(TerminalFrontEnd& terminal, LumiApp& app) {
     terminal.onChatLine = [&terminal](const std::string& line) {
-        auto* chat = UIChatController::instance;
+        auto* chat = UIChatController::instance();
         if (!chat || !chat->sendField) {
             terminal.Print("[notice] the chat panel is not open");
             return;
@@ -108,7 +108,7 @@ void TerminalCommands::Install(TerminalFrontEnd& terminal, LumiApp& app) {
             terminal.Print("[notice] Lumi cannot walk there");
     });
     terminal.AddCommand("/cancel", [&app](const std::string&) {
-        if (auto* chat = UIChatController::instance) {
+        if (auto* chat = UIChatController::instance()) {
             chat->CancelReconnecting();
         } else if (auto* client = Client(app)) {
             client->cancelReconnecting = true;

@@ -7,13 +7,11 @@
 namespace lumi {
 
 TerminalFrontEnd::TerminalFrontEnd(LumiApp& app, std::istream& in, std::ostream& out)
-    : app_(app), in_(in), out_(out) {
+    : app_(app), in_(in), out_(out), lines_(app.Engine().Events(), [this](const std::string& line) { Print(line); }) {
     AddCommand("/quit", [this](const std::string&) { quit_ = true; });
-    app_.output = [this](const std::string& line) { Print(line); };
 }
 
 TerminalFrontEnd::~TerminalFrontEnd() {
-    app_.output = nullptr;
     // The reader blocks on input it may never get; it is detached rather than joined.
     if (reader_.joinable()) reader_.detach();
 }

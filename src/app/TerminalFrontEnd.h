@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/HappeningLines.h"
 #include "app/LumiApp.h"
 
 #include <atomic>
@@ -17,8 +18,8 @@
 namespace lumi {
 
 // The terminal front end: each input line is a chat utterance, slash commands drive the
-// rest; happenings are printed one per line, each starting with its tag. It holds no game
-// state: commands call into the subsystems, output comes from them.
+// rest; the typed happenings of the run are printed one per line, each starting with its tag
+// (HappeningLines). It holds no game state: commands call into the subsystems.
 class TerminalFrontEnd {
 public:
     using Command = std::function<void(const std::string& arguments)>;
@@ -56,6 +57,7 @@ private:
     std::map<std::string, Command> commands_;
     std::shared_ptr<InputLines> input_ = std::make_shared<InputLines>();
     std::mutex outputLock_;
+    HappeningLines lines_;
     bool quit_ = false;
     std::thread reader_;
 };

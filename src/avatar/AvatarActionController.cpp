@@ -3,14 +3,13 @@
 #include "avatar/AvatarCharacter.h"
 #include "avatar/AvatarReferenceController.h"
 #include "avatar/AvatarSpeechController.h"
-#include "avatar/NumberText.h"
+#include "avatar/AvatarEvents.h"
 #include "avatar/RemarkableObject.h"
 #include "core/ApplicationManager.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Waits.h"
-#include "platform/services/Services.h"
 
 #include <glm/geometric.hpp>
 
@@ -47,7 +46,7 @@ void AvatarActionController::OnDestroy() {
 
 engine::Routine AvatarActionController::QueueAnimation(std::string animation, int layer) {
     if (engine::Animator* animator = Anim(); animator && animator->HasState(animation, layer))
-        platform::Services::Report("[anim] " + animation + " " + std::to_string(layer));
+        engine::Engine::Current().Events().Raise(lumi::AnimationStarted{animation, layer});
     co_await engine::WaitForSeconds(0.1);
     if (engine::Animator* animator = Anim())
         animator->CrossFade(animation, 0.75f, layer);
@@ -82,7 +81,7 @@ void AvatarActionController::PlayEmote(const std::string& emoteName, float emote
         return;
     }
     if (character->SetMorph(emoteName, emoteValue))
-        platform::Services::Report("[emote] " + emoteName + " " + NumberText(emoteValue) + " " + NumberText(emoteTime));
+        engine::Engine::Current().Events().Raise(EmoteStarted{emoteName, emoteValue, emoteTime});
 }
 
 engine::Routine AvatarActionController::QueueEmote(std::string name, float value, float time) {

@@ -2,12 +2,11 @@
 
 #include "avatar/AuraEffect.h"
 #include "avatar/AuraLight.h"
-#include "avatar/NumberText.h"
+#include "avatar/AvatarEvents.h"
 #include "avatar/WindZone.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Waits.h"
-#include "platform/services/Services.h"
 
 #include <glm/common.hpp>
 
@@ -17,9 +16,7 @@
 namespace lumi {
 
 void AvatarMoodController::SetNewMoodColor(int r, int g, int b, int a, float windForce, float windTime) {
-    platform::Services::Report("[mood] " + std::to_string(r) + " " + std::to_string(g) + " " + std::to_string(b) +
-                               " " + std::to_string(a) + " wind " + NumberText(windForce) + " " +
-                               NumberText(windTime));
+    engine::Engine::Current().Events().Raise(MoodChanged{r, g, b, a, windForce, windTime});
     rValue = static_cast<float>(std::clamp(r, 0, 255)) / 255.0f;
     gValue = static_cast<float>(std::clamp(g, 0, 255)) / 255.0f;
     bValue = static_cast<float>(std::clamp(b, 0, 255)) / 255.0f;

@@ -1,11 +1,12 @@
 #include "avatar/AvatarMovementController.h"
 
+#include "avatar/AvatarEvents.h"
 #include "avatar/NumberText.h"
+#include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Tween.h"
 #include "engine/Waits.h"
-#include "platform/services/Services.h"
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -63,7 +64,7 @@ bool AvatarMovementController::PrepareWalk(const glm::vec3& target, bool stopEve
     if (stopEvent) onStopAllEvents.Invoke();
     StopAvatarMoving();
     isAvatarMoving = true;
-    platform::Services::Report("[walk] " + NumberText(shown.x) + " " + NumberText(shown.y));
+    engine::Engine::Current().Events().Raise(WalkStarted{shown.x, shown.y});
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "avatar/AvatarSpeechController.h"
 
+#include "avatar/AvatarEvents.h"
 #include "avatar/AvatarLipSync.h"
 #include "avatar/AvatarReferenceController.h"
 #include "avatar/SayBehaviour.h"
@@ -11,6 +12,7 @@
 #include "platform/audio/SpeechOutTap.h"
 #include "platform/services/Services.h"
 #include "platform/speech/SpeechRequest.h"
+#include "platform/speech/TextToSpeech.h"
 
 #include <algorithm>
 #include <cmath>
@@ -128,7 +130,7 @@ void AvatarSpeechController::OnSynthesised(std::uint64_t generation, const std::
     SpeechSource->Play();
     lipSync->Play(audio);
     speechPlaying_ = true;
-    platform::Services::Report("[say] " + text);
+    engine::Engine::Current().Events().Raise(SpeechStarted{text});
     SpeakStarted();
 }
 
@@ -140,6 +142,7 @@ void AvatarSpeechController::SpeakStarted() {
 void AvatarSpeechController::SpeakFinished() {
     isAvatarSpeaking = false;
     engine::Log::Message("Speek End!");
+    engine::Engine::Current().Events().Raise(SpeechEnded{});
     if (onResponseFinished.HasListeners()) onResponseFinished.Invoke();
     if (currentUIBubble) currentUIBubble->SetTimeToLive(1.0f);
 }
@@ -171,7 +174,7 @@ void AvatarSpeechController::PlayClip(std::shared_ptr<engine::AudioClip> clip) {
         SpeechSource->clip = clip;
         SpeechSource->Play();
         lipSync->Play(ToBuffer(*clip));
-        platform::Services::Report("[clip] " + clip->name());
+        engine::Engine::Current().Events().Raise(ClipStarted{clip->name()});
     } else {
         lipSync->Stop();
     }

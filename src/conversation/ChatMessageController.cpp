@@ -11,8 +11,8 @@ const std::string kNoText;
 }
 
 void ChatMessageController::Awake() {
-    if (auto* up = responsePos.Get()) up->onClick.Subscribe([this] { PositiveResponse(); });
-    if (auto* down = responseNeg.Get()) down->onClick.Subscribe([this] { NegativeResponse(); });
+    if (auto* up = responsePos.Get()) positive_ = up->onClick.Connect([this] { PositiveResponse(); });
+    if (auto* down = responseNeg.Get()) negative_ = down->onClick.Connect([this] { NegativeResponse(); });
 }
 
 engine::RectTransform* ChatMessageController::ParentRect() const {
@@ -22,7 +22,7 @@ engine::RectTransform* ChatMessageController::ParentRect() const {
 
 void ChatMessageController::Start() {
     if (auto* parent = ParentRect()) {
-        float width = static_cast<float>(engine::Screen::width) / static_cast<float>(engine::Screen::height) * 2560.0f - 100.0f;
+        float width = static_cast<float>(engine::Screen::Current().width) / static_cast<float>(engine::Screen::Current().height) * 2560.0f - 100.0f;
         parent->SetSize({width, parent->rect().height});
     }
 }

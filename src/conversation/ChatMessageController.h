@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Component.h"
+#include "engine/Connection.h"
 #include "engine/Ref.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
@@ -29,6 +30,9 @@ protected:
 
 private:
     engine::RectTransform* ParentRect() const;
+
+    engine::Connection positive_;
+    engine::Connection negative_;
 };
 
 }  // namespace lumi

@@ -1,6 +1,10 @@
 #pragma once
 
 #include "conversation/ClientEvent.h"
+#include "conversation/ClientEventPoster.h"
+#include "conversation/HouseLoader.h"
+#include "conversation/RawChannel.h"
+#include "conversation/ServerPoster.h"
 #include "core/Singleton.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
@@ -14,20 +18,17 @@ class Image;
 class Button;
 }  // namespace lumi::engine
 
-namespace lumi::platform {
-struct HttpResponse;
-class HttpClient;
-class TcpClient;
-}
-
 namespace lumi {
 
+class ReplyPerformer;
 class ResponseToken;
 
 // The app's only client of the conversation server: posts each utterance to "ui.php", runs
 // the reply, reconnects through the server list when a post fails, sends raw messages over
 // TCP and client events to "event.php", and loads the house scene in the background.
 // Network calls run on the network thread; the routines that make them wait for the result.
+// Each job is its own class (posting and reconnecting, the raw channel, the event poster, the
+// house loader); this is their one face. Replies run through the performer the app gives.
 class ChatScriptManager : public Singleton<ChatScriptManager> {
 public:
     std::string internalIP = "127.0.0.1";
@@ -46,8 +47,9 @@ public:
     ClientEvent ClientEventList;
     int SendClientEventCycle = 50;
     double lastSendTime = 0.0;
-    static inline std::vector<std::string> sendChatLog;
-    static inline std::vector<std::string> receiveChatLog;
+    // What the user sent and Lumi answered in this run, oldest first.
+    static std::vector<std::string>& sendChatLog();
+    static std::vector<std::string>& receiveChatLog();
     std::string connectedIPAddress;
     std::string externalIP;
     bool cancelReconnecting = false;
@@ -59,6 +61,8 @@ public:
     long rawReceiveTimeoutMs = 2000;
     // Base address of the IP-geolocation service ("json.gp?ip=..." is appended); empty: none.
     std::string ipLookupAddress;
+    // Runs every reply's tree; the app sets it (null: replies are logged and dropped).
+    ReplyPerformer* performer = nullptr;
 
     void SendTextToURL(const std::string& text);
     // Builds the reply's token tree and starts running it; false when the reply was dropped.
@@ -72,7 +76,7 @@ public:
     engine::Routine FindAvailableServer(bool* found);
 
     // Send routines still running (posting or reconnecting).
-    int PendingSends() const { return pendingSends_; }
+    int PendingSends() const { return poster_.Pending(); }
     // Trees of replies still running.
     int RunningReplies() const { return runningReplies_; }
 
@@ -81,21 +85,12 @@ protected:
     void Update() override;
 
 private:
-    engine::Routine SendRoutine(std::string text);
-    engine::Routine LoadScene();
     engine::Routine RunTree(std::unique_ptr<ResponseToken> tree);
-    engine::Routine RawExchange(std::string data);
-    engine::Routine PostEvents(std::string body);
-    engine::Routine FetchIPRoutine();
-    engine::Routine Probe(std::string address, bool* answered);
-    // Logs the reply and runs it; false for a web error (the caller reconnects).
-    bool TakePostResponse(const platform::HttpResponse& response, bool* dropped);
-    static void ShowReconnecting(bool show);
-    // The network services; a missing one is an error that ends the routine asking for it.
-    static platform::HttpClient& Http();
-    static platform::TcpClient& Tcp();
 
-    int pendingSends_ = 0;
+    ServerPoster poster_{*this};
+    RawChannel raw_{*this};
+    ClientEventPoster events_{*this};
+    HouseLoader houseLoader_{*this};
     int runningReplies_ = 0;
 };
 

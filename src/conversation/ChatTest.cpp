@@ -16,7 +16,7 @@ void ChatTest::Awake() {
     rect->sizeDelta = {500.0f, 200.0f};
     rect->gameObject()->AddComponent<engine::Text>()->text = "Test Response";
     auto* button = rect->gameObject()->AddComponent<engine::Button>();
-    button->onClick.Subscribe([this] { TestResponse(); });
+    click_ = button->onClick.Connect([this] { TestResponse(); });
 }
 
 void ChatTest::TestResponse() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Component.h"
+#include "engine/Connection.h"
 
 #include <string>
 
@@ -16,6 +17,9 @@ public:
 
 protected:
     void Awake() override;
+
+private:
+    engine::Connection click_;
 };
 
 }  // namespace lumi

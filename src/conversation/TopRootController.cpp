@@ -2,20 +2,25 @@
 
 #include "conversation/UIChatController.h"
 #include "core/ApplicationManager.h"
+#include "core/SceneSwitched.h"
 #include "core/Timer.h"
+#include "engine/Engine.h"
 #include "engine/GameObject.h"
 
 namespace lumi {
 
-TopRootController* TopRootController::Instance = nullptr;
-
 void TopRootController::Awake() {
-    Instance = this;
+    sceneSwitched_ = engine::Engine::Current().Events().Subscribe<SceneSwitched>([this](const SceneSwitched& switched) {
+        if (switched.name == ApplicationManager::kHouseScene) TakeOver();
+    });
     gameObject()->SetActive(false);
 }
 
-void TopRootController::OnDestroy() {
-    if (Instance == this) Instance = nullptr;
+void TopRootController::TakeOver() {
+    // The panel that is current until the house one opens is the menu's.
+    if (auto* menuChat = UIChatController::instance(); menuChat && menuChat != uiChatObject.Get())
+        if (auto* content = menuChat->contentTransform.Get()) CopyChatLog(content->transform());
+    gameObject()->SetActive(true);
 }
 
 void TopRootController::Start() {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "conversation/ChatGemReward.h"
 #include "engine/Component.h"
+#include "engine/Connection.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
 #include "engine/ui/InputField.h"
@@ -11,19 +13,20 @@
 #include <functional>
 #include <memory>
 #include <glm/vec2.hpp>
-#include <random>
 #include <string>
 
 namespace lumi {
 
 class ChatFaceCamera;
+class ReplyPerformer;
 
 // The chat panel: the input field, the log of its 19 most recent entries, the reconnecting
-// notice, the face close-up and the gem reward that flies into the balance. Open while its
-// object is active. The latest created panel is `instance`.
+// notice, the face close-up, the greeting (ChatGreeting) and the gem reward that flies into
+// the balance (ChatGemReward). Open while its object is active.
 class UIChatController : public engine::Component {
 public:
-    static UIChatController* instance;
+    // The latest panel woken in this run, or null.
+    static UIChatController* instance();
 
     // Makes one log entry under the given container (the entry templates of the scene).
     using EntryFactory = std::function<engine::GameObject*(engine::RectTransform& parent)>;
@@ -65,7 +68,7 @@ public:
     // The text a user line becomes: only the allowed characters are kept.
     static std::string CleanText(const std::string& text);
     // Gem rewards still flying.
-    int FlyingGems() const { return flyingGems_; }
+    int FlyingGems() const { return reward_.Flying(); }
 
 protected:
     void Awake() override;
@@ -75,19 +78,16 @@ protected:
 
 private:
     static bool InHouse();
+    // The app's performer, found without creating a client.
+    static ReplyPerformer* Performer();
     void Submit(const std::string& text);
     void AddEntry(const std::string& text, bool isResponse);
     engine::Routine ScrollToBottom();
-    engine::Routine Reward(int count);
-    engine::Routine FlyGem(int value);
-    void CountEarned(int count);
-    void CreditUnfinishedRewards();
 
     bool reconnectingShown_ = false;
-    int flyingGems_ = 0;
-    int pendingGems_ = 0;    // awarded, still flying
-    int unearnedGems_ = 0;   // awarded, not yet added to "gems_earned"
-    std::mt19937 random_{std::random_device{}()};
+    ChatGemReward reward_{*this};
+    engine::Connection endEdit_;
+    engine::Connection valueChanged_;
 };
 
 }  // namespace lumi

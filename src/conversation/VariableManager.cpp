@@ -2,6 +2,8 @@
 
 #include "conversation/ChatScriptManager.h"
 #include "platform/services/Services.h"
+#include "platform/prefs/DevicePrefs.h"
+#include "platform/store/PlayerDataStore.h"
 
 namespace lumi {
 

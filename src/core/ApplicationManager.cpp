@@ -1,10 +1,12 @@
 #include "core/ApplicationManager.h"
 
-#include "conversation/TopRootController.h"
-#include "conversation/UIChatController.h"
 #include "core/GPG_CloudSaveSystem.h"
+#include "core/SceneSwitched.h"
 #include "engine/Waits.h"
 #include "platform/services/Services.h"
+#include "platform/prefs/DevicePrefs.h"
+#include "platform/store/PlayerDataStore.h"
+#include "platform/recognizer/SpeechRecognizer.h"
 
 namespace lumi {
 
@@ -18,7 +20,7 @@ void ApplicationManager::Awake() {
     StartRoutine(LoadAllData());
     ActivePuzzle.reset();
     currentSceneName = kMenuScene;
-    sceneLoadedToken_ = Engine::Current().Scenes().sceneLoaded.Subscribe(
+    sceneLoaded_ = Engine::Current().Scenes().sceneLoaded.Connect(
         [this](engine::Scene&) { Log::Message("Scene Loaded = " + currentSceneName); });
 
     auto now = LocalDateTime::Now();
@@ -105,12 +107,7 @@ void ApplicationManager::SwitchScene() {
         Log::Warning(std::string("SwitchScene: the scene ") + kHouseScene + " is not loaded yet");
         return;
     }
-    if (auto* top = TopRootController::Instance) {
-        if (auto* menuChat = UIChatController::instance)
-            if (auto* content = menuChat->contentTransform.Get()) top->CopyChatLog(content->transform());
-        top->gameObject()->SetActive(true);
-    }
-    onSceneSwitched.Invoke();
+    Engine::Current().Events().Raise(SceneSwitched{kHouseScene});
     if (auto* first = FirstTopObject.Get()) engine::Object::Destroy(first);
     currentSceneName = kHouseScene;
 }
@@ -118,10 +115,6 @@ void ApplicationManager::SwitchScene() {
 void ApplicationManager::OnApplicationQuit() {
     auto& services = Services::Current();
     services.store->SetPlayerData("LastConnectTime", LocalDateTime::Now().Format(services.culture));
-}
-
-void ApplicationManager::OnDestroy() {
-    if (Engine::HasCurrent()) Engine::Current().Scenes().sceneLoaded.Unsubscribe(sceneLoadedToken_);
 }
 
 }  // namespace lumi

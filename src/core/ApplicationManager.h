@@ -1,11 +1,11 @@
 #pragma once
 
 #include "core/Singleton.h"
-#include "engine/Event.h"
+#include "engine/Connection.h"
 #include "engine/Ref.h"
 #include "platform/device/LocalDateTime.h"
 #include "platform/push/PushService.h"
-#include "social/OneSignalPuzzle.h"
+#include "core/OneSignalPuzzle.h"
 
 #include <optional>
 #include <string>
@@ -39,10 +39,8 @@ public:
     platform::LocalDateTime LastReceiveDailyTime;
     engine::Ref<engine::GameObject> BonusPanelObject;
 
-    // Raised by SwitchScene once the house is active, for the panels that move over (the chat
-    // history goes to the house chat panel).
-    engine::Event<> onSceneSwitched;
-
+    // Makes the loaded house the active scene and raises SceneSwitched on the engine's events
+    // (the house UI takes over the menu's chat history), then drops the menu's top object.
     void SwitchScene();
     void SaveAllPrefsData();
     void HandleNotificationOpened(const platform::PushNotification& result);
@@ -51,7 +49,6 @@ public:
 protected:
     void Awake() override;
     void Start() override;
-    void OnDestroy() override;
 
 public:
     void OnApplicationQuit() override;
@@ -61,7 +58,7 @@ private:
     // Reads a stored date-time text; absent or unreadable text is re-initialised to `fallback`.
     platform::LocalDateTime LoadStoredTime(const char* key, platform::LocalDateTime fallback);
 
-    engine::Event<engine::Scene&>::Token sceneLoadedToken_ = 0;
+    engine::Connection sceneLoaded_;
 };
 
 }  // namespace lumi

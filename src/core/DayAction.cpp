@@ -2,6 +2,7 @@
 
 #include "platform/device/LocalDateTime.h"
 #include "platform/services/Services.h"
+#include "platform/store/PlayerDataStore.h"
 
 namespace lumi {
 

@@ -1,22 +1,32 @@
 #include "core/DonotDestroyOnLoad.h"
 
+#include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/Ref.h"
 
 namespace lumi {
 
-DonotDestroyOnLoad* DonotDestroyOnLoad::instance = nullptr;
+namespace {
+struct KeptHolder {
+    engine::Ref<DonotDestroyOnLoad> instance;
+};
+engine::Ref<DonotDestroyOnLoad>& Kept() { return engine::Engine::Current().RunState<KeptHolder>().instance; }
+}  // namespace
+
+DonotDestroyOnLoad* DonotDestroyOnLoad::Instance() { return Kept().Get(); }
 
 void DonotDestroyOnLoad::Awake() {
-    if (instance && instance != this) {
+    auto& kept = Kept();
+    if (kept && kept.Get() != this) {
         engine::Object::Destroy(gameObject());
         return;
     }
-    instance = this;
+    kept = this;
     engine::Object::DontDestroyOnLoad(gameObject());
 }
 
 void DonotDestroyOnLoad::OnDestroy() {
-    if (instance == this) instance = nullptr;
+    if (Kept().Get() == this) Kept().Reset();
 }
 
 }  // namespace lumi

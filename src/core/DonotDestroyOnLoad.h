@@ -8,7 +8,8 @@ namespace lumi {
 // loads, any later duplicate object is destroyed.
 class DonotDestroyOnLoad : public engine::Component {
 public:
-    static DonotDestroyOnLoad* instance;
+    // The kept holder of this run, or null.
+    static DonotDestroyOnLoad* Instance();
 
 protected:
     void Awake() override;

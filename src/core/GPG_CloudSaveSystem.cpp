@@ -1,5 +1,6 @@
 #include "core/GPG_CloudSaveSystem.h"
 
+#include "engine/Engine.h"
 #include "engine/Log.h"
 #include "platform/services/Services.h"
 #include "platform/store/PlayerDataStore.h"
@@ -13,10 +14,11 @@ using platform::SavedGameStatus;
 using platform::SavedGameStatusText;
 
 namespace {
-std::shared_ptr<GPG_CloudSaveSystem>& Slot() {
-    static std::shared_ptr<GPG_CloudSaveSystem> instance;
-    return instance;
-}
+// One per run, kept on the engine.
+struct CloudSaveSlot {
+    std::shared_ptr<GPG_CloudSaveSystem> instance;
+};
+std::shared_ptr<GPG_CloudSaveSystem>& Slot() { return engine::Engine::Current().RunState<CloudSaveSlot>().instance; }
 }  // namespace
 
 GPG_CloudSaveSystem& GPG_CloudSaveSystem::Instance() {
@@ -29,7 +31,9 @@ GPG_CloudSaveSystem& GPG_CloudSaveSystem::Instance() {
     return *slot;
 }
 
-void GPG_CloudSaveSystem::ResetInstance() { Slot().reset(); }
+void GPG_CloudSaveSystem::ResetInstance() {
+    if (engine::Engine::HasCurrent()) Slot().reset();
+}
 
 GPG_CloudSaveSystem::GPG_CloudSaveSystem(platform::SavedGames& savedGames) : savedGames_(savedGames) {}
 

@@ -7,7 +7,6 @@
 #include "engine/Log.h"
 #include "engine/Ref.h"
 
-#include <cstdint>
 #include <mutex>
 
 namespace lumi {
@@ -53,23 +52,14 @@ public:
     }
 
 private:
+    // Kept per run (on the engine), so "never again" holds for one run and a new engine starts clean.
     struct State {
         engine::Ref<T> instance;
         std::recursive_mutex lock;
         bool applicationIsQuitting = false;
-        std::uint64_t engineId = 0;
     };
 
-    static State& CurrentState() {
-        static State state;
-        auto id = engine::Engine::Current().Id();
-        if (state.engineId != id) {
-            state.instance.Reset();
-            state.applicationIsQuitting = false;
-            state.engineId = id;
-        }
-        return state;
-    }
+    static State& CurrentState() { return engine::Engine::Current().template RunState<State>(); }
 };
 
 }  // namespace lumi

@@ -4,8 +4,6 @@
 
 namespace lumi {
 
-engine::Component* Timer::behaviour = nullptr;
-
 namespace {
 engine::Routine RunAfter(float delay, Timer::Task task) {
     co_await engine::WaitForSeconds(delay);
@@ -14,7 +12,6 @@ engine::Routine RunAfter(float delay, Timer::Task task) {
 }  // namespace
 
 void Timer::Schedule(engine::Component* owner, float delay, Task task) {
-    behaviour = owner;
     if (!owner) return;
     owner->StartRoutine(RunAfter(delay, std::move(task)));
 }

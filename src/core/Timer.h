@@ -12,9 +12,6 @@ class Timer {
 public:
     using Task = std::function<void()>;
 
-    // The component that last scheduled a task.
-    static engine::Component* behaviour;
-
     // Waits `delay` seconds of scaled time (never running the task inside this call, even
     // for 0), then runs the task.
     static void Schedule(engine::Component* owner, float delay, Task task);

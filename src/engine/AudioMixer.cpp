@@ -9,47 +9,39 @@
 #include <cmath>
 #include <stdexcept>
 #include <string>
-#include <unordered_map>
 
 namespace lumi::engine {
 
-namespace {
-// Keyed by engine, so an engine made inside another (tests) leaves the outer one's mixer alone.
-std::unordered_map<std::uint64_t, AudioMixer*>& Mixers() {
-    static std::unordered_map<std::uint64_t, AudioMixer*> mixers;
-    return mixers;
+AudioMixer::Registry* AudioMixer::RegistryOf(Engine* engine) {
+    return engine ? &engine->RunState<Registry>() : nullptr;
 }
-}  // namespace
 
-AudioMixer::AudioMixer() : engineId_(Engine::HasCurrent() ? Engine::Current().Id() : 0) {
+AudioMixer::AudioMixer() : engine_(Engine::HasCurrent() ? &Engine::Current() : nullptr) {
     // Registered at construction, not in Awake, so Ensure never makes a second one while the
     // first waits for its scene to load.
-    AudioMixer*& slot = Mixers()[engineId_];
-    if (slot && !slot->IsDead())
+    Registry* registry = RegistryOf(engine_);
+    if (!registry) return;
+    if (registry->mixer && !registry->mixer->IsDead())
         Log::Warning("A second AudioMixer was created; the first one keeps mixing");
     else
-        slot = this;
+        registry->mixer = this;
 }
 
 AudioMixer::~AudioMixer() { Release(); }
 
 void AudioMixer::Release() {
-    auto& mixers = Mixers();
-    if (const auto found = mixers.find(engineId_); found != mixers.end() && found->second == this) mixers.erase(found);
+    if (Registry* registry = RegistryOf(engine_); registry && registry->mixer == this) registry->mixer = nullptr;
 }
 
 bool AudioMixer::IsCurrent() const {
-    const auto& mixers = Mixers();
-    const auto found = mixers.find(engineId_);
-    return found != mixers.end() && found->second == this;
+    const Registry* registry = RegistryOf(engine_);
+    return registry && registry->mixer == this;
 }
 
 AudioMixer* AudioMixer::Current() {
     if (!Engine::HasCurrent()) return nullptr;
-    const auto& mixers = Mixers();
-    const auto found = mixers.find(Engine::Current().Id());
-    if (found == mixers.end() || found->second->IsDead()) return nullptr;
-    return found->second;
+    AudioMixer* mixer = RegistryOf(&Engine::Current())->mixer;
+    return mixer && !mixer->IsDead() ? mixer : nullptr;
 }
 
 AudioMixer* AudioMixer::Ensure() {
@@ -92,14 +84,14 @@ void AudioMixer::LateUpdate() {
     std::uint64_t remaining = target - rendered_;
     rendered_ = target;
 
-    std::vector<AudioSource*> sources = AudioSource::Registry();
+    std::vector<AudioSource*> sources = RegistryOf(engine_)->sources;
     // A long frame is mixed a second at a time, so the buffers stay small.
     while (remaining > 0) {
         const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(remaining, static_cast<unsigned>(rate)));
         remaining -= count;
         mix_.assign(count, 0.0f);
         for (AudioSource* source : sources)
-            if (source->EngineId() == engineId_ && !source->IsDead())
+            if (!source->IsDead())
                 source->Render(mix_.data(), count, rate, tap_.get(), scratch_);
         for (float& sample : mix_) sample = std::clamp(sample, -1.0f, 1.0f);
         if (sink_) sink_->Write(mix_.data(), count);

@@ -11,6 +11,9 @@
 
 namespace lumi::engine {
 
+class AudioSource;
+class Engine;
+
 // Mixes every playing AudioSource of this engine once a frame, in LateUpdate (after the
 // frame's Updates and routines have started or stopped sounds). Each frame renders exactly
 // the samples that cover the frame's deltaTime at the sink's rate, so audio follows engine
@@ -47,9 +50,16 @@ private:
     bool IsCurrent() const;
     void Release();
 
+    // The mixer and the sources of one engine, kept on it.
+    struct Registry {
+        AudioMixer* mixer = nullptr;
+        std::vector<AudioSource*> sources;
+    };
+    static Registry* RegistryOf(Engine* engine);
+
     std::shared_ptr<AudioSink> sink_;
     std::shared_ptr<AudioTap> tap_;
-    std::uint64_t engineId_ = 0;
+    Engine* engine_ = nullptr;
     int renderRate_ = 0;
     double renderedTime_ = 0.0;  // engine seconds covered at renderRate_
     std::uint64_t rendered_ = 0;

@@ -27,18 +27,12 @@ std::string OwnerName(const Component& component) {
 }
 }  // namespace
 
-std::vector<AudioSource*>& AudioSource::Registry() {
-    static std::vector<AudioSource*> sources;
-    return sources;
-}
-
-AudioSource::AudioSource() : engineId_(Engine::HasCurrent() ? Engine::Current().Id() : 0) {
-    Registry().push_back(this);
+AudioSource::AudioSource() : engine_(Engine::HasCurrent() ? &Engine::Current() : nullptr) {
+    if (auto* registry = AudioMixer::RegistryOf(engine_)) registry->sources.push_back(this);
 }
 
 AudioSource::~AudioSource() {
-    auto& sources = Registry();
-    sources.erase(std::remove(sources.begin(), sources.end(), this), sources.end());
+    if (auto* registry = AudioMixer::RegistryOf(engine_)) std::erase(registry->sources, this);
 }
 
 AudioSource::Voice AudioSource::MakeVoice(std::shared_ptr<const AudioClip> voiceClip, double position, float scale,

@@ -13,6 +13,7 @@
 namespace lumi::engine {
 
 class AudioTap;
+class Engine;
 
 // Plays clips through the engine's AudioMixer. Playback advances with engine time in the
 // mixer's per-frame step, never with a device clock: step 3 s and a 2 s clip has ended.
@@ -73,15 +74,12 @@ private:
     bool RenderVoice(Voice& voice, float* mix, std::size_t count, int sampleRate, AudioTap* tap,
                      std::vector<float>& scratch);
     void EndVoice(const Voice& voice);
-    std::uint64_t EngineId() const { return engineId_; }
-
-    static std::vector<AudioSource*>& Registry();
 
     std::optional<Voice> main_;
     std::vector<Voice> oneShots_;
     bool paused_ = false;
     double startTime_ = 0.0;
-    std::uint64_t engineId_ = 0;
+    Engine* engine_ = nullptr;
 };
 
 }  // namespace lumi::engine

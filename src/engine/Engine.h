@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/EngineTime.h"
+#include "engine/EventBus.h"
 #include "engine/Input.h"
 #include "engine/MainThreadQueue.h"
 #include "engine/RoutineScheduler.h"
@@ -8,6 +9,8 @@
 
 #include <functional>
 #include <memory>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 namespace lumi::engine {
@@ -45,6 +48,18 @@ public:
     RoutineScheduler& Routines() { return routines_; }
     std::shared_ptr<MainThreadQueue> MainThread() const { return mainThread_; }
     void PostToMainThread(std::function<void()> work) { mainThread_->Post(std::move(work)); }
+    // The typed happenings of this run.
+    EventBus& Events() { return events_; }
+
+    // State the layers above keep for one run (the current chat panel, the chat logs, a
+    // singleton's instance): one T per engine, made on first use, gone with the engine, so a
+    // new engine starts clean and two engines never share it.
+    template <typename T>
+    T& RunState() {
+        auto& slot = runStates_[typeid(T)];
+        if (!slot) slot = std::make_shared<T>();
+        return *static_cast<T*>(slot.get());
+    }
 
     // Application pause and quit, delivered to every live component.
     void SetPaused(bool paused);
@@ -86,6 +101,9 @@ private:
     template <typename F>
     void ForEachComponent(F&& call);
 
+    // First, so they go last: components leaving at the end still find them.
+    std::unordered_map<std::type_index, std::shared_ptr<void>> runStates_;
+    EventBus events_;
     EngineTime time_;
     Input input_;
     RoutineScheduler routines_;

@@ -5,7 +5,6 @@
 #include "engine/Transform.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <stdexcept>
@@ -16,7 +15,10 @@ namespace lumi::engine {
 namespace {
 
 // The engine run that switched to 2D mode; a new run starts in 3D like a fresh process would.
-std::atomic<std::uint64_t> planarRun{0};
+// Set by the puzzle screens for the rest of their run.
+struct PlanarTweens {
+    bool enabled = false;
+};
 
 void CheckSeconds(float seconds, const char* helper) {
     if (!std::isfinite(seconds) || seconds < 0.0f)
@@ -41,12 +43,11 @@ glm::vec3 CatmullRom(const glm::vec3& p0, const glm::vec3& p1, const glm::vec3& 
 Tween::Tween(Kind kind, float seconds) : kind_(kind), duration_(seconds) {}
 
 void Tween::Init2D(bool enabled) {
-    planarRun = enabled && Engine::HasCurrent() ? Engine::Current().Id() : 0;
+    if (Engine::HasCurrent()) Engine::Current().RunState<PlanarTweens>().enabled = enabled;
 }
 
 bool Tween::Is2D() {
-    const std::uint64_t run = planarRun;
-    return run != 0 && Engine::HasCurrent() && Engine::Current().Id() == run;
+    return Engine::HasCurrent() && Engine::Current().RunState<PlanarTweens>().enabled;
 }
 
 Tween* Tween::Make(Transform& transform, Kind kind, float seconds) {

@@ -1,15 +1,19 @@
 #pragma once
 
+#include "engine/Engine.h"
+
 #include <string>
 
 namespace lumi {
 
-// Process-wide values of the word puzzle: where the player is in the level sequence.
+// Where the player is in the word puzzle's level sequence, for this run.
 struct GameState {
-    static inline int currentWorld = 0;
-    static inline int currentLevel = 0;
-    static inline int currentSubWorld = 0;
-    static inline std::string currentSubWorldName;
+    int currentWorld = 0;
+    int currentLevel = 0;
+    int currentSubWorld = 0;
+    std::string currentSubWorldName;
+
+    static GameState& Current() { return engine::Engine::Current().RunState<GameState>(); }
 };
 
 }  // namespace lumi

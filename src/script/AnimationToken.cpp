@@ -1,6 +1,5 @@
 #include "script/AnimationToken.h"
 
-#include "avatar/AvatarActionController.h"
 #include "engine/Waits.h"
 #include "script/ElementData.h"
 
@@ -23,10 +22,8 @@ nlohmann::json AnimationToken::ToJson() const {
 }
 
 
-engine::Routine AnimationToken::DoAction(engine::Component*) {
-    if (!isSimpleMode)
-        if (auto* action = AvatarActionController::Instance())
-            action->StartRoutine(action->QueueAnimation(animationName, animationLayer));
+engine::Routine AnimationToken::DoAction(ReplyPerformer& performer) {
+    if (!isSimpleMode) performer.PlayAnimation(animationName, animationLayer);
     co_await engine::NextFrame();
 }
 

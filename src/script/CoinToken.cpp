@@ -1,6 +1,5 @@
 #include "script/CoinToken.h"
 
-#include "conversation/UIChatController.h"
 #include "engine/Waits.h"
 #include "script/ElementData.h"
 
@@ -16,13 +15,9 @@ TokenData CoinToken::GetTokenData() const { return coinValue; }
 
 nlohmann::json CoinToken::ToJson() const { return {{"kind", "Coin"}, {"coinValue", coinValue}}; }
 
-engine::Routine CoinToken::DoAction(engine::Component*) {
+engine::Routine CoinToken::DoAction(ReplyPerformer& performer) {
     // Gems are credited in simple mode as well.
-    if (UIChatController::instance) {
-        UIChatController::instance->IncreateChatReward(coinValue);
-    } else {
-        UIChatController::CreditWithoutFlight(coinValue);
-    }
+    performer.AwardGems(coinValue);
     co_await engine::NextFrame();
 }
 

@@ -1,6 +1,5 @@
 #include "script/EmotionToken.h"
 
-#include "avatar/AvatarActionController.h"
 #include "engine/Waits.h"
 #include "script/ElementData.h"
 
@@ -24,9 +23,8 @@ nlohmann::json EmotionToken::ToJson() const {
 }
 
 
-engine::Routine EmotionToken::DoAction(engine::Component*) {
-    if (!isSimpleMode)
-        if (auto* action = AvatarActionController::Instance()) action->PlayEmote(emoName, emoValue, emoTime);
+engine::Routine EmotionToken::DoAction(ReplyPerformer& performer) {
+    if (!isSimpleMode) performer.PlayEmote(emoName, emoValue, emoTime);
     co_await engine::NextFrame();
 }
 

@@ -1,6 +1,5 @@
 #include "script/LanguageToken.h"
 
-#include "conversation/UIChatController.h"
 #include "script/ElementData.h"
 #include "script/MarkupScanner.h"
 #include "script/PronounceToken.h"
@@ -59,11 +58,10 @@ std::string LanguageToken::ChatText() const {
     return text;
 }
 
-
-engine::Routine LanguageToken::DoAction(engine::Component* behaviourObject) {
+engine::Routine LanguageToken::DoAction(ReplyPerformer& performer) {
     // Posted to the chat in simple mode too; the pieces below know their own mode.
-    if (UIChatController::instance) UIChatController::instance->BotResponse(ChatText());
-    for (auto& child : ChildTokenList) co_await child->DoAction(behaviourObject);
+    performer.PostChatText(ChatText());
+    for (auto& child : ChildTokenList) co_await child->DoAction(performer);
 }
 
 }  // namespace lumi

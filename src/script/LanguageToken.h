@@ -18,7 +18,7 @@ public:
     void FindTokens(std::string_view data) override;
     TokenData GetTokenData() const override;
     nlohmann::json ToJson() const override;
-    engine::Routine DoAction(engine::Component* behaviourObject) override;
+    engine::Routine DoAction(ReplyPerformer& performer) override;
 
     // The text posted to the chat: each text piece followed by one blank.
     std::string ChatText() const;

@@ -1,6 +1,5 @@
 #include "script/MoodToken.h"
 
-#include "avatar/AvatarMoodController.h"
 #include "engine/Waits.h"
 #include "script/ElementData.h"
 
@@ -33,9 +32,8 @@ nlohmann::json MoodToken::ToJson() const {
 }
 
 
-engine::Routine MoodToken::DoAction(engine::Component*) {
-    if (!isSimpleMode)
-        if (auto* mood = AvatarMoodController::Instance()) mood->SetNewMoodColor(r, g, b, a, windforce, windTime);
+engine::Routine MoodToken::DoAction(ReplyPerformer& performer) {
+    if (!isSimpleMode) performer.SetMood(r, g, b, a, windforce, windTime);
     co_await engine::NextFrame();
 }
 

@@ -17,7 +17,7 @@ public:
     void FindTokens(std::string_view data) override;
     TokenData GetTokenData() const override;
     nlohmann::json ToJson() const override;
-    engine::Routine DoAction(engine::Component* behaviourObject) override;
+    engine::Routine DoAction(ReplyPerformer& performer) override;
 
     int r = 0;
     int g = 0;

@@ -1,7 +1,5 @@
 #include "script/PronounceToken.h"
 
-#include "avatar/AvatarParalangController.h"
-#include "avatar/AvatarSpeechController.h"
 #include "engine/Waits.h"
 
 #include <nlohmann/json.hpp>
@@ -18,18 +16,14 @@ nlohmann::json PronounceToken::ToJson() const {
     return {{"kind", "Pronounce"}, {"clipName", clipName}, {"text", text}};
 }
 
-
-engine::Routine PronounceToken::DoAction(engine::Component*) {
+engine::Routine PronounceToken::DoAction(ReplyPerformer& performer) {
     if (isSimpleMode) {
         co_await engine::NextFrame();
         co_return;
     }
-    auto* speech = AvatarSpeechController::Instance();
-    auto* paralang = AvatarParalangController::Instance();
-    if (!speech || !paralang) co_return;
-    speech->PlayClip(paralang->LoadPharesSound(clipName));
+    performer.PlayClip(clipName);
     co_await engine::NextFrame();
-    co_await WaitWhileSpeaking();
+    co_await WaitWhileSpeaking(performer);
 }
 
 }  // namespace lumi

@@ -1,7 +1,5 @@
 #include "script/ResponseToken.h"
 
-#include "avatar/AvatarSpeechController.h"
-#include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Waits.h"
 #include "script/AnimationToken.h"
@@ -173,15 +171,12 @@ void ResponseToken::AddChildToken(std::unique_ptr<ResponseToken> token) {
     if (token) ChildTokenList.push_back(std::move(token));
 }
 
-
-engine::Routine ResponseToken::DoAction(engine::Component* behaviourObject) {
-    for (auto& child : ChildTokenList) co_await child->DoAction(behaviourObject);
+engine::Routine ResponseToken::DoAction(ReplyPerformer& performer) {
+    for (auto& child : ChildTokenList) co_await child->DoAction(performer);
 }
 
-engine::Routine ResponseToken::WaitWhileSpeaking() {
-    // Looked up without creating one: a speaker that went away has stopped speaking.
-    engine::Ref<AvatarSpeechController> speaker(engine::Engine::Current().FindObjectOfType<AvatarSpeechController>());
-    while (speaker && speaker->isAvatarSpeaking) co_await engine::NextFrame();
+engine::Routine ResponseToken::WaitWhileSpeaking(const ReplyPerformer& performer) {
+    while (performer.IsSpeaking()) co_await engine::NextFrame();
     co_await engine::NextFrame();
 }
 

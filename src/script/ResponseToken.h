@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/Component.h"
 #include "engine/Routine.h"
+#include "script/ReplyPerformer.h"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -57,10 +57,10 @@ public:
     virtual TokenData GetTokenData() const;
     // One JSON object: "kind" and the kind's fields (and children where it has them).
     virtual nlohmann::json ToJson() const;
-    // Performs the token as a routine on `behaviourObject`; every nested routine runs on the
-    // same component. The base (the root) runs the children one after another, each waiting
-    // for the one before it to end.
-    virtual engine::Routine DoAction(engine::Component* behaviourObject);
+    // Performs the token through `performer`, as a routine of the component that runs the tree
+    // (it must outlive the routine). The base (the root) runs the children one after another,
+    // each waiting for the one before it to end.
+    virtual engine::Routine DoAction(ReplyPerformer& performer);
 
     // Suppresses the visual and audible effects of this token and every descendant.
     void SetSimpleMode(bool mode);
@@ -76,7 +76,7 @@ public:
 
 protected:
     // Frame by frame while Lumi is speaking, then one frame more: how speaking tokens end.
-    static engine::Routine WaitWhileSpeaking();
+    static engine::Routine WaitWhileSpeaking(const ReplyPerformer& performer);
     // The children as a JSON array, for the kinds that have them.
     nlohmann::json ChildrenToJson() const;
 

@@ -1,8 +1,5 @@
 #include "script/StringToken.h"
 
-#include "avatar/AvatarSpeechController.h"
-#include "conversation/UIChatController.h"
-#include "core/ApplicationManager.h"
 #include "engine/Waits.h"
 
 #include <nlohmann/json.hpp>
@@ -16,21 +13,16 @@ TokenData StringToken::GetTokenData() const { return data; }
 
 nlohmann::json StringToken::ToJson() const { return {{"kind", "String"}, {"data", data}}; }
 
-
-engine::Routine StringToken::DoAction(engine::Component*) {
+engine::Routine StringToken::DoAction(ReplyPerformer& performer) {
     if (isSimpleMode) {
         co_await engine::NextFrame();
         co_return;
     }
-    auto* speech = AvatarSpeechController::Instance();
-    if (!speech) co_return;
-    auto* manager = ApplicationManager::Instance();
-    bool showBubble = UIChatController::instance && !(manager && manager->isAvatarChatting);
-    speech->Speak(data, showBubble);
+    performer.Speak(data);
     // Speech starts when the engine reports it, so the flag is looked at only after a while.
     co_await engine::WaitForSeconds(0.25);
     co_await engine::NextFrame();
-    co_await WaitWhileSpeaking();
+    co_await WaitWhileSpeaking(performer);
 }
 
 }  // namespace lumi

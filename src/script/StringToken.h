@@ -14,7 +14,7 @@ public:
 
     TokenData GetTokenData() const override;
     nlohmann::json ToJson() const override;
-    engine::Routine DoAction(engine::Component* behaviourObject) override;
+    engine::Routine DoAction(ReplyPerformer& performer) override;
 
     std::string data;
 };

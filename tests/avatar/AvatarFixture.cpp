@@ -1,5 +1,6 @@
 #include "avatar/AvatarFixture.h"
 
+#include "app/HappeningLines.h"
 #include "app/HouseSceneBuilder.h"
 #include "core/ApplicationManager.h"
 #include "engine/Scene.h"
@@ -10,7 +11,8 @@ AvatarFixture::AvatarFixture() {
     auto fake = std::make_unique<FakeTextToSpeech>(engine::MainThreadQueue::PosterFor(engine->MainThread()));
     tts = fake.get();
     services->tts = std::move(fake);
-    services->happenings = [this](const std::string& line) { happenings.push_back(line); };
+    lines = std::make_unique<HappeningLines>(engine->Events(),
+                                             [this](const std::string& line) { happenings.push_back(line); });
     engine->Scenes().RegisterScene(ApplicationManager::kHouseScene, HouseSceneBuilder::Build);
     engine->Scenes().LoadScene(ApplicationManager::kHouseScene);
     engine->Step(1.0f / 60.0f);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/HappeningLines.h"
 #include "avatar/AvatarActionController.h"
 #include "avatar/AvatarMoodController.h"
 #include "avatar/AvatarMovementController.h"
@@ -29,6 +30,7 @@ protected:
 
     FakeTextToSpeech* tts = nullptr;
     std::vector<std::string> happenings;
+    std::unique_ptr<HappeningLines> lines;
     engine::GameObject* lumi = nullptr;
     AvatarSpeechController* speech = nullptr;
     AvatarActionController* action = nullptr;

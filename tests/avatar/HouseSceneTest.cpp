@@ -1,4 +1,5 @@
-#include "app/AvatarServices.h"
+#include "app/LumiApp.h"
+#include "platform/speech/TextToSpeech.h"
 #include "app/HouseSceneBuilder.h"
 #include "avatar/AvatarFixture.h"
 #include "avatar/AvatarParalangController.h"
@@ -20,10 +21,7 @@
 namespace lumi::testing {
 namespace {
 
-class HouseSceneTest : public CoreFixture {
-protected:
-    void TearDown() override { HouseSceneBuilder::buildUi = nullptr; }
-};
+using HouseSceneTest = CoreFixture;
 
 TEST_F(HouseSceneTest, LoadsInStepsWithLumiHerPartsAndTheUiRoot) {
     engine::SceneBuildSteps steps;
@@ -31,11 +29,10 @@ TEST_F(HouseSceneTest, LoadsInStepsWithLumiHerPartsAndTheUiRoot) {
     EXPECT_GE(steps.Count(), 4u);
 
     int uiBuilt = 0;
-    HouseSceneBuilder::buildUi = [&](engine::Scene& scene) {
-        ++uiBuilt;
-        EXPECT_EQ(scene.name(), ApplicationManager::kHouseScene);
-    };
-    engine->Scenes().RegisterScene(ApplicationManager::kHouseScene, HouseSceneBuilder::Build);
+    engine->Scenes().RegisterScene(ApplicationManager::kHouseScene, HouseSceneBuilder([&](engine::Scene& scene) {
+                                       ++uiBuilt;
+                                       EXPECT_EQ(scene.name(), ApplicationManager::kHouseScene);
+                                   }));
     auto load = engine->Scenes().LoadSceneAsync(ApplicationManager::kHouseScene, true);
     int frames = 0;
     float lastProgress = -1.0f;
@@ -116,12 +113,12 @@ TEST_F(HouseSceneTest, AppWiringInstallsSpeechAndWritesWhatWasPlayed) {
     options.headless = true;
     options.speechOut = dir.path() / "speech-out";
     {
-        AvatarServices avatarServices(options, *engine);
-        EXPECT_EQ(AvatarServices::Current(), &avatarServices);
+        LumiApp::ChooseAudioAndSpeech(options, *services, *engine);
         ASSERT_NE(services->tts, nullptr);
         ASSERT_NE(engine::AudioMixer::Current(), nullptr);
-        EXPECT_EQ(engine::AudioMixer::Current()->sink(), avatarServices.sink());
-        EXPECT_TRUE(avatarServices.tap());
+        ASSERT_TRUE(services->audioSink);
+        EXPECT_EQ(engine::AudioMixer::Current()->sink(), services->audioSink);
+        EXPECT_TRUE(services->audioTap);
 
         engine->Scenes().RegisterScene(ApplicationManager::kHouseScene, HouseSceneBuilder::Build);
         engine->Scenes().LoadScene(ApplicationManager::kHouseScene);
@@ -132,7 +129,7 @@ TEST_F(HouseSceneTest, AppWiringInstallsSpeechAndWritesWhatWasPlayed) {
         EXPECT_FALSE(speech->isAvatarSpeaking);
         engine->Step(1.0f / 60.0f);
     }
-    EXPECT_EQ(AvatarServices::Current(), nullptr);
+    services->audioTap.reset();  // closes the last file
     int wavs = 0;
     for (const auto& entry : std::filesystem::directory_iterator(options.speechOut))
         if (entry.path().filename().string().find("clip-bonjour") != std::string::npos) ++wavs;

@@ -4,6 +4,7 @@
 #include "conversation/ConversationFixture.h"
 #include "conversation/VariableManager.h"
 #include "engine/ui/InputField.h"
+#include "platform/store/PlayerDataStore.h"
 
 
 using namespace lumi;
@@ -20,7 +21,7 @@ TEST_F(ChatPanelTest, TheTwentiethEntryRemovesTheFirst) {
     auto* first = chat->logQueue.front()->GetComponent<ChatMessageController>();
     EXPECT_EQ(first->text(), "line 1");
     EXPECT_EQ(chat->contentTransform->transform().children().size(), 19u);
-    EXPECT_EQ(ChatScriptManager::receiveChatLog.back(), "line 19");
+    EXPECT_EQ(ChatScriptManager::receiveChatLog().back(), "line 19");
 }
 
 TEST_F(ChatPanelTest, TypingSendsOnAClosingMarkOrOnSubmit) {

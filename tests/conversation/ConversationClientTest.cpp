@@ -2,6 +2,7 @@
 #include "core/ApplicationManager.h"
 #include "engine/GameObject.h"
 #include "platform/net/RawPeer.h"
+#include "platform/store/PlayerDataStore.h"
 
 using namespace lumi;
 using lumi::platform::testing::LoopbackHttpServer;
@@ -32,7 +33,7 @@ TEST_F(ConversationClientTest, TypedTextIsCleanedLoggedAndPostedWithBlanksEscape
     EXPECT_TRUE(chat->logQueue.empty());  // one character: nothing happens
     chat->sendField->SetTextWithoutNotify("");
     chat->sendField->TypeText("Ça va, how are you?");  // "?" ends the typing: sent at once
-    EXPECT_EQ(ChatScriptManager::sendChatLog.back(), "Ça va, how are you?");
+    EXPECT_EQ(ChatScriptManager::sendChatLog().back(), "Ça va, how are you?");
     EXPECT_TRUE(HasLine("[chat] You: a va how are you"));
     EXPECT_TRUE(chat->sendField->text().empty());
     ASSERT_TRUE(StepUntil([&] { return BodyCount() >= 1; }));
@@ -107,7 +108,7 @@ TEST_F(ConversationClientTest, MenuRepliesRunInSimpleModeTheirGemsStillCount) {
     ASSERT_TRUE(StepUntil([&] { return services->store->GetFunds("coins") == 7 && client->RunningReplies() == 0; }));
     EXPECT_TRUE(HasLine("[chat] Lumi: Bonjour  "));
     EXPECT_TRUE(HasLine("[gems] +7 -> 7"));
-    EXPECT_EQ(ChatScriptManager::receiveChatLog.back(), "Bonjour  ");
+    EXPECT_EQ(ChatScriptManager::receiveChatLog().back(), "Bonjour  ");
     EXPECT_EQ(services->store->GetPlayerDataInt("gems_earned"), 7);
     // Nothing was spoken or animated: no avatar controller was ever looked up.
     EXPECT_EQ(engine::GameObject::Find("(singleton) AvatarSpeechController"), nullptr);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/HappeningLines.h"
+#include "app/LumiPerformer.h"
 #include "app/MenuSceneBuilder.h"
 #include "conversation/ChatScriptManager.h"
 #include "conversation/UIChatController.h"
@@ -22,11 +24,9 @@ protected:
         services->http = std::make_unique<platform::CurlHttpClient>(engine->MainThread());
         services->tcp = std::make_unique<platform::SocketTcpClient>(engine->MainThread());
         services->deviceId = "U";
-        services->happenings = [this](const std::string& line) {
-            std::lock_guard guard(lock);
-            lines.push_back(line);
-        };
     }
+    // The panel's closing at shutdown still reaches the performer.
+    ~ConversationFixture() override { engine->Shutdown(); }
 
     // A server answering ui.php and HEAD; `answers` false makes HEAD fail.
     void Serve(platform::testing::LoopbackHttpServer& server, bool answers = true) {
@@ -51,13 +51,14 @@ protected:
     // turn out and runs replies in full.
     void LoadMenu(std::vector<std::string> addresses, bool testingMode = true) {
         ConversationSettings settings;
+        settings.performer = &performer;
         settings.ipAddressList = std::move(addresses);
         settings.EventIPAddr = settings.ipAddressList.empty() ? "" : settings.ipAddressList.front();
         engine->Scenes().RegisterScene("Menu", MenuSceneBuilder(settings));
         engine->Scenes().RegisterScene("U_ElfHouse", [](engine::SceneBuildSteps&) {});
         engine->Scenes().LoadScene("Menu");
         client = ChatScriptManager::Instance();
-        chat = UIChatController::instance;
+        chat = UIChatController::instance();
         client->isTestigMode = testingMode;
         engine->Step(1.0f / 60);
     }
@@ -84,6 +85,11 @@ protected:
     std::mutex lock;
     std::vector<std::string> bodies;
     std::vector<std::string> lines;
+    HappeningLines printer{engine->Events(), [this](const std::string& line) {
+        std::lock_guard guard(lock);
+        lines.push_back(line);
+    }};
+    LumiPerformer performer;
     std::string reply = "Hello there";
     std::chrono::milliseconds delay{0};
     ChatScriptManager* client = nullptr;

@@ -51,7 +51,6 @@ TEST_F(SingletonTest, TimerNeverRunsInsideTheCallAndRunsAfterTheDelay) {
     int zero = 0, later = 0;
     Timer::Schedule(owner, 0.0f, [&] { ++zero; });
     Timer::Schedule(owner, 0.5f, [&] { ++later; });
-    EXPECT_EQ(Timer::behaviour, owner);
     EXPECT_EQ(zero, 0);
     engine->Step(0.1f);
     EXPECT_EQ(zero, 1);

@@ -1,12 +1,15 @@
 #include "app/HouseSceneBuilder.h"
 #include "app/MenuSceneBuilder.h"
 #include "core/ApplicationManager.h"
+#include "core/SceneSwitched.h"
 #include "core/FirstSceneController.h"
 #include "engine/GameObject.h"
 #include "engine/Ref.h"
 #include "platform/device/LocalDateTime.h"
 #include "platform/push/LoggingPushService.h"
 #include "support/CoreFixture.h"
+#include "platform/store/PlayerDataStore.h"
+#include "platform/recognizer/SpeechRecognizer.h"
 
 #include <cstdlib>
 
@@ -97,7 +100,10 @@ TEST_F(StartupTest, HouseLoadLogNamesMenuUntilTheSwitch) {
     while (!op->isDone) engine->Step(1.0f / 60);
     EXPECT_EQ(log->Count("Scene Loaded = Menu"), 2);
     int switched = 0;
-    manager->onSceneSwitched.Subscribe([&] { ++switched; });
+    auto connection = engine->Events().Subscribe<SceneSwitched>([&](const SceneSwitched& scene) {
+        EXPECT_EQ(scene.name, "U_ElfHouse");
+        ++switched;
+    });
     manager->SwitchScene();
     engine->Step(1.0f / 60);
     EXPECT_EQ(manager->currentSceneName, "U_ElfHouse");

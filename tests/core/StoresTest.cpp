@@ -1,13 +1,10 @@
-#include "core/BaseController.h"
 #include "core/DayAction.h"
 #include "core/DonotDestroyOnLoad.h"
 #include "core/GPG_CloudSaveSystem.h"
 #include "core/StoredValue.h"
 #include "engine/GameObject.h"
 #include "engine/Ref.h"
-#include "engine/Tween.h"
 #include "platform/device/LocalDateTime.h"
-#include "puzzle/GameState.h"
 #include "support/CoreFixture.h"
 
 #include <fstream>
@@ -90,39 +87,6 @@ TEST_F(CoreStoreTest, StoredValueChangesByWholeNumbersAndNotifies) {
     value.ChangeValue(2.7f);
     EXPECT_FLOAT_EQ(value.GetValue(), 2.0f);
     EXPECT_FLOAT_EQ(seen, 2.0f);
-}
-
-TEST_F(CoreStoreTest, BaseControllerMakesOneHolderAndLoadsThePuzzlePosition) {
-    services->store->SetPlayerData("current_world", 2);
-    services->store->SetPlayerData("current_level", 7);
-    auto makeHolder = [] {
-        auto* holder = engine::GameObject::Create("holder");
-        holder->AddComponent<DonotDestroyOnLoad>();
-        return holder;
-    };
-    auto* a = engine::GameObject::Create("screenA")->AddComponent<BaseController>();
-    (void)a;
-    engine::GameObject* first = nullptr;
-    auto* b = engine::GameObject::Create("screenB");
-    b->SetActive(false);
-    auto* controller = b->AddComponent<BaseController>();
-    controller->donotDestroyOnLoad = [&] {
-        first = makeHolder();
-        return first;
-    };
-    b->SetActive(true);
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(DonotDestroyOnLoad::instance->gameObject(), first);
-    engine::Ref<engine::GameObject> duplicate(makeHolder());
-    engine->Step(0.1f);
-    EXPECT_FALSE(duplicate);
-    EXPECT_EQ(GameState::currentWorld, 2);
-    EXPECT_EQ(GameState::currentLevel, 7);
-    EXPECT_EQ(GameState::currentSubWorld, 0);
-    EXPECT_EQ(GameState::currentSubWorldName, "Puzzle");
-    EXPECT_TRUE(engine::Tween::Is2D());
-    engine->SetPaused(true);
-    EXPECT_TRUE(log->Contains("On Application Pause"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "platform/push/LoggingPushService.h"
 #include "platform/recognizer/LoggingSpeechRecognizer.h"
 #include "platform/savedgames/DirectorySavedGames.h"
+#include "platform/store/PlayerDataStore.h"
 
 namespace lumi::testing {
 

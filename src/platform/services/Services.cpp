@@ -1,5 +1,16 @@
 #include "platform/services/Services.h"
 
+#include "engine/AudioSink.h"
+#include "engine/AudioTap.h"
+#include "platform/net/HttpClient.h"
+#include "platform/net/TcpClient.h"
+#include "platform/prefs/DevicePrefs.h"
+#include "platform/push/PushService.h"
+#include "platform/recognizer/SpeechRecognizer.h"
+#include "platform/savedgames/SavedGames.h"
+#include "platform/speech/TextToSpeech.h"
+#include "platform/store/PlayerDataStore.h"
+
 #include <stdexcept>
 
 namespace lumi::platform {
@@ -26,10 +37,6 @@ Services& Services::Current() {
 }
 
 bool Services::HasCurrent() { return current != nullptr; }
-
-void Services::Report(const std::string& line) {
-    if (current && current->happenings) current->happenings(line);
-}
 
 void Services::SetCurrent(Services* services) { current = services; }
 

@@ -1,24 +1,30 @@
 #pragma once
 
 #include "platform/device/DateTimeCulture.h"
-#include "platform/net/HttpClient.h"
-#include "platform/net/TcpClient.h"
-#include "platform/prefs/DevicePrefs.h"
-#include "platform/push/PushService.h"
-#include "platform/recognizer/SpeechRecognizer.h"
-#include "platform/savedgames/SavedGames.h"
-#include "platform/speech/TextToSpeech.h"
-#include "platform/store/PlayerDataStore.h"
 
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
 
+namespace lumi::engine {
+class AudioSink;
+class AudioTap;
+}  // namespace lumi::engine
+
 namespace lumi::platform {
 
-// The platform backends the app runs on, chosen and owned by the app (fakes in tests).
-// Subsystems reach them through Services::Current(); there is no other registry.
+class DevicePrefs;
+class HttpClient;
+class PlayerDataStore;
+class PushService;
+class SavedGames;
+class SpeechRecognizer;
+class TcpClient;
+class TextToSpeech;
+
+// The platform backends the app runs on, chosen and owned by the app's composition root
+// (fakes in tests). Subsystems reach them through Services::Current(); there is no other
+// registry. Include the header of the service you call.
 struct Services {
     std::filesystem::path dataDir;
     std::string deviceId;
@@ -33,11 +39,11 @@ struct Services {
     std::unique_ptr<HttpClient> http;
     std::unique_ptr<TcpClient> tcp;
     std::unique_ptr<TextToSpeech> tts;
-
-    // Receives one line per happening ("[chat] Lumi: ...", "[gems] +5 -> 15"): what the
-    // terminal front end prints and tests read. Unset: nothing is reported.
-    std::function<void(const std::string& line)> happenings;
-    static void Report(const std::string& line);
+    // Where the engine's mixer writes (a device or a null output), the tap that keeps what was
+    // played (--speech-out; may be null), and whether a real sound device opened.
+    std::shared_ptr<engine::AudioSink> audioSink;
+    std::shared_ptr<engine::AudioTap> audioTap;
+    bool hasSoundDevice = false;
 
     Services();
     ~Services();

@@ -1,25 +1,27 @@
-#include "core/BaseController.h"
+#include "puzzle/BaseController.h"
 
 #include "core/DonotDestroyOnLoad.h"
 #include "engine/Log.h"
 #include "engine/Tween.h"
 #include "platform/services/Services.h"
 #include "puzzle/GameState.h"
+#include "platform/store/PlayerDataStore.h"
 
 namespace lumi {
 
 void BaseController::Awake() {
-    if (!DonotDestroyOnLoad::instance && donotDestroyOnLoad) donotDestroyOnLoad();
+    if (!DonotDestroyOnLoad::Instance() && donotDestroyOnLoad) donotDestroyOnLoad();
     // The puzzle screens animate in the plane of the screen.
     engine::Tween::Init2D(true);
 }
 
 void BaseController::Start() {
     auto& store = *platform::Services::Current().store;
-    GameState::currentWorld = store.GetPlayerDataInt("current_world");
-    GameState::currentLevel = store.GetPlayerDataInt("current_level");
-    GameState::currentSubWorld = store.GetPlayerDataInt("current_subworld");
-    GameState::currentSubWorldName = "Puzzle";
+    GameState& state = GameState::Current();
+    state.currentWorld = store.GetPlayerDataInt("current_world");
+    state.currentLevel = store.GetPlayerDataInt("current_level");
+    state.currentSubWorld = store.GetPlayerDataInt("current_subworld");
+    state.currentSubWorldName = "Puzzle";
 }
 
 void BaseController::OnApplicationPause(bool) { engine::Log::Message("On Application Pause"); }

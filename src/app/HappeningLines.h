@@ -1,0 +1,28 @@
+#pragma once
+
+#include "engine/Connection.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace lumi::engine {
+class EventBus;
+}
+
+namespace lumi {
+
+// The terminal's view of the typed happenings: subscribes to every one on a run's event bus and
+// turns each into its one line ("[chat] Lumi: …", "[anim] NAME LAYER", "[gems] +N -> BALANCE"),
+// handed to `print`. The subscriptions end with this object.
+class HappeningLines {
+public:
+    using Printer = std::function<void(const std::string& line)>;
+
+    HappeningLines(engine::EventBus& events, Printer print);
+
+private:
+    std::vector<engine::Connection> connections_;
+};
+
+}  // namespace lumi

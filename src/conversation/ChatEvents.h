@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+namespace lumi {
+
+// What the conversation shows, raised on the engine's event bus as it happens.
+
+// A line in the chat log: the user's or Lumi's.
+struct ChatLinePosted {
+    bool fromLumi = false;
+    std::string text;
+};
+// The reconnecting notice shows (a post failed) or goes (a server answered again).
+struct ReconnectingChanged {
+    bool reconnecting = false;
+};
+// Gems are awarded; `balance` is what the balance comes to once they are all credited.
+struct GemsAwarded {
+    int count = 0;
+    int balance = 0;
+};
+
+}  // namespace lumi

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "engine/Routine.h"
+
+namespace lumi {
+
+class ChatScriptManager;
+
+// Loads the house scene in the background while the menu shows, filling the progress bar and
+// enabling the play button (and the bonus panel) once it is in.
+class HouseLoader {
+public:
+    explicit HouseLoader(ChatScriptManager& client) : client_(client) {}
+
+    engine::Routine Load();
+
+private:
+    ChatScriptManager& client_;
+};
+
+}  // namespace lumi

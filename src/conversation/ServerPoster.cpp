@@ -1,0 +1,107 @@
+#include "conversation/ServerPoster.h"
+
+#include "conversation/ChatScriptManager.h"
+#include "conversation/ServerCalls.h"
+#include "conversation/UIChatController.h"
+#include "engine/Log.h"
+#include "engine/Waits.h"
+#include "platform/net/HttpClient.h"
+
+#include <vector>
+
+namespace lumi {
+
+using engine::Log;
+using platform::HttpClient;
+using platform::HttpMethod;
+using platform::HttpRequest;
+using platform::HttpResponse;
+
+namespace {
+void ShowReconnecting(bool show) {
+    if (auto* panel = UIChatController::instance()) panel->ShowReconnectingMessage(show);
+}
+}  // namespace
+
+engine::Routine ServerPoster::Send(std::string text) {
+    RunningCount running(pending_);
+    auto& http = ServerCalls::Http();
+    client_.cancelReconnecting = false;
+    for (;;) {
+        if (client_.cancelReconnecting) break;
+        HttpRequest post;
+        post.method = HttpMethod::Post;
+        post.url = client_.connectedIPAddress + "ui.php";
+        post.body = "user=" + HttpClient::EscapeDataString(client_.username) +
+                    "&send=" + HttpClient::EscapeDataString(client_.bot) +
+                    "&message=" + HttpClient::EscapeDataString(text);
+        post.timeoutMs = client_.postTimeoutMs;
+        HttpResponse response = co_await http.Send(post);
+        bool dropped = false;
+        if (TakePostResponse(response, &dropped)) break;
+        if (dropped) co_return;  // a reply that cannot be run ends this routine
+
+        ShowReconnecting(true);
+        bool found = false;
+        while (!found && !client_.cancelReconnecting) {
+            std::vector<std::string> addresses = client_.ipAddressList;
+            for (const auto& address : addresses) {
+                if (client_.cancelReconnecting) break;
+                bool answered = false;
+                co_await Probe(address, &answered);
+                if (answered) {
+                    client_.connectedIPAddress = address;
+                    found = true;
+                    break;
+                }
+                co_await engine::NextFrame();
+            }
+            co_await engine::NextFrame();
+        }
+        co_await engine::NextFrame();
+    }
+    ShowReconnecting(false);
+    co_await engine::NextFrame();
+}
+
+bool ServerPoster::TakePostResponse(const HttpResponse& response, bool* dropped) {
+    if (!response.Succeeded()) {
+        Log::Error(ServerCalls::WebError(response));
+        return false;
+    }
+    if (response.truncated) {
+        Log::Error("Reply from the server is larger than 1 MiB; it is dropped");
+        *dropped = true;
+        return false;
+    }
+    Log::Message("Response From Server - " + response.body);
+    if (!client_.Parse(response.body)) {
+        *dropped = true;
+        return false;
+    }
+    return true;
+}
+
+engine::Routine ServerPoster::Probe(std::string address, bool* answered) {
+    HttpRequest head;
+    head.method = HttpMethod::Head;
+    head.url = address;
+    head.timeoutMs = client_.probeTimeoutMs;
+    HttpResponse response = co_await ServerCalls::Http().Send(head);
+    *answered = response.Succeeded();
+}
+
+engine::Routine ServerPoster::FindAvailableServer(bool* found) {
+    *found = false;
+    for (const auto& address : std::vector<std::string>(client_.ipAddressList)) {
+        bool answered = false;
+        co_await Probe(address, &answered);
+        if (answered) {
+            client_.connectedIPAddress = address;
+            *found = true;
+            co_return;
+        }
+    }
+}
+
+}  // namespace lumi

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "engine/Routine.h"
+
+#include <string>
+
+namespace lumi::platform {
+struct HttpResponse;
+}
+
+namespace lumi {
+
+class ChatScriptManager;
+
+// Posts each utterance to "ui.php" and hands the reply to the client to run; when a post
+// fails it shows the reconnecting notice and probes the server list until one answers (or the
+// user cancels), then posts again. Its routines run on the client's component.
+class ServerPoster {
+public:
+    explicit ServerPoster(ChatScriptManager& client) : client_(client) {}
+
+    engine::Routine Send(std::string text);
+    // Probes the list once and switches to the first server that answers.
+    engine::Routine FindAvailableServer(bool* found);
+    // Send routines still running (posting or reconnecting).
+    int Pending() const { return pending_; }
+
+private:
+    engine::Routine Probe(std::string address, bool* answered);
+    // Logs the reply and runs it; false for a web error (the caller reconnects).
+    bool TakePostResponse(const platform::HttpResponse& response, bool* dropped);
+
+    ChatScriptManager& client_;
+    int pending_ = 0;
+};
+
+}  // namespace lumi
