@@ -1,10 +1,20 @@
 #include "core/FirstSceneController.h"
 
 #include "engine/Engine.h"
+#include "engine/Ref.h"
 
 namespace lumi {
 
-FirstSceneController* FirstSceneController::instance = nullptr;
+namespace {
+struct CurrentFirstScene {
+    engine::Ref<FirstSceneController> controller;
+};
+engine::Ref<FirstSceneController>& Current() {
+    return engine::Engine::Current().RunState<CurrentFirstScene>().controller;
+}
+}  // namespace
+
+FirstSceneController* FirstSceneController::instance() { return Current().Get(); }
 
 namespace {
 std::function<bool()>& DialogQuery() {
@@ -18,7 +28,7 @@ void FirstSceneController::SetDialogShowingQuery(std::function<bool()> query) { 
 bool FirstSceneController::IsDialogShowing() { return DialogQuery() && DialogQuery()(); }
 
 void FirstSceneController::Awake() {
-    instance = this;
+    Current() = this;
     engine::Engine::Current().targetFrameRate = 60;
 }
 
@@ -28,7 +38,7 @@ void FirstSceneController::Update() {
 }
 
 void FirstSceneController::OnDestroy() {
-    if (instance == this) instance = nullptr;
+    if (Current().Get() == this) Current().Reset();
 }
 
 }  // namespace lumi

@@ -9,7 +9,8 @@ namespace lumi {
 // The menu scene's controller: 60 fps target; the back key quits unless a dialog is showing.
 class FirstSceneController : public engine::Component {
 public:
-    static FirstSceneController* instance;
+    // The one of this run, or null.
+    static FirstSceneController* instance();
 
     // Answered by the dialog stack once it exists; until then no dialog is ever showing.
     static void SetDialogShowingQuery(std::function<bool()> query);
