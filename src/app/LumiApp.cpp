@@ -138,7 +138,7 @@ void LumiApp::Start() {
     if (started_) return;
     started_ = true;
     engine_ = std::make_unique<engine::Engine>();
-    engine::Resources::SetRoot(std::filesystem::path(LUMI_SOURCE_DIR) / "resources");
+    if (!options_.resourcesDir.empty()) engine::Resources::SetRoot(options_.resourcesDir);
     BuildServices();
     avatar_ = std::make_unique<AvatarServices>(options_, *engine_);
     StartConversationServer();
