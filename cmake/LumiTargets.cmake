@@ -52,6 +52,9 @@ endfunction()
 # links only NAME's declared interface, so a call into an undeclared library is an undefined
 # reference in the default build.
 function(lumi_layer_probe name)
+  if(NOT LUMI_LAYER_PROBES)
+    return()
+  endif()
   set(probe ${name}_layer_probe)
   add_executable(${probe} ${CMAKE_SOURCE_DIR}/cmake/LayerProbe.cpp)
   set_target_properties(${probe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/layers)
