@@ -4,8 +4,9 @@ JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 ARGS       ?=
 FUZZ_SECONDS ?= 60
+PREFIX     ?= /usr/local
 
-.PHONY: all deps configure build run test bench asan fuzz clean
+.PHONY: all deps configure build run test install bench asan fuzz clean
 
 all: build
 
@@ -18,19 +19,28 @@ configure:
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: deps build
+# Builds only the program it runs.
+run: deps configure
+	@cmake --build $(BUILD) -j $(JOBS) --target lumi
 	./$(BUILD)/lumi $(ARGS)
 
 test: deps build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The programs in PREFIX/bin, the resources in PREFIX/share/lumi; the tree can be moved afterwards.
+install: deps configure
+	@cmake --build $(BUILD) -j $(JOBS) --target lumi lumi-server lumi-crossword
+	@cmake --install $(BUILD) --prefix $(PREFIX)
+
 bench: deps
-	@cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DLUMI_BENCH=ON >/dev/null
 	@cmake --build $(BUILD)-bench -j $(JOBS)
 	@scripts/run-benchmarks $(BUILD)-bench
 
+# Every test under AddressSanitizer and UBSan; -O1 and no layer probes keep the build lean.
 asan: deps
-	@cmake -S . -B $(BUILD)-asan -G Ninja -DLUMI_SANITIZE=ON >/dev/null
+	@cmake -S . -B $(BUILD)-asan -G Ninja -DLUMI_SANITIZE=ON -DLUMI_LAYER_PROBES=OFF \
+	  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" >/dev/null
 	@cmake --build $(BUILD)-asan -j $(JOBS)
 	cd $(BUILD)-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 

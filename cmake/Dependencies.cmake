@@ -2,19 +2,15 @@
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(GTest REQUIRED)
-find_package(benchmark REQUIRED)
 find_package(nlohmann_json REQUIRED)
 find_package(tomlplusplus REQUIRED)
 find_package(SDL2 REQUIRED)
 
-pkg_check_modules(RE2 REQUIRED IMPORTED_TARGET re2)
 pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 pkg_check_modules(ESPEAK REQUIRED IMPORTED_TARGET espeak-ng)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
-pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
-pkg_check_modules(GL REQUIRED IMPORTED_TARGET gl)
 
 # Recast/Detour ships no pkg-config file.
 add_library(lumi_recast INTERFACE)
@@ -23,15 +19,6 @@ target_link_libraries(lumi_recast INTERFACE Detour Recast)
 
 # glm and CLI11 are header-only, in /usr/include.
 
-# PocketSphinx's pkg-config names an include folder Debian does not ship; keep the ones that
-# exist. Its headers are noisy, so they are system headers.
-pkg_check_modules(POCKETSPHINX REQUIRED pocketsphinx)
-set(LUMI_POCKETSPHINX_INCLUDES "")
-foreach(dir ${POCKETSPHINX_INCLUDE_DIRS})
-  if(EXISTS ${dir})
-    list(APPEND LUMI_POCKETSPHINX_INCLUDES ${dir})
-  endif()
-endforeach()
-add_library(lumi_pocketsphinx INTERFACE)
-target_include_directories(lumi_pocketsphinx SYSTEM INTERFACE ${LUMI_POCKETSPHINX_INCLUDES})
-target_link_libraries(lumi_pocketsphinx INTERFACE ${POCKETSPHINX_LIBRARIES})
+if(LUMI_BENCH)
+  find_package(benchmark REQUIRED)
+endif()

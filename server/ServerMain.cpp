@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <csignal>
+#include <filesystem>
 #include <iostream>
 #include <stdexcept>
 #include <string>
@@ -30,12 +31,29 @@ void SplitAddress(const std::string& text, std::string& host, int& port) {
   port = value;
 }
 
+// The default rules: ../share/lumi/server beside this program when installed, else the source
+// tree it was built from.
+std::string DefaultRulesDir() {
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error && !program.empty()) {
+    const std::filesystem::path installed = program.parent_path().parent_path() / "share" / "lumi" / "server";
+    if (std::filesystem::is_directory(installed, error)) return installed.lexically_normal().string();
+  }
+#ifdef LUMI_DEV_RULES_DIR
+  return LUMI_DEV_RULES_DIR;
+#else
+  return {};
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   CLI::App app{"Lumi conversation server"};
   std::string httpAddress = "127.0.0.1:8080", rawAddress = "127.0.0.1:1024", db = "lumi-server.sqlite3";
   lumi::server::ServerOptions options;
+  options.rulesDir = DefaultRulesDir();
   std::uint32_t seed = 0;
   app.add_option("--http", httpAddress, "HTTP address HOST:PORT")->capture_default_str();
   app.add_option("--raw", rawAddress, "raw TCP address HOST:PORT")->capture_default_str();

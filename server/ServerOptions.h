@@ -15,7 +15,7 @@ struct ServerOptions {
   std::string rawHost = "127.0.0.1";
   int rawPort = 1024;  // 0 = any free port
   std::string dbPath;  // SQLite file; ":memory:" allowed
-  std::string rulesDir = LUMI_SOURCE_DIR "/resources/server";
+  std::string rulesDir;  // folder of .rules files; whoever starts the server says where
   // Fixes every random choice (replies, gem awards) so a run can be repeated.
   std::optional<std::uint32_t> seed;
   // Where the server's log lines go; stderr when empty. The app routes them to its own log.

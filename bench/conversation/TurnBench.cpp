@@ -22,6 +22,7 @@ namespace {
 void RunTurns(benchmark::State& state, const std::string& dbPath) {
     lumi::engine::Engine engine;
     server::ServerOptions options;
+    options.rulesDir = LUMI_SOURCE_DIR "/resources/server";
     options.dbPath = dbPath;
     options.rawPort = 0;
     options.seed = 7;

@@ -13,6 +13,7 @@ using lumi::server::ServerOptions;
 
 void UiTurnRoundTrip(benchmark::State& state, const std::string& db) {
   ServerOptions options;
+  options.rulesDir = LUMI_SOURCE_DIR "/resources/server";
   options.rawPort = 0;
   options.dbPath = db;
   options.seed = 1;

@@ -11,6 +11,7 @@ namespace lumi {
 struct AppOptions {
     std::filesystem::path dataDir;        // default: $XDG_DATA_HOME/lumi, else ~/.local/share/lumi
     std::filesystem::path configFile;     // default: <data dir>/lumi.toml
+    std::filesystem::path resourcesDir;   // found at start (engine::Resources::Locate); empty: keep the current root
     bool headless = false;
     std::optional<double> quitAfterSeconds;
     std::filesystem::path logFile;

@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "engine/Resources.h"
+
 #include <CLI/CLI.hpp>
 #include <toml++/toml.h>
 
@@ -18,10 +20,12 @@ CommandLine::Result CommandLine::Parse(int argc, char** argv) {
     Result result;
     AppOptions& o = result.options;
     CLI::App app{"Lumi, a companion elf who lives in a house and talks with you"};
-    std::string dataDir, config, logFile, speechOut, micFile, parseReply;
+    std::string dataDir, config, logFile, speechOut, micFile, parseReply, resources;
     double quitAfter = -1;
     app.add_option("--data-dir", dataDir, "Where prefs.sqlite3, the device id and saved games are kept");
     app.add_option("--config", config, "Configuration file (default: lumi.toml in the data dir)");
+    app.add_option("--resources", resources,
+                   "Folder of the app's resources (default: $LUMI_RESOURCES, else ../share/lumi beside the program)");
     app.add_flag("--headless", o.headless, "Terminal front end: stdin lines are chat, slash commands drive the rest");
     app.add_option("--quit-after", quitAfter, "Quit cleanly after this many seconds")->check(CLI::NonNegativeNumber);
     app.add_option("--log-file", logFile, "Also append the log to this file");
@@ -47,6 +51,15 @@ CommandLine::Result CommandLine::Parse(int argc, char** argv) {
     o.speechOut = speechOut;
     o.micFile = micFile;
     if (app.count("--parse-reply")) o.parseReply = parseReply;
+    try {
+        // A few files the app cannot start without: a root that lacks them is the wrong folder.
+        o.resourcesDir =
+            engine::Resources::Locate(resources, {"avatar/animations.json", "scenes/U_ElfHouse.json", "server/"});
+    } catch (const engine::ResourceError& e) {
+        result.exitCode = 2;
+        result.message = std::string(e.what()) + "\n";
+        return result;
+    }
     try {
         bool explicitConfig = !config.empty();
         o.configFile = explicitConfig ? std::filesystem::path(config) : o.dataDir / "lumi.toml";

@@ -164,7 +164,7 @@ void LumiApp::RegisterScenes() {
 void LumiApp::Start() {
     if (started_) return;
     started_ = true;
-    engine::Resources::SetRoot(std::filesystem::path(LUMI_SOURCE_DIR) / "resources");
+    if (!options_.resourcesDir.empty()) engine::Resources::SetRoot(options_.resourcesDir);
     BuildServices();
     ChooseAudioAndSpeech(options_, *services_, *engine_);
     StartConversationServer();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -17,7 +18,15 @@ public:
 class Resources {
 public:
     static void SetRoot(std::filesystem::path root);
+    // Until SetRoot: the source tree of a development build (empty in other builds).
     static const std::filesystem::path& Root();
+
+    // The resources root for this run, the first of: `given` (a command-line option), the
+    // LUMI_RESOURCES variable, ../share/lumi beside the running program, the source tree of a
+    // development build. Throws ResourceError naming the folder when the one chosen does not
+    // exist or lacks one of `required` (relative paths; one ending in '/' names a folder).
+    static std::filesystem::path Locate(const std::filesystem::path& given,
+                                        std::initializer_list<std::string_view> required);
 
     // The file for `name` inside `folder` (both relative to the root), with an optional
     // extension appended. Throws ResourceError when the name would leave the folder.

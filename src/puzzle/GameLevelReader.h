@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/Resources.h"
 #include "puzzle/GameLevel.h"
 
 #include <filesystem>
@@ -11,7 +12,7 @@ namespace lumi::puzzle {
 // address "World_W/SubWorld_S/Level_L" + ".json".
 class GameLevelReader {
 public:
-    explicit GameLevelReader(std::filesystem::path resourcesRoot = LUMI_SOURCE_DIR "/resources");
+    explicit GameLevelReader(std::filesystem::path resourcesRoot = engine::Resources::Root());
 
     // "World_" + world + "/SubWorld_" + subWorld + "/Level_" + level, zero-based decimal.
     static std::string LevelAddress(int world, int subWorld, int level);

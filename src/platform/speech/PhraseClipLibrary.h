@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/Resources.h"
 #include "platform/speech/AudioBuffer.h"
 
 #include <filesystem>
@@ -13,7 +14,7 @@ namespace lumi::platform {
 // outside para/ is refused.
 class PhraseClipLibrary {
 public:
-    explicit PhraseClipLibrary(std::filesystem::path resourcesRoot = LUMI_SOURCE_DIR "/resources");
+    explicit PhraseClipLibrary(std::filesystem::path resourcesRoot = engine::Resources::Root());
 
     // None, with a warning line, for a refused or missing name; none with an error line for
     // a file that cannot be read.

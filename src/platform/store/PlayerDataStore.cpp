@@ -2,6 +2,8 @@
 
 #include "engine/Log.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -81,7 +83,9 @@ void RequireUtf8(std::string_view text, std::string_view what) {
 
 }  // namespace
 
-PlayerDataStore::PlayerDataStore(DevicePrefs& prefs) : prefs_(prefs), document_(FreshDocument()) { Load(); }
+PlayerDataStore::PlayerDataStore(DevicePrefs& prefs) : prefs_(prefs), document_(std::make_unique<json>(FreshDocument())) { Load(); }
+
+PlayerDataStore::~PlayerDataStore() = default;
 
 json PlayerDataStore::FreshDocument() {
     json document = json::object();
@@ -109,7 +113,7 @@ void PlayerDataStore::Load() {
                 parsed[std::string(section)] = json::object();
             }
         }
-        document_ = std::move(parsed);
+        *document_ = std::move(parsed);
         return;
     }
 
@@ -127,20 +131,20 @@ void PlayerDataStore::Load() {
     }
     Log::Error("Player data under \"data\" is not a valid document; kept it aside under \"" + asideKey +
                "\" and started a fresh document");
-    prefs_.SetString(kDataKey, document_.dump());
+    prefs_.SetString(kDataKey, document_->dump());
     prefs_.Save();
 }
 
 const json* PlayerDataStore::Find(std::string_view section, std::string_view key) const {
-    auto sectionIt = document_.find(section);
-    if (sectionIt == document_.end() || !sectionIt->is_object()) {
+    auto sectionIt = document_->find(section);
+    if (sectionIt == document_->end() || !sectionIt->is_object()) {
         return nullptr;
     }
     auto found = sectionIt->find(key);
     return found == sectionIt->end() ? nullptr : &*found;
 }
 
-json& PlayerDataStore::Section(std::string_view section) { return document_[std::string(section)]; }
+json& PlayerDataStore::Section(std::string_view section) { return (*document_)[std::string(section)]; }
 
 std::string PlayerDataStore::GetPlayerDataString(std::string_view key) const {
     const json* value = Find(kPlayer, key);
@@ -254,7 +258,7 @@ void PlayerDataStore::SetPurchase(std::string_view itemId, int amount) {
 
 std::vector<std::string> PlayerDataStore::GetAllPurchased(bool includeUpgrades) const {
     std::vector<std::string> ids;
-    for (const auto& [id, amount] : document_.at(std::string(kContent)).items()) {
+    for (const auto& [id, amount] : document_->at(std::string(kContent)).items()) {
         if (IntOf(&amount) > 0 && (includeUpgrades || !isUpgrade || !isUpgrade(id))) {
             ids.push_back(id);
         }
@@ -333,7 +337,7 @@ void PlayerDataStore::Unsubscribe(int token) {
 
 void PlayerDataStore::Persist(std::string_view key) {
     if (!memoryOnly_) {
-        std::string text = document_.dump();
+        std::string text = document_->dump();
         prefs_.SetString(kDataKey, text);
         prefs_.Save();
         if (cloudMirror) {

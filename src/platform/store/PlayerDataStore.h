@@ -2,9 +2,10 @@
 
 #include "platform/prefs/DevicePrefs.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -36,6 +37,7 @@ public:
     // aside under "data.corrupt-YYYYmmdd-HHMMSS" (one error line names it) and a fresh
     // document starts; if it cannot be kept aside, "data" is left untouched.
     explicit PlayerDataStore(DevicePrefs& prefs);
+    ~PlayerDataStore();
 
     PlayerDataStore(const PlayerDataStore&) = delete;
     PlayerDataStore& operator=(const PlayerDataStore&) = delete;
@@ -92,7 +94,7 @@ public:
     void Unsubscribe(int token);
 
     // The whole document, for listing (`--dump-prefs`).
-    const nlohmann::json& Document() const { return document_; }
+    const nlohmann::json& Document() const { return *document_; }
 
     // Receives the persisted text after each save (the cloud-save component copies it and
     // starts a cloud save). Unset: nothing is mirrored.
@@ -108,7 +110,8 @@ private:
     void Persist(std::string_view key);
 
     DevicePrefs& prefs_;
-    nlohmann::json document_;
+    // Held by pointer so that this header needs only json_fwd.hpp.
+    std::unique_ptr<nlohmann::json> document_;
     bool memoryOnly_ = false;
     int nextToken_ = 1;
     std::vector<std::pair<int, std::function<void(const std::string&)>>> listeners_;

@@ -5,6 +5,7 @@
 #include "support/MemoryDevicePrefs.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <unistd.h>
 
 #include <climits>
