@@ -212,29 +212,34 @@ std::vector<float> JsonValue::Floats(std::size_t count) const {
     return values;
 }
 
+namespace {
+
+template <typename T, typename Read>
+T MemberOr(const JsonValue& object, std::string_view key, T fallback, Read read) {
+    auto member = object.Find(key);
+    return member ? read(*member) : std::move(fallback);
+}
+
+}  // namespace
+
 std::string JsonValue::StringOr(std::string_view key, std::string fallback) const {
-    auto member = Find(key);
-    return member ? member->String() : std::move(fallback);
+    return MemberOr(*this, key, std::move(fallback), [](const JsonValue& v) { return v.String(); });
 }
 
 bool JsonValue::BoolOr(std::string_view key, bool fallback) const {
-    auto member = Find(key);
-    return member ? member->Bool() : fallback;
+    return MemberOr(*this, key, fallback, [](const JsonValue& v) { return v.Bool(); });
 }
 
 double JsonValue::NumberOr(std::string_view key, double fallback) const {
-    auto member = Find(key);
-    return member ? member->Number() : fallback;
+    return MemberOr(*this, key, fallback, [](const JsonValue& v) { return v.Number(); });
 }
 
 float JsonValue::FloatOr(std::string_view key, float fallback) const {
-    auto member = Find(key);
-    return member ? member->Float() : fallback;
+    return MemberOr(*this, key, fallback, [](const JsonValue& v) { return v.Float(); });
 }
 
 int JsonValue::IntOr(std::string_view key, int fallback) const {
-    auto member = Find(key);
-    return member ? member->Int() : fallback;
+    return MemberOr(*this, key, fallback, [](const JsonValue& v) { return v.Int(); });
 }
 
 }  // namespace lumi::engine
