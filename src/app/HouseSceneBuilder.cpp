@@ -16,14 +16,13 @@
 #include "engine/Animator.h"
 #include "engine/AudioSource.h"
 #include "engine/GameObject.h"
+#include "engine/JsonReader.h"
 #include "engine/NavMeshAgent.h"
 #include "engine/NavMeshBuildInput.h"
 #include "engine/NavMeshSurface.h"
 #include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "engine/ui/RectTransform.h"
-
-#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <memory>
@@ -63,76 +62,56 @@ struct HouseLayout {
     float moodSmooth = 1.0f;
 };
 
-float Number(const nlohmann::json& value, const std::string& what) {
-    if (!value.is_number()) throw std::runtime_error(what + " is not a number");
-    float number = value.get<float>();
-    if (!std::isfinite(number)) throw std::runtime_error(what + " is not finite");
-    return number;
-}
-
 template <int N>
-glm::vec<N, float> Vector(const nlohmann::json& value, const std::string& what) {
-    if (!value.is_array() || value.size() != N)
-        throw std::runtime_error(what + " needs " + std::to_string(N) + " numbers");
+glm::vec<N, float> Vector(const engine::JsonValue& value) {
+    const std::vector<float> numbers = value.Floats(N);
     glm::vec<N, float> v(0.0f);
-    for (int i = 0; i < N; ++i) v[i] = Number(value[i], what);
+    for (int i = 0; i < N; ++i) v[i] = numbers[i];
     return v;
 }
 
-float NumberOr(const nlohmann::json& object, const char* key, float fallback, const std::string& what) {
-    return object.contains(key) ? Number(object[key], what + "." + key) : fallback;
-}
-
-std::vector<Anchor> Anchors(const nlohmann::json& data, const char* key) {
+std::vector<Anchor> Anchors(const engine::JsonValue& data, const char* key) {
     std::vector<Anchor> anchors;
-    if (!data.contains(key)) return anchors;
-    for (const auto& entry : data.at(key)) {
-        std::string name = entry.at("name").get<std::string>();
-        anchors.push_back({name, Vector<3>(entry.at("position"), std::string(key) + " " + name)});
-    }
+    if (auto list = data.Find(key))
+        for (const engine::JsonValue& entry : list->Items())
+            anchors.push_back({entry.Object().At("name").String(), Vector<3>(entry.At("position"))});
     return anchors;
 }
 
 HouseLayout LoadLayout() {
-    std::string text = engine::Resources::LoadText(HouseSceneBuilder::kLayoutPath);
+    const engine::JsonValue data = engine::JsonReader::LoadResource(HouseSceneBuilder::kLayoutPath).Root().Object();
     HouseLayout layout;
-    try {
-        auto data = nlohmann::json::parse(text);
-        const auto& floor = data.at("floor");
-        layout.floorMin = Vector<2>(floor.at("min"), "floor.min");
-        layout.floorMax = Vector<2>(floor.at("max"), "floor.max");
-        layout.floorY = NumberOr(floor, "y", 0.0f, "floor");
-        if (layout.floorMin.x >= layout.floorMax.x || layout.floorMin.y >= layout.floorMax.y)
-            throw std::runtime_error("floor.min must lie below floor.max");
-        layout.wallHeight = NumberOr(data, "wallHeight", layout.wallHeight, "house");
-        layout.wallThickness = NumberOr(data, "wallThickness", layout.wallThickness, "house");
-        for (const auto& entry : data.value("furniture", nlohmann::json::array())) {
+    const engine::JsonValue floor = data.At("floor").Object();
+    layout.floorMin = Vector<2>(floor.At("min"));
+    layout.floorMax = Vector<2>(floor.At("max"));
+    layout.floorY = floor.FloatOr("y", 0.0f);
+    if (layout.floorMin.x >= layout.floorMax.x || layout.floorMin.y >= layout.floorMax.y)
+        floor.At("min").Fail("must lie below floor.max");
+    layout.wallHeight = data.FloatOr("wallHeight", layout.wallHeight);
+    layout.wallThickness = data.FloatOr("wallThickness", layout.wallThickness);
+    if (auto furniture = data.Find("furniture")) {
+        for (const engine::JsonValue& entry : furniture->Items()) {
             Box box;
-            box.name = entry.at("name").get<std::string>();
-            box.center = Vector<3>(entry.at("center"), box.name + ".center");
-            box.halfExtents = Vector<3>(entry.at("halfExtents"), box.name + ".halfExtents");
-            box.yaw = NumberOr(entry, "yaw", 0.0f, box.name);
+            box.name = entry.Object().At("name").String();
+            box.center = Vector<3>(entry.At("center"));
+            box.halfExtents = Vector<3>(entry.At("halfExtents"));
+            box.yaw = entry.FloatOr("yaw", 0.0f);
             layout.furniture.push_back(box);
         }
-        if (data.contains("agent")) {
-            const auto& agent = data["agent"];
-            layout.agentRadius = NumberOr(agent, "radius", layout.agentRadius, "agent");
-            layout.agentHeight = NumberOr(agent, "height", layout.agentHeight, "agent");
-            layout.agentSpeed = NumberOr(agent, "speed", layout.agentSpeed, "agent");
-            layout.agentAcceleration = NumberOr(agent, "acceleration", layout.agentAcceleration, "agent");
-            layout.agentAngularSpeed = NumberOr(agent, "angularSpeed", layout.agentAngularSpeed, "agent");
-        }
-        const auto& lumi = data.at("lumi");
-        layout.lumiPosition = Vector<3>(lumi.at("position"), "lumi.position");
-        layout.lumiYaw = NumberOr(lumi, "yaw", 0.0f, "lumi");
-        layout.cameraAnchors = Anchors(data, "cameraAnchors");
-        layout.bodyCameraAnchors = Anchors(data, "bodyCameraAnchors");
-        if (data.contains("mood")) layout.moodSmooth = NumberOr(data["mood"], "smooth", 1.0f, "mood");
-    } catch (const nlohmann::json::exception& error) {
-        throw std::runtime_error(std::string(HouseSceneBuilder::kLayoutPath) + ": " + error.what());
-    } catch (const std::runtime_error& error) {
-        throw std::runtime_error(std::string(HouseSceneBuilder::kLayoutPath) + ": " + error.what());
     }
+    if (auto agent = data.Find("agent")) {
+        layout.agentRadius = agent->FloatOr("radius", layout.agentRadius);
+        layout.agentHeight = agent->FloatOr("height", layout.agentHeight);
+        layout.agentSpeed = agent->FloatOr("speed", layout.agentSpeed);
+        layout.agentAcceleration = agent->FloatOr("acceleration", layout.agentAcceleration);
+        layout.agentAngularSpeed = agent->FloatOr("angularSpeed", layout.agentAngularSpeed);
+    }
+    const engine::JsonValue lumi = data.At("lumi").Object();
+    layout.lumiPosition = Vector<3>(lumi.At("position"));
+    layout.lumiYaw = lumi.FloatOr("yaw", 0.0f);
+    layout.cameraAnchors = Anchors(data, "cameraAnchors");
+    layout.bodyCameraAnchors = Anchors(data, "bodyCameraAnchors");
+    if (auto mood = data.Find("mood")) layout.moodSmooth = mood->FloatOr("smooth", 1.0f);
     return layout;
 }
 

@@ -1,13 +1,10 @@
 #include "engine/AnimationLibrary.h"
 
-#include <nlohmann/json.hpp>
+#include "engine/JsonReader.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <stdexcept>
 #include <utility>
 
@@ -15,173 +12,84 @@ namespace lumi::engine {
 
 namespace {
 
-using nlohmann::json;
-
 constexpr double kMaxCyclesPerWindow = 10000.0;
 
-// Reads one file's entries, naming the file and the entry in every error.
-class Reader {
-public:
-    explicit Reader(std::string source) : source_(std::move(source)) {}
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
-    [[noreturn]] void Fail(const std::string& where, const std::string& what) const {
-        throw std::runtime_error(source_ + ": " + where + ": " + what);
-    }
-
-    const json& Array(const json& parent, const char* key, const std::string& where, bool required) const {
-        static const json empty = json::array();
-        if (!parent.contains(key)) {
-            if (required) Fail(where, std::string("\"") + key + "\" is missing");
-            return empty;
-        }
-        const json& value = parent.at(key);
-        if (!value.is_array()) Fail(where, std::string("\"") + key + "\" must be an array");
-        return value;
-    }
-
-    const json& Object(const json& value, const std::string& where) const {
-        if (!value.is_object()) Fail(where, "must be an object");
-        return value;
-    }
-
-    std::string String(const json& entry, const char* key, const std::string& where,
-                       const std::string* fallback = nullptr) const {
-        if (!entry.contains(key)) {
-            if (fallback) return *fallback;
-            Fail(where, std::string("\"") + key + "\" is missing");
-        }
-        const json& value = entry.at(key);
-        if (!value.is_string()) Fail(where, std::string("\"") + key + "\" must be a string");
-        return value.get<std::string>();
-    }
-
-    std::string Name(const json& entry, const std::string& where) const {
-        std::string name = String(entry, "name", where);
-        if (name.empty()) Fail(where, "\"name\" is empty");
-        return name;
-    }
-
-    double Number(const json& entry, const char* key, const std::string& where, const double* fallback = nullptr) const {
-        if (!entry.contains(key)) {
-            if (fallback) return *fallback;
-            Fail(where, std::string("\"") + key + "\" is missing");
-        }
-        const json& value = entry.at(key);
-        if (!value.is_number()) Fail(where, std::string("\"") + key + "\" must be a number");
-        const double number = value.get<double>();
-        if (!std::isfinite(number)) Fail(where, std::string("\"") + key + "\" must be finite");
-        return number;
-    }
-
-    int Integer(const json& entry, const char* key, const std::string& where, const int* fallback = nullptr) const {
-        if (!entry.contains(key)) {
-            if (fallback) return *fallback;
-            Fail(where, std::string("\"") + key + "\" is missing");
-        }
-        const json& value = entry.at(key);
-        if (!value.is_number_integer()) Fail(where, std::string("\"") + key + "\" must be an integer");
-        const auto number = value.get<long long>();
-        if (number < INT32_MIN || number > INT32_MAX) Fail(where, std::string("\"") + key + "\" is out of range");
-        return static_cast<int>(number);
-    }
-
-    bool Bool(const json& entry, const char* key, const std::string& where, bool fallback) const {
-        if (!entry.contains(key)) return fallback;
-        const json& value = entry.at(key);
-        if (!value.is_boolean()) Fail(where, std::string("\"") + key + "\" must be true or false");
-        return value.get<bool>();
-    }
-
-private:
-    std::string source_;
-};
-
-std::string Where(const char* list, std::size_t index, const std::string& name = {}) {
-    std::string where = std::string(list) + "[" + std::to_string(index) + "]";
-    if (!name.empty()) where += " \"" + name + "\"";
-    return where;
+// Whole seconds print bare (2.5, not 2.500000) in messages.
+std::string Seconds(double value) {
+    std::string text = std::to_string(value);
+    text.erase(text.find_last_not_of('0') + 1);
+    if (!text.empty() && text.back() == '.') text.pop_back();
+    return text;
 }
 
-AnimationLibrary::Parameter::Type ParameterType(const Reader& reader, const std::string& text,
-                                                const std::string& where) {
+AnimationLibrary::Parameter::Type ParameterType(const JsonValue& value) {
     using Type = AnimationLibrary::Parameter::Type;
+    const std::string text = value.String();
     if (text == "bool") return Type::Bool;
     if (text == "trigger") return Type::Trigger;
     if (text == "int") return Type::Int;
     if (text == "float") return Type::Float;
-    reader.Fail(where, "type \"" + text + "\" is none of bool, trigger, int, float");
+    value.Fail(Quoted(text) + " is none of bool, trigger, int, float");
+}
+
+// The items of an optional array member; none when it is absent.
+std::vector<JsonValue> OptionalItems(const JsonValue& object, const char* key) {
+    auto member = object.Find(key);
+    return member ? member->Items() : std::vector<JsonValue>{};
 }
 
 }  // namespace
 
 AnimationLibrary AnimationLibrary::LoadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error(path.string() + ": cannot be read");
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) throw std::runtime_error(path.string() + ": cannot be read");
-    return Parse(text.str(), path.string());
+    return FromDocument(JsonReader::LoadFile(path).Root());
 }
 
 AnimationLibrary AnimationLibrary::Parse(std::string_view text, std::string_view sourceName) {
-    const Reader reader{std::string(sourceName)};
-    json root;
-    try {
-        root = json::parse(text.begin(), text.end());
-    } catch (const json::parse_error& error) {
-        throw std::runtime_error(std::string(sourceName) + ": not valid JSON: " + error.what());
-    }
-    reader.Object(root, "the document");
+    return FromDocument(JsonReader::Parse(text, std::string(sourceName)).Root());
+}
 
+AnimationLibrary AnimationLibrary::FromDocument(const JsonValue& root) {
+    root.Object();
     AnimationLibrary library;
 
-    const json& layers = reader.Array(root, "layers", "the document", true);
-    for (std::size_t i = 0; i < layers.size(); ++i) {
-        std::string where = Where("layers", i);
-        const json& entry = reader.Object(layers[i], where);
+    const std::vector<JsonValue> layers = root.At("layers").Items();
+    for (const JsonValue& entry : layers) {
+        entry.Object();
         Layer layer;
-        layer.name = reader.Name(entry, where);
-        where = Where("layers", i, layer.name);
-        layer.index = reader.Integer(entry, "index", where);
-        layer.defaultState = reader.String(entry, "defaultState", where);
-        if (layer.index < 0) reader.Fail(where, "index " + std::to_string(layer.index) + " is negative");
+        layer.name = entry.At("name").NonEmptyString();
+        const JsonValue index = entry.At("index");
+        layer.index = index.Int(0);
+        layer.defaultState = entry.At("defaultState").String();
         for (const Layer& other : library.layers_) {
-            if (other.index == layer.index) reader.Fail(where, "duplicate layer index " + std::to_string(layer.index));
-            if (other.name == layer.name) reader.Fail(where, "duplicate layer name");
+            if (other.index == layer.index) index.Fail("duplicate layer index " + std::to_string(layer.index));
+            if (other.name == layer.name) entry.At("name").Fail("duplicate layer name " + Quoted(layer.name));
         }
         library.layers_.push_back(std::move(layer));
     }
-    if (library.layers_.empty()) reader.Fail("layers", "no layer is defined");
-    std::sort(library.layers_.begin(), library.layers_.end(),
-              [](const Layer& a, const Layer& b) { return a.index < b.index; });
+    if (library.layers_.empty()) root.At("layers").Fail("no layer is defined");
 
-    const json& clips = reader.Array(root, "clips", "the document", true);
-    for (std::size_t i = 0; i < clips.size(); ++i) {
-        std::string where = Where("clips", i);
-        const json& entry = reader.Object(clips[i], where);
+    for (const JsonValue& entry : root.At("clips").Items()) {
+        entry.Object();
         AnimationClipInfo clip;
-        clip.name = reader.Name(entry, where);
-        where = Where("clips", i, clip.name);
-        if (library.FindClip(clip.name)) reader.Fail(where, "duplicate clip name");
-        const double length = reader.Number(entry, "length", where);
-        if (length <= 0.0) reader.Fail(where, "length " + std::to_string(length) + " must be positive");
+        clip.name = entry.At("name").NonEmptyString();
+        if (library.FindClip(clip.name)) entry.At("name").Fail("duplicate clip name " + Quoted(clip.name));
+        const JsonValue lengthValue = entry.At("length");
+        const double length = lengthValue.Number();
+        if (length <= 0.0) lengthValue.Fail("must be positive (is " + Seconds(length) + ")");
         clip.length = static_cast<float>(length);
-        const json& events = reader.Array(entry, "events", where, false);
-        for (std::size_t e = 0; e < events.size(); ++e) {
-            const std::string eventWhere = where + " events[" + std::to_string(e) + "]";
-            const json& item = reader.Object(events[e], eventWhere);
+        for (const JsonValue& item : OptionalItems(entry, "events")) {
+            item.Object();
             AnimationClipInfo::Event event;
-            const double time = reader.Number(item, "time", eventWhere);
+            const JsonValue timeValue = item.At("time");
+            const double time = timeValue.Number();
             if (time < 0.0 || time > length)
-                reader.Fail(eventWhere, "time " + std::to_string(time) + " lies outside the clip (0 to " +
-                                            std::to_string(length) + " s)");
+                timeValue.Fail(Seconds(time) + " lies outside the clip (0 to " + Seconds(length) + " s)");
             event.time = static_cast<float>(time);
-            event.functionName = reader.String(item, "functionName", eventWhere);
-            if (event.functionName.empty()) reader.Fail(eventWhere, "\"functionName\" is empty");
-            const int noInt = 0;
-            const std::string noString;
-            event.intParameter = reader.Integer(item, "intParameter", eventWhere, &noInt);
-            event.stringParameter = reader.String(item, "stringParameter", eventWhere, &noString);
+            event.functionName = item.At("functionName").NonEmptyString();
+            event.intParameter = item.IntOr("intParameter", 0);
+            event.stringParameter = item.StringOr("stringParameter", {});
             clip.events.push_back(std::move(event));
         }
         std::stable_sort(clip.events.begin(), clip.events.end(),
@@ -191,61 +99,52 @@ AnimationLibrary AnimationLibrary::Parse(std::string_view text, std::string_view
         library.clips_.push_back(std::move(clip));
     }
 
-    const json& states = reader.Array(root, "states", "the document", true);
-    for (std::size_t i = 0; i < states.size(); ++i) {
-        std::string where = Where("states", i);
-        const json& entry = reader.Object(states[i], where);
+    for (const JsonValue& entry : root.At("states").Items()) {
+        entry.Object();
         AnimationStateInfo state;
-        state.name = reader.Name(entry, where);
-        where = Where("states", i, state.name);
-        state.layer = reader.Integer(entry, "layer", where);
-        state.clip = reader.String(entry, "clip", where);
-        state.loop = reader.Bool(entry, "loop", where, false);
-        const double normalSpeed = 1.0;
-        state.speed = static_cast<float>(reader.Number(entry, "speed", where, &normalSpeed));
-        if (!library.FindLayer(state.layer)) reader.Fail(where, "unknown layer " + std::to_string(state.layer));
-        if (!library.FindClip(state.clip)) reader.Fail(where, "unknown clip \"" + state.clip + "\"");
+        state.name = entry.At("name").NonEmptyString();
+        state.layer = entry.At("layer").Int();
+        state.clip = entry.At("clip").String();
+        state.loop = entry.BoolOr("loop", false);
+        state.speed = entry.FloatOr("speed", 1.0f);
+        if (!library.FindLayer(state.layer)) entry.At("layer").Fail("unknown layer " + std::to_string(state.layer));
+        if (!library.FindClip(state.clip)) entry.At("clip").Fail("unknown clip " + Quoted(state.clip));
         if (library.FindState(state.name, state.layer))
-            reader.Fail(where, "duplicate state name on layer " + std::to_string(state.layer));
+            entry.At("name").Fail("duplicate state name " + Quoted(state.name) + " on layer " +
+                                  std::to_string(state.layer));
         library.states_.push_back(std::move(state));
     }
-    for (const Layer& layer : library.layers_) {
+    // Checked in the file's order, before sorting, so the message points at the right entry.
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        const Layer& layer = library.layers_[i];
         if (!library.FindState(layer.defaultState, layer.index))
-            reader.Fail("layer \"" + layer.name + "\"",
-                        "default state \"" + layer.defaultState + "\" is not a state of this layer");
+            layers[i].At("defaultState").Fail(Quoted(layer.defaultState) + " is not a state of this layer");
     }
+    std::sort(library.layers_.begin(), library.layers_.end(),
+              [](const Layer& a, const Layer& b) { return a.index < b.index; });
 
-    const json& parameters = reader.Array(root, "parameters", "the document", false);
-    for (std::size_t i = 0; i < parameters.size(); ++i) {
-        std::string where = Where("parameters", i);
-        const json& entry = reader.Object(parameters[i], where);
+    for (const JsonValue& entry : OptionalItems(root, "parameters")) {
+        entry.Object();
         Parameter parameter;
-        parameter.name = reader.Name(entry, where);
-        where = Where("parameters", i, parameter.name);
-        parameter.type = ParameterType(reader, reader.String(entry, "type", where), where);
-        if (library.FindParameter(parameter.name)) reader.Fail(where, "duplicate parameter name");
+        parameter.name = entry.At("name").NonEmptyString();
+        parameter.type = ParameterType(entry.At("type"));
+        if (library.FindParameter(parameter.name))
+            entry.At("name").Fail("duplicate parameter name " + Quoted(parameter.name));
         library.parameters_.push_back(std::move(parameter));
     }
 
     std::set<std::string> morphNames;
-    const json& emotes = reader.Array(root, "emoteMorphs", "the document", false);
-    for (std::size_t i = 0; i < emotes.size(); ++i) {
-        const std::string where = Where("emoteMorphs", i);
-        if (!emotes[i].is_string() || emotes[i].get<std::string>().empty())
-            reader.Fail(where, "must be a non-empty string");
-        std::string name = emotes[i].get<std::string>();
-        if (!morphNames.insert(name).second) reader.Fail(Where("emoteMorphs", i, name), "duplicate morph name");
+    for (const JsonValue& item : OptionalItems(root, "emoteMorphs")) {
+        std::string name = item.NonEmptyString();
+        if (!morphNames.insert(name).second) item.Fail("duplicate morph name " + Quoted(name));
         library.emoteMorphs_.push_back(std::move(name));
     }
-    const json& ears = reader.Array(root, "earMorphs", "the document", false);
-    for (std::size_t i = 0; i < ears.size(); ++i) {
-        std::string where = Where("earMorphs", i);
-        const json& entry = reader.Object(ears[i], where);
+    for (const JsonValue& entry : OptionalItems(root, "earMorphs")) {
+        entry.Object();
         Morph morph;
-        morph.name = reader.Name(entry, where);
-        where = Where("earMorphs", i, morph.name);
-        morph.value = static_cast<float>(reader.Number(entry, "value", where));
-        if (!morphNames.insert(morph.name).second) reader.Fail(where, "duplicate morph name");
+        morph.name = entry.At("name").NonEmptyString();
+        morph.value = entry.At("value").Float();
+        if (!morphNames.insert(morph.name).second) entry.At("name").Fail("duplicate morph name " + Quoted(morph.name));
         library.earMorphs_.push_back(std::move(morph));
     }
 

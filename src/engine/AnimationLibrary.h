@@ -10,6 +10,8 @@
 
 namespace lumi::engine {
 
+class JsonValue;
+
 // A character's animation set as data: layers, states, clips with their events, the animator
 // parameters the states are driven by, and the character's morph targets. Loaded once and
 // read-only afterwards; the pointers it hands out stay valid as long as the library.
@@ -33,9 +35,9 @@ public:
         float value = 0.0f;
     };
 
-    // Throws std::runtime_error naming the file and the offending entry when the file cannot
-    // be read, is not JSON, or breaks a rule of the set (unknown clip or layer, duplicate
-    // names, a length that is not positive, an event outside its clip).
+    // Throws JsonError (a std::runtime_error) naming the file and the offending entry's path
+    // when the file cannot be read, is not JSON, or breaks a rule of the set (unknown clip or
+    // layer, duplicate names, a length that is not positive, an event outside its clip).
     static AnimationLibrary LoadFile(const std::filesystem::path& path);
     // As LoadFile, from text; sourceName stands for the file in messages.
     static AnimationLibrary Parse(std::string_view json, std::string_view sourceName);
@@ -73,6 +75,8 @@ public:
     std::vector<std::string> MorphNames() const;
 
 private:
+    static AnimationLibrary FromDocument(const JsonValue& root);
+
     std::vector<Layer> layers_;
     std::vector<AnimationStateInfo> states_;
     std::vector<AnimationClipInfo> clips_;

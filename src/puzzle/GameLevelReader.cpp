@@ -1,15 +1,11 @@
 #include "puzzle/GameLevelReader.h"
 
+#include "engine/JsonReader.h"
 #include "engine/Log.h"
 #include "puzzle/GameLevelError.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
-#include <sstream>
-#include <system_error>
 
 namespace lumi::puzzle {
 
@@ -18,8 +14,9 @@ namespace {
 // Records are a few hundred bytes; anything far larger is not a level record.
 constexpr std::uintmax_t MaxRecordBytes = 1 << 20;
 
-[[noreturn]] void Fail(const std::string& origin, const std::string& reason) {
-    const std::string message = "Level record " + origin + ": " + reason;
+// The reader's error, which names the file and the field, as a level error (logged as well).
+[[noreturn]] void Fail(const engine::JsonError& error) {
+    const std::string message = std::string("Level record ") + error.what();
     engine::Log::Error(message);
     throw GameLevelError(message);
 }
@@ -31,17 +28,6 @@ std::string TrimBlanks(const std::string& text) {
     }
     const auto last = text.find_last_not_of(" \t\r\n");
     return text.substr(first, last - first + 1);
-}
-
-std::string RequireString(const nlohmann::json& record, const char* field, const std::string& origin) {
-    const auto it = record.find(field);
-    if (it == record.end()) {
-        Fail(origin, std::string("missing field \"") + field + "\"");
-    }
-    if (!it->is_string()) {
-        Fail(origin, std::string("field \"") + field + "\" is not a string");
-    }
-    return it->get<std::string>();
 }
 
 bool HasPiece(const std::string& list) {
@@ -70,47 +56,31 @@ std::filesystem::path GameLevelReader::LevelFile(int world, int subWorld, int le
 }
 
 GameLevel GameLevelReader::Load(int world, int subWorld, int level) const {
-    const std::filesystem::path file = LevelFile(world, subWorld, level);
-    const std::string origin = file.string();
-
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error)) {
-        Fail(origin, "not found");
+    try {
+        return Read(engine::JsonReader::LoadFile(LevelFile(world, subWorld, level), {}, MaxRecordBytes).Root());
+    } catch (const engine::JsonError& error) {
+        Fail(error);
     }
-    const std::uintmax_t size = std::filesystem::file_size(file, error);
-    if (error || size > MaxRecordBytes) {
-        Fail(origin, error ? "cannot read size: " + error.message() : "too large");
-    }
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!in.good() && !in.eof()) {
-        Fail(origin, "cannot be read");
-    }
-    return Parse(text.str(), origin);
 }
 
 GameLevel GameLevelReader::Parse(const std::string& text, const std::string& origin) {
-    nlohmann::json record;
     try {
-        record = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        Fail(origin, std::string("not valid JSON: ") + e.what());
+        return Read(engine::JsonReader::Parse(text, origin).Root());
+    } catch (const engine::JsonError& error) {
+        Fail(error);
     }
-    if (!record.is_object()) {
-        Fail(origin, "not a JSON object");
-    }
+}
 
+GameLevel GameLevelReader::Read(const engine::JsonValue& record) {
+    record.Object();
     GameLevel level;
-    level.word = RequireString(record, "word", origin);
-    level.answers = RequireString(record, "answers", origin);
-    level.validWords = RequireString(record, "validWords", origin);
-    if (TrimBlanks(level.word).empty()) {
-        Fail(origin, "field \"word\" has no letters");
-    }
-    if (!HasPiece(level.answers)) {
-        Fail(origin, "field \"answers\" has no word");
-    }
+    const engine::JsonValue word = record.At("word");
+    const engine::JsonValue answers = record.At("answers");
+    level.word = word.String();
+    level.answers = answers.String();
+    level.validWords = record.At("validWords").String();
+    if (TrimBlanks(level.word).empty()) word.Fail("has no letters");
+    if (!HasPiece(level.answers)) answers.Fail("has no word");
     level.isEventPuzzle = false;
     level.bonus_gem = 0;
     return level;

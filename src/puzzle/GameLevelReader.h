@@ -6,6 +6,10 @@
 #include <filesystem>
 #include <string>
 
+namespace lumi::engine {
+class JsonValue;
+}
+
 namespace lumi::puzzle {
 
 // Reads the built-in level records, JSON files under <resources root>/levels/ named by their
@@ -26,6 +30,8 @@ public:
     static GameLevel Parse(const std::string& text, const std::string& origin);
 
 private:
+    static GameLevel Read(const engine::JsonValue& record);
+
     std::filesystem::path resourcesRoot_;
 };
 

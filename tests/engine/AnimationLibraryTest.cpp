@@ -85,23 +85,31 @@ TEST(AnimationLibraryTest, BadEntriesAreNamedWithTheFile) {
         const char* message;
     };
     const Case cases[] = {
-        {"unknown clip", [](json& s) { s["states"][1]["clip"] = "wav"; }, "states[1] \"wave\": unknown clip \"wav\""},
-        {"negative length", [](json& s) { s["clips"][1]["length"] = -2.5; }, "clips[1] \"wave\": length"},
+        {"unknown clip", [](json& s) { s["states"][1]["clip"] = "wav"; }, "states[1].clip: unknown clip \"wav\""},
+        {"negative length", [](json& s) { s["clips"][1]["length"] = -2.5; }, "clips[1].length: must be positive (is -2.5)"},
         {"zero length", [](json& s) { s["clips"][0]["length"] = 0; }, "must be positive"},
-        {"length as text", [](json& s) { s["clips"][0]["length"] = "1"; }, "\"length\" must be a number"},
-        {"duplicate clip", [](json& s) { s["clips"][1]["name"] = "idle"; }, "clips[1] \"idle\": duplicate clip name"},
-        {"duplicate state", [](json& s) { s["states"][1]["name"] = "Idle"; }, "states[1] \"Idle\": duplicate state"},
+        {"length as text", [](json& s) { s["clips"][0]["length"] = "1"; }, "clips[0].length: expected a number"},
+        {"duplicate clip", [](json& s) { s["clips"][1]["name"] = "idle"; }, "clips[1].name: duplicate clip name \"idle\""},
+        {"duplicate state", [](json& s) { s["states"][1]["name"] = "Idle"; },
+         "states[1].name: duplicate state name \"Idle\" on layer 0"},
         {"event after the end", [](json& s) { s["clips"][1]["events"][0]["time"] = 2.6; },
-         "clips[1] \"wave\" events[0]: time 2.6"},
+         "clips[1].events[0].time: 2.6 lies outside the clip (0 to 2.5 s)"},
         {"event before the start", [](json& s) { s["clips"][0]["events"][0]["time"] = -0.1; }, "lies outside the clip"},
-        {"unknown layer", [](json& s) { s["states"][1]["layer"] = 3; }, "states[1] \"wave\": unknown layer 3"},
-        {"default state missing", [](json& s) { s["layers"][0]["defaultState"] = "Rest"; }, "\"Rest\" is not a state"},
+        {"unknown layer", [](json& s) { s["states"][1]["layer"] = 3; }, "states[1].layer: unknown layer 3"},
+        {"fractional layer", [](json& s) { s["states"][1]["layer"] = 0.5; }, "states[1].layer: expected an integer"},
+        {"negative layer index", [](json& s) { s["layers"][0]["index"] = -1; }, "layers[0].index: must be at least 0"},
+        {"loop as text", [](json& s) { s["states"][0]["loop"] = "yes"; }, "states[0].loop: expected true or false"},
+        {"default state missing", [](json& s) { s["layers"][0]["defaultState"] = "Rest"; },
+         "layers[0].defaultState: \"Rest\" is not a state of this layer"},
         {"duplicate layer", [](json& s) { s["layers"].push_back({{"index", 0}, {"name", "B"}, {"defaultState", "Idle"}}); },
-         "duplicate layer index 0"},
-        {"duplicate morph", [](json& s) { s["earMorphs"][0]["name"] = "smile"; }, "duplicate morph name"},
-        {"unknown parameter type", [](json& s) { s["parameters"][0]["type"] = "vector"; }, "type \"vector\""},
-        {"missing states", [](json& s) { s.erase("states"); }, "\"states\" is missing"},
-        {"empty state name", [](json& s) { s["states"][0]["name"] = ""; }, "states[0]: \"name\" is empty"},
+         "layers[1].index: duplicate layer index 0"},
+        {"duplicate morph", [](json& s) { s["earMorphs"][0]["name"] = "smile"; },
+         "earMorphs[0].name: duplicate morph name \"smile\""},
+        {"unknown parameter type", [](json& s) { s["parameters"][0]["type"] = "vector"; },
+         "parameters[0].type: \"vector\" is none of"},
+        {"missing states", [](json& s) { s.erase("states"); }, "test.json: states: is missing"},
+        {"empty state name", [](json& s) { s["states"][0]["name"] = ""; }, "states[0].name: must not be empty"},
+        {"state not an object", [](json& s) { s["states"][0] = "Idle"; }, "states[0]: expected an object"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -125,7 +133,7 @@ TEST(AnimationLibraryTest, UnreadableOrMalformedFilesAreReported) {
         AnimationLibrary::LoadFile("/nonexistent/animations.json");
         ADD_FAILURE() << "loaded";
     } catch (const std::runtime_error& error) {
-        EXPECT_NE(std::string(error.what()).find("/nonexistent/animations.json: cannot be read"), std::string::npos);
+        EXPECT_NE(std::string(error.what()).find("/nonexistent/animations.json: not found"), std::string::npos);
     }
 }
 

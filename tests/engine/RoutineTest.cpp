@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
+#include <stdexcept>
+#include <type_traits>
 #include <thread>
 
 using namespace lumi::engine;
@@ -99,6 +102,100 @@ TEST_F(RoutineTest, ExceptionEndsRoutineIsLoggedAndTravelsToAwaitingRoutine) {
     Log::RemoveSink(sink);
     EXPECT_EQ(sink->Count(LogLevel::Error, "routine went wrong"), 1);
     EXPECT_EQ(steps, (std::vector<std::string>{"caught routine went wrong"}));
+    EXPECT_EQ(engine.Routines().RunningCount(), 0u);
+}
+
+// Value routines: the value travels up through each await, moved rather than copied.
+RoutineOf<int> Inner(std::vector<std::string>& steps) {
+    co_await NextFrame();
+    steps.push_back("inner done");
+    co_return 21;
+}
+
+RoutineOf<std::unique_ptr<std::string>> Middle(std::vector<std::string>& steps) {
+    const int half = co_await Inner(steps);
+    co_await WaitForSeconds(0.15);
+    co_return std::make_unique<std::string>(std::to_string(half * 2));
+}
+
+Routine ValueParent(std::vector<std::string>& steps) {
+    auto answer = co_await Middle(steps);
+    steps.push_back("got " + *answer);
+    auto named = Inner(steps);
+    const int first = co_await named;
+    const int again = co_await named;  // a finished named routine gives its value again
+    steps.push_back("named " + std::to_string(first + again));
+}
+
+TEST_F(RoutineTest, ValueTravelsThroughNestedAwaits) {
+    host->StartRoutine(ValueParent(steps));
+    EXPECT_TRUE(steps.empty());
+    engine.Step(kDt);
+    EXPECT_EQ(steps, (std::vector<std::string>{"inner done"}));
+    for (int i = 0; i < 5; ++i) engine.Step(kDt);
+    EXPECT_EQ(steps, (std::vector<std::string>{"inner done", "got 42", "inner done", "named 42"}));
+    EXPECT_EQ(engine.Routines().RunningCount(), 0u);
+}
+
+// A value routine can only be awaited: starting one on a component would drop its value.
+static_assert(std::is_invocable_v<decltype(&Component::StartRoutine), Component&, Routine>);
+static_assert(!std::is_invocable_v<decltype(&Component::StartRoutine), Component&, RoutineOf<bool>>);
+
+RoutineOf<bool> FailingProbe() {
+    co_await NextFrame();
+    throw std::runtime_error("probe failed");
+    co_return true;
+}
+
+RoutineOf<bool> PassThrough() { co_return co_await FailingProbe(); }
+
+TEST_F(RoutineTest, ValueRoutineExceptionReachesTheAwaiterOrIsLoggedOnce) {
+    auto sink = std::make_shared<CaptureLogSink>();
+    Log::AddSink(sink);
+    auto catching = [](std::vector<std::string>& s) -> Routine {
+        try {
+            s.push_back(co_await PassThrough() ? "true" : "false");
+        } catch (const std::runtime_error& e) {
+            s.push_back(std::string("caught ") + e.what());
+        }
+    };
+    auto uncaught = []() -> Routine { (void)co_await PassThrough(); };
+    host->StartRoutine(catching(steps));
+    host->StartRoutine(uncaught());
+    engine.Step(kDt);
+    engine.Step(kDt);
+    Log::RemoveSink(sink);
+    EXPECT_EQ(steps, (std::vector<std::string>{"caught probe failed"}));
+    EXPECT_EQ(sink->Count(LogLevel::Error, "Routine on 'host' ended by an exception: probe failed"), 1);
+    EXPECT_EQ(engine.Routines().RunningCount(), 0u);
+}
+
+struct FrameGuard {
+    int& destroyed;
+    ~FrameGuard() { ++destroyed; }
+};
+
+RoutineOf<int> Endless(int& destroyed) {
+    FrameGuard guard{destroyed};
+    for (;;) co_await NextFrame();
+    co_return 0;
+}
+
+TEST_F(RoutineTest, DestroyedComponentEndsTheAwaitingChain) {
+    int destroyed = 0;
+    auto parent = [](int& d, std::vector<std::string>& s) -> Routine {
+        FrameGuard guard{d};
+        const int v = co_await Endless(d);
+        s.push_back("resumed with " + std::to_string(v));
+    };
+    host->StartRoutine(parent(destroyed, steps));
+    engine.Step(kDt);
+    EXPECT_EQ(destroyed, 0);
+    Object::Destroy(host->gameObject());
+    engine.Step(kDt);
+    engine.Step(kDt);
+    EXPECT_EQ(destroyed, 2);  // both frames, the awaited one and its parent
+    EXPECT_TRUE(steps.empty());
     EXPECT_EQ(engine.Routines().RunningCount(), 0u);
 }
 

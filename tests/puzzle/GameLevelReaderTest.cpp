@@ -79,14 +79,14 @@ TEST_F(GameLevelReaderTest, MalformedRecordsNameTheirPath) {
     const std::pair<const char*, const char*> cases[] = {
         {"", "not valid JSON"},
         {R"({"word": "tea", "answers": "tea")", "not valid JSON"},
-        {R"(["tea", "tea", "tea"])", "not a JSON object"},
-        {R"({"answers": "tea", "validWords": "tea"})", "missing field \"word\""},
-        {R"({"word": "tea", "validWords": "tea"})", "missing field \"answers\""},
-        {R"({"word": "tea", "answers": "tea"})", "missing field \"validWords\""},
-        {R"({"word": "tea", "answers": ["tea"], "validWords": "tea"})", "\"answers\" is not a string"},
-        {R"({"word": 7, "answers": "tea", "validWords": "tea"})", "\"word\" is not a string"},
-        {R"({"word": "  ", "answers": "tea", "validWords": "tea"})", "\"word\" has no letters"},
-        {R"({"word": "tea", "answers": "||", "validWords": "tea"})", "\"answers\" has no word"},
+        {R"(["tea", "tea", "tea"])", "expected an object"},
+        {R"({"answers": "tea", "validWords": "tea"})", ": word: is missing"},
+        {R"({"word": "tea", "validWords": "tea"})", ": answers: is missing"},
+        {R"({"word": "tea", "answers": "tea"})", ": validWords: is missing"},
+        {R"({"word": "tea", "answers": ["tea"], "validWords": "tea"})", ": answers: expected a string"},
+        {R"({"word": 7, "answers": "tea", "validWords": "tea"})", ": word: expected a string"},
+        {R"({"word": "  ", "answers": "tea", "validWords": "tea"})", ": word: has no letters"},
+        {R"({"word": "tea", "answers": "||", "validWords": "tea"})", ": answers: has no word"},
     };
     for (const auto& [text, reason] : cases) {
         SCOPED_TRACE(text);

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstring>
 #include <exception>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -17,11 +18,14 @@ using Clock = std::chrono::steady_clock;
 // Upper bound of one idle wait; wake-ups and curl's own timers end it sooner.
 constexpr int kPollMs = 1000;
 
-void InitCurlOnce() {
+CURLM* NewMultiHandle() {
     static std::once_flag once;
     std::call_once(once, [] {
         if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) throw std::runtime_error("libcurl could not be initialised");
     });
+    CURLM* multi = curl_multi_init();
+    if (!multi) throw std::runtime_error("libcurl multi handle could not be created");
+    return multi;
 }
 
 }  // namespace
@@ -40,6 +44,18 @@ struct CurlHttpClient::Transfer {
         response.elapsedMs = static_cast<long>(
             std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count());
         operation.Complete(std::move(response));
+    }
+
+    // Ends a transfer that will not run to its end because the client is going.
+    void Abort() {
+        response.ok = false;
+        response.curlCode = -1;
+        response.error = "HTTP client shut down before the transfer ended";
+        try {
+            Complete();
+        } catch (...) {
+            // The result is dropped; nothing is waiting that could take it.
+        }
     }
 
     static size_t Write(char* data, size_t size, size_t count, void* user) {
@@ -66,52 +82,40 @@ struct CurlHttpClient::Transfer {
 };
 
 CurlHttpClient::CurlHttpClient(std::weak_ptr<engine::MainThreadQueue> mainThread)
-    : mainThread_(std::move(mainThread)) {
-    InitCurlOnce();
-    multi_ = curl_multi_init();
-    if (!multi_) throw std::runtime_error("libcurl multi handle could not be created");
-    thread_ = std::thread([this] { Run(); });
-}
+    : mainThread_(std::move(mainThread)),
+      multi_(NewMultiHandle()),
+      worker_(engine::SerialWorker::Idle{[this] { Step(); }, [this] { curl_multi_wakeup(multi_); }}) {}
 
 CurlHttpClient::~CurlHttpClient() {
-    {
-        std::lock_guard guard(lock_);
-        stopping_ = true;
-        curl_multi_wakeup(multi_);
-    }
-    thread_.join();
+    worker_.Stop();
+    // The running transfers are ended first, then those that were never begun.
+    AbortActive();
+    worker_.DropQueued();
     curl_multi_cleanup(multi_);
 }
 
 engine::AsyncOperation<HttpResponse> CurlHttpClient::Send(HttpRequest request) {
     Validate(request);
     engine::AsyncOperation<HttpResponse> operation(mainThread_);
-    auto transfer = std::make_unique<Transfer>(std::move(request), operation);
-    std::lock_guard guard(lock_);
-    incoming_.push_back(std::move(transfer));
-    curl_multi_wakeup(multi_);
+    // Shared, because a job is copyable; whoever runs first takes the transfer.
+    auto slot = std::make_shared<std::unique_ptr<Transfer>>(std::make_unique<Transfer>(std::move(request), operation));
+    auto abort = [slot] {
+        if (auto transfer = std::move(*slot)) transfer->Abort();
+    };
+    if (!worker_.Post([this, slot] { Begin(std::move(*slot)); }, abort)) abort();
     return operation;
 }
 
-void CurlHttpClient::Run() {
-    for (;;) {
-        std::vector<std::unique_ptr<Transfer>> arrived;
-        {
-            std::lock_guard guard(lock_);
-            if (stopping_) break;
-            arrived.swap(incoming_);
-        }
-        for (auto& transfer : arrived) Begin(std::move(transfer));
-
-        int running = 0;
-        curl_multi_perform(multi_, &running);
-        int left = 0;
-        while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
-            if (message->msg == CURLMSG_DONE) Finish(message->easy_handle, message->data.result);
-        }
-        curl_multi_poll(multi_, nullptr, 0, kPollMs, nullptr);
+// One round of the network thread once the new transfers are begun: move data, finish what
+// ended, then sleep until a socket, a curl timer or a wake-up needs it.
+void CurlHttpClient::Step() {
+    int running = 0;
+    curl_multi_perform(multi_, &running);
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
+        if (message->msg == CURLMSG_DONE) Finish(message->easy_handle, message->data.result);
     }
-    AbortAll();
+    curl_multi_poll(multi_, nullptr, 0, kPollMs, nullptr);
 }
 
 void CurlHttpClient::Begin(std::unique_ptr<Transfer> transfer) {
@@ -206,28 +210,13 @@ void CurlHttpClient::Finish(CURL* easy, CURLcode result) {
     }
 }
 
-void CurlHttpClient::AbortAll() {
-    std::vector<std::unique_ptr<Transfer>> unfinished;
+void CurlHttpClient::AbortActive() {
     for (auto& [easy, transfer] : active_) {
         curl_multi_remove_handle(multi_, easy);
-        unfinished.push_back(std::move(transfer));
+        transfer->Abort();
+        transfer.reset();
     }
     active_.clear();
-    {
-        std::lock_guard guard(lock_);
-        for (auto& transfer : incoming_) unfinished.push_back(std::move(transfer));
-        incoming_.clear();
-    }
-    for (auto& transfer : unfinished) {
-        transfer->response.ok = false;
-        transfer->response.curlCode = -1;
-        transfer->response.error = "HTTP client shut down before the transfer ended";
-        try {
-            transfer->Complete();
-        } catch (...) {
-            // The result is dropped; nothing is waiting that could take it.
-        }
-    }
 }
 
 }  // namespace lumi::platform

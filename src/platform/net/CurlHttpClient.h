@@ -2,6 +2,7 @@
 
 #include "engine/AsyncOperation.h"
 #include "engine/MainThreadQueue.h"
+#include "engine/SerialWorker.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/net/HttpResponse.h"
@@ -9,10 +10,7 @@
 #include <curl/curl.h>
 
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <unordered_map>
-#include <vector>
 
 namespace lumi::platform {
 
@@ -35,22 +33,20 @@ public:
 private:
     struct Transfer;
 
-    void Run();
+    void Step();
     void Begin(std::unique_ptr<Transfer> transfer);
     void Finish(CURL* easy, CURLcode result);
-    void AbortAll();
+    void AbortActive();
 
     std::weak_ptr<engine::MainThreadQueue> mainThread_;
     CURLM* multi_ = nullptr;
 
-    std::mutex lock_;  // guards incoming_ and stopping_
-    std::vector<std::unique_ptr<Transfer>> incoming_;
-    bool stopping_ = false;
-
-    // Network thread only.
+    // Network thread only, and the destructor's once that thread has ended.
     std::unordered_map<CURL*, std::unique_ptr<Transfer>> active_;
 
-    std::thread thread_;
+    // Begins transfers in the order sent and spends its idle time in curl's poll. Last, so its
+    // thread is stopped before anything it uses goes.
+    engine::SerialWorker worker_;
 };
 
 }  // namespace lumi::platform

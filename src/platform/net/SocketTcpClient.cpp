@@ -33,6 +33,14 @@ struct ExchangeFailure {
 
 std::string ErrnoText(int error) { return std::system_category().message(error); }
 
+const char* const kShutDown = "TCP client shut down before the exchange ended";
+
+engine::FileDescriptor NewWakeFd() {
+    engine::FileDescriptor fd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    if (!fd) throw std::runtime_error("eventfd failed: " + ErrnoText(errno));
+    return fd;
+}
+
 long MillisecondsLeft(Clock::time_point deadline) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     return std::max<long>(0, static_cast<long>(left));
@@ -44,7 +52,6 @@ long MillisecondsLeft(Clock::time_point deadline) {
 class SocketTcpClient::Connection {
 public:
     explicit Connection(int wakeFd) : wakeFd_(wakeFd) {}
-    ~Connection() { Close(); }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
@@ -67,7 +74,7 @@ public:
                 ConnectTo(*a, deadline, request.connectTimeoutMs);
                 return;
             } catch (const ExchangeFailure& failure) {
-                Close();
+                fd_.Reset();
                 last = failure;
                 if (failure.timedOut) break;  // the time for connecting is spent
             }
@@ -78,7 +85,7 @@ public:
     void SendAll(const std::string& bytes, long idleMs) {
         std::size_t sent = 0;
         while (sent < bytes.size()) {
-            const ssize_t n = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            const ssize_t n = ::send(fd_.Get(), bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
             if (n > 0) {
                 sent += static_cast<std::size_t>(n);
             } else if (n < 0 && errno == EINTR) {
@@ -105,7 +112,7 @@ public:
             // One byte past the bound is asked for, to tell "exactly full" from "too long".
             const std::size_t room = maxBytes - result.reply.size();
             const std::size_t ask = room < buffer.size() ? room + 1 : buffer.size();
-            const ssize_t n = ::recv(fd_, buffer.data(), ask, 0);
+            const ssize_t n = ::recv(fd_.Get(), buffer.data(), ask, 0);
             if (n == 0) return;  // closed, or half-closed, by the peer
             if (n < 0) {
                 if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
@@ -123,18 +130,18 @@ public:
 
 private:
     void ConnectTo(const addrinfo& address, Clock::time_point deadline, long timeoutMs) {
-        fd_ = ::socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, address.ai_protocol);
-        if (fd_ < 0) throw ExchangeFailure{"socket failed: " + ErrnoText(errno)};
+        fd_.Reset(::socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, address.ai_protocol));
+        if (!fd_) throw ExchangeFailure{"socket failed: " + ErrnoText(errno)};
         const int one = 1;
-        ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        int rc = ::connect(fd_, address.ai_addr, address.ai_addrlen);
+        ::setsockopt(fd_.Get(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        int rc = ::connect(fd_.Get(), address.ai_addr, address.ai_addrlen);
         if (rc == 0) return;
         if (errno != EINPROGRESS && errno != EINTR) throw ExchangeFailure{"connect failed: " + ErrnoText(errno)};
         if (!Wait(POLLOUT, MillisecondsLeft(deadline)))
             throw ExchangeFailure{"connect timed out after " + std::to_string(timeoutMs) + " ms", true};
         int error = 0;
         socklen_t length = sizeof error;
-        if (::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &length) != 0) error = errno;
+        if (::getsockopt(fd_.Get(), SOL_SOCKET, SO_ERROR, &error, &length) != 0) error = errno;
         if (error != 0) throw ExchangeFailure{"connect failed: " + ErrnoText(error)};
     }
 
@@ -143,85 +150,62 @@ private:
     bool Wait(short events, long timeoutMs) {
         const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
         for (;;) {
-            pollfd fds[2] = {{fd_, events, 0}, {wakeFd_, POLLIN, 0}};
+            pollfd fds[2] = {{fd_.Get(), events, 0}, {wakeFd_, POLLIN, 0}};
             const int rc = ::poll(fds, 2, static_cast<int>(MillisecondsLeft(deadline)));
             if (rc < 0) {
                 if (errno == EINTR) continue;
                 throw ExchangeFailure{"poll failed: " + ErrnoText(errno)};
             }
-            if (fds[1].revents) throw ExchangeFailure{"TCP client shut down before the exchange ended"};
+            if (fds[1].revents) throw ExchangeFailure{kShutDown};
             if (rc == 0) return false;
             if (fds[0].revents) return true;
         }
     }
 
-    void Close() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-
-    int fd_ = -1;
-    int wakeFd_;
+    engine::FileDescriptor fd_;
+    int wakeFd_;  // owned by the client
 };
 
 SocketTcpClient::SocketTcpClient(std::weak_ptr<engine::MainThreadQueue> mainThread)
-    : mainThread_(std::move(mainThread)) {
-    wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (wakeFd_ < 0) throw std::runtime_error("eventfd failed: " + ErrnoText(errno));
-    thread_ = std::thread([this] { Run(); });
-}
+    : mainThread_(std::move(mainThread)), wakeFd_(NewWakeFd()) {}
 
 SocketTcpClient::~SocketTcpClient() {
-    {
-        std::lock_guard guard(lock_);
-        stopping_ = true;
-    }
-    const std::uint64_t one = 1;
-    [[maybe_unused]] ssize_t written = ::write(wakeFd_, &one, sizeof one);
-    queued_.notify_all();
-    thread_.join();
-    ::close(wakeFd_);
+    worker_.Stop([this] {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] ssize_t written = ::write(wakeFd_.Get(), &one, sizeof one);
+    });
+    // What never started is answered in the order it was asked, after the one in progress.
+    worker_.DropQueued();
 }
 
 engine::AsyncOperation<TcpResult> SocketTcpClient::Exchange(TcpRequest request) {
     Validate(request);
     engine::AsyncOperation<TcpResult> operation(mainThread_);
-    {
-        std::lock_guard guard(lock_);
-        jobs_.push_back(Job{std::move(request), operation});
-    }
-    queued_.notify_one();
-    return operation;
-}
-
-void SocketTcpClient::Run() {
-    for (;;) {
-        std::unique_lock guard(lock_);
-        queued_.wait(guard, [this] { return stopping_ || !jobs_.empty(); });
-        if (jobs_.empty()) return;  // stopping, nothing left
-        Job job = std::move(jobs_.front());
-        jobs_.pop_front();
-        const bool stopping = stopping_;
-        guard.unlock();
+    auto refuse = [operation] {
         try {
             TcpResult result;
-            if (stopping) {
-                result.error = "TCP client shut down before the exchange ended";
-            } else {
-                result = Perform(job.request);
-            }
-            job.operation.Complete(std::move(result));
+            result.error = kShutDown;
+            operation.Complete(std::move(result));
         } catch (...) {
-            job.operation.Fail(std::current_exception());
+            operation.Fail(std::current_exception());
         }
-    }
+    };
+    auto exchange = [this, request = std::move(request), operation] {
+        try {
+            operation.Complete(Perform(request));
+        } catch (...) {
+            operation.Fail(std::current_exception());
+        }
+    };
+    if (!worker_.Post(std::move(exchange), refuse)) refuse();
+    return operation;
 }
 
 TcpResult SocketTcpClient::Perform(const TcpRequest& request) const {
     const auto started = Clock::now();
     TcpResult result;
     try {
-        Connection connection(wakeFd_);
+        Connection connection(wakeFd_.Get());
         connection.Connect(request);
         result.connected = true;
         connection.SendAll(request.bytes, request.receiveTimeoutMs);

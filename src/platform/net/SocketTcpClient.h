@@ -1,16 +1,14 @@
 #pragma once
 
 #include "engine/AsyncOperation.h"
+#include "engine/FileDescriptor.h"
 #include "engine/MainThreadQueue.h"
+#include "engine/SerialWorker.h"
 #include "platform/net/TcpClient.h"
 #include "platform/net/TcpRequest.h"
 #include "platform/net/TcpResult.h"
 
-#include <condition_variable>
-#include <deque>
 #include <memory>
-#include <mutex>
-#include <thread>
 
 namespace lumi::platform {
 
@@ -35,24 +33,13 @@ public:
     engine::AsyncOperation<TcpResult> Exchange(TcpRequest request) override;
 
 private:
-    struct Job {
-        TcpRequest request;
-        engine::AsyncOperation<TcpResult> operation;
-    };
     class Connection;
 
-    void Run();
     TcpResult Perform(const TcpRequest& request) const;
 
     std::weak_ptr<engine::MainThreadQueue> mainThread_;
-    int wakeFd_ = -1;  // eventfd, readable once stopping: ends any wait of the exchange in progress
-
-    std::mutex lock_;
-    std::condition_variable queued_;
-    std::deque<Job> jobs_;
-    bool stopping_ = false;
-
-    std::thread thread_;
+    engine::FileDescriptor wakeFd_;  // eventfd, readable once stopping: ends any wait of the exchange in progress
+    engine::SerialWorker worker_;    // last: its thread stops before the rest goes
 };
 
 }  // namespace lumi::platform

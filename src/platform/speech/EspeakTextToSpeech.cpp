@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <mutex>
 #include <stdexcept>
 #include <utility>
 
@@ -97,61 +98,44 @@ EspeakTextToSpeech::EspeakTextToSpeech(MainThreadPoster poster)
     }
     if (sampleRate_ <= 0) throw std::runtime_error("espeak-ng could not start (voice data missing?)");
     if (!poster_) throw std::invalid_argument("EspeakTextToSpeech needs a main-thread poster");
-    worker_ = std::thread([this] { WorkerLoop(); });
 }
 
 EspeakTextToSpeech::~EspeakTextToSpeech() {
-    {
-        std::lock_guard guard(queueLock_);
-        stopping_ = true;
-        queue_.clear();
-    }
-    queueSignal_.notify_all();
-    if (worker_.joinable()) worker_.join();
+    // The request being synthesised finishes and is posted; the queued ones are dropped unheard.
+    worker_.Stop();
+    worker_.DropQueued();
 }
 
 void EspeakTextToSpeech::Speak(SpeechRequest request, SynthesisedHandler onSynthesised) {
-    {
-        std::lock_guard guard(queueLock_);
-        if (stopping_) return;
-        queue_.push_back(Job{std::move(request), std::move(onSynthesised), generation_->load()});
-    }
-    queueSignal_.notify_one();
+    std::lock_guard guard(cancelLock_);
+    worker_.Post([this, request = std::move(request), handler = std::move(onSynthesised),
+                  generation = generation_->load()]() mutable { Run(request, std::move(handler), generation); });
 }
 
 void EspeakTextToSpeech::CancelPending() {
-    std::lock_guard guard(queueLock_);
+    std::lock_guard guard(cancelLock_);
     generation_->fetch_add(1);
-    queue_.clear();
+    worker_.DropQueued();
 }
 
-void EspeakTextToSpeech::WorkerLoop() {
-    for (;;) {
-        Job job;
-        {
-            std::unique_lock guard(queueLock_);
-            queueSignal_.wait(guard, [this] { return stopping_ || !queue_.empty(); });
-            if (queue_.empty()) return;  // stopping, nothing left
-            job = std::move(queue_.front());
-            queue_.pop_front();
-        }
-        SpeechAudio audio;
-        try {
-            audio = Synthesise(job.request);
-        } catch (const std::exception& e) {
-            Log::Error(std::string("Speech synthesis failed: ") + e.what());
-            audio = SpeechAudio{};
-            audio.audio.sampleRate = sampleRate_;
-        }
-        try {
-            poster_([generation = generation_, wanted = job.generation, handler = std::move(job.onSynthesised),
-                     result = std::move(audio)]() mutable {
-                if (generation->load() != wanted || !handler) return;
-                handler(std::move(result));
-            });
-        } catch (const std::exception& e) {
-            Log::Error(std::string("Speech result could not be posted: ") + e.what());
-        }
+void EspeakTextToSpeech::Run(const SpeechRequest& request, SynthesisedHandler onSynthesised,
+                             std::uint64_t generation) {
+    SpeechAudio audio;
+    try {
+        audio = Synthesise(request);
+    } catch (const std::exception& e) {
+        Log::Error(std::string("Speech synthesis failed: ") + e.what());
+        audio = SpeechAudio{};
+        audio.audio.sampleRate = sampleRate_;
+    }
+    try {
+        poster_([current = generation_, wanted = generation, handler = std::move(onSynthesised),
+                 result = std::move(audio)]() mutable {
+            if (current->load() != wanted || !handler) return;
+            handler(std::move(result));
+        });
+    } catch (const std::exception& e) {
+        Log::Error(std::string("Speech result could not be posted: ") + e.what());
     }
 }
 

@@ -1,19 +1,17 @@
 #pragma once
 
+#include "engine/SerialWorker.h"
 #include "platform/speech/SpeechAudio.h"
 #include "platform/speech/SpeechRequest.h"
 #include "platform/speech/TextToSpeech.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 
 namespace lumi::platform {
 
@@ -50,25 +48,17 @@ public:
     static std::string PrepareText(std::string_view text);
 
 private:
-    struct Job {
-        SpeechRequest request;
-        SynthesisedHandler onSynthesised;
-        std::uint64_t generation = 0;
-    };
-
-    void WorkerLoop();
+    void Run(const SpeechRequest& request, SynthesisedHandler onSynthesised, std::uint64_t generation);
 
     MainThreadPoster poster_;
     int sampleRate_ = 0;
 
-    std::mutex queueLock_;
-    std::condition_variable queueSignal_;
-    std::deque<Job> queue_;
-    bool stopping_ = false;
     // Bumped by CancelPending; a posted result whose generation is stale is dropped on the
     // main thread. Shared so a posted task never touches a destroyed backend.
     std::shared_ptr<std::atomic<std::uint64_t>> generation_;
-    std::thread worker_;
+    // Makes a request's generation and its place in the queue one step against CancelPending.
+    std::mutex cancelLock_;
+    engine::SerialWorker worker_;  // last: its thread stops before the rest goes
 };
 
 }  // namespace lumi::platform
