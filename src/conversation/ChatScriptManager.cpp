@@ -64,7 +64,7 @@ void ChatScriptManager::SendTextToURL(const std::string& text) {
     StartRoutine(poster_.Send(text));
 }
 
-engine::Routine ChatScriptManager::FindAvailableServer(bool* found) { return poster_.FindAvailableServer(found); }
+engine::RoutineOf<bool> ChatScriptManager::FindAvailableServer() { return poster_.FindAvailableServer(); }
 
 bool ChatScriptManager::Parse(const std::string& response) {
     if (!performer) {

@@ -72,8 +72,8 @@ public:
     void SendNegativeFeedback();
     void SendEventToURL();
     void FetchIPData();
-    // Probes the list once and switches to the first server that answers.
-    engine::Routine FindAvailableServer(bool* found);
+    // Probes the list once and switches to the first server that answers; true if one did.
+    engine::RoutineOf<bool> FindAvailableServer();
 
     // Send routines still running (posting or reconnecting).
     int PendingSends() const { return poster_.Pending(); }

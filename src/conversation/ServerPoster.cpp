@@ -37,9 +37,9 @@ engine::Routine ServerPoster::Send(std::string text) {
                     "&message=" + HttpClient::EscapeDataString(text);
         post.timeoutMs = client_.postTimeoutMs;
         HttpResponse response = co_await http.Send(post);
-        bool dropped = false;
-        if (TakePostResponse(response, &dropped)) break;
-        if (dropped) co_return;  // a reply that cannot be run ends this routine
+        const PostOutcome outcome = TakePostResponse(response);
+        if (outcome == PostOutcome::Ran) break;
+        if (outcome == PostOutcome::Dropped) co_return;
 
         ShowReconnecting(true);
         bool found = false;
@@ -47,9 +47,7 @@ engine::Routine ServerPoster::Send(std::string text) {
             std::vector<std::string> addresses = client_.ipAddressList;
             for (const auto& address : addresses) {
                 if (client_.cancelReconnecting) break;
-                bool answered = false;
-                co_await Probe(address, &answered);
-                if (answered) {
+                if (co_await Probe(address)) {
                     client_.connectedIPAddress = address;
                     found = true;
                     break;
@@ -64,44 +62,36 @@ engine::Routine ServerPoster::Send(std::string text) {
     co_await engine::NextFrame();
 }
 
-bool ServerPoster::TakePostResponse(const HttpResponse& response, bool* dropped) {
+ServerPoster::PostOutcome ServerPoster::TakePostResponse(const HttpResponse& response) {
     if (!response.Succeeded()) {
         Log::Error(ServerCalls::WebError(response));
-        return false;
+        return PostOutcome::Failed;
     }
     if (response.truncated) {
         Log::Error("Reply from the server is larger than 1 MiB; it is dropped");
-        *dropped = true;
-        return false;
+        return PostOutcome::Dropped;
     }
     Log::Message("Response From Server - " + response.body);
-    if (!client_.Parse(response.body)) {
-        *dropped = true;
-        return false;
-    }
-    return true;
+    return client_.Parse(response.body) ? PostOutcome::Ran : PostOutcome::Dropped;
 }
 
-engine::Routine ServerPoster::Probe(std::string address, bool* answered) {
+engine::RoutineOf<bool> ServerPoster::Probe(std::string address) {
     HttpRequest head;
     head.method = HttpMethod::Head;
     head.url = address;
     head.timeoutMs = client_.probeTimeoutMs;
     HttpResponse response = co_await ServerCalls::Http().Send(head);
-    *answered = response.Succeeded();
+    co_return response.Succeeded();
 }
 
-engine::Routine ServerPoster::FindAvailableServer(bool* found) {
-    *found = false;
+engine::RoutineOf<bool> ServerPoster::FindAvailableServer() {
     for (const auto& address : std::vector<std::string>(client_.ipAddressList)) {
-        bool answered = false;
-        co_await Probe(address, &answered);
-        if (answered) {
+        if (co_await Probe(address)) {
             client_.connectedIPAddress = address;
-            *found = true;
-            co_return;
+            co_return true;
         }
     }
+    co_return false;
 }
 
 }  // namespace lumi

@@ -20,15 +20,22 @@ public:
     explicit ServerPoster(ChatScriptManager& client) : client_(client) {}
 
     engine::Routine Send(std::string text);
-    // Probes the list once and switches to the first server that answers.
-    engine::Routine FindAvailableServer(bool* found);
+    // Probes the list once and switches to the first server that answers; true if one did.
+    engine::RoutineOf<bool> FindAvailableServer();
     // Send routines still running (posting or reconnecting).
     int Pending() const { return pending_; }
 
 private:
-    engine::Routine Probe(std::string address, bool* answered);
-    // Logs the reply and runs it; false for a web error (the caller reconnects).
-    bool TakePostResponse(const platform::HttpResponse& response, bool* dropped);
+    enum class PostOutcome {
+        Ran,      // the reply is running
+        Failed,   // a web error: reconnect and post again
+        Dropped,  // the reply cannot be run: the message is done with
+    };
+
+    // True when the server answers the availability probe.
+    engine::RoutineOf<bool> Probe(std::string address);
+    // Logs the reply and runs it.
+    PostOutcome TakePostResponse(const platform::HttpResponse& response);
 
     ChatScriptManager& client_;
     int pending_ = 0;

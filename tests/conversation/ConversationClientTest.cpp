@@ -4,6 +4,8 @@
 #include "platform/net/RawPeer.h"
 #include "platform/store/PlayerDataStore.h"
 
+#include <optional>
+
 using namespace lumi;
 using lumi::platform::testing::LoopbackHttpServer;
 using lumi::platform::testing::RawPeer;
@@ -71,6 +73,31 @@ TEST_F(ConversationClientTest, FailsOverToTheSecondServerAndPostsTheSameTextAgai
     EXPECT_EQ(client->connectedIPAddress, up.Url("/"));
     EXPECT_EQ(bodies[0], "user=U&send=Milo&message=are%20you%20there");
     EXPECT_TRUE(log->Contains("(500)"));
+}
+
+TEST_F(ConversationClientTest, FindAvailableServerTellsWhetherAnyAnswers) {
+    LoopbackHttpServer down;
+    down.server.Get("/", [](const httplib::Request&, httplib::Response& r) { r.status = 503; });
+    down.server.set_keep_alive_max_count(1);
+    down.Start();
+    LoopbackHttpServer up;
+    Serve(up);
+    LoadMenu({down.Url("/"), up.Url("/")});
+    struct Finder : engine::Component {
+        std::optional<bool> found;
+        engine::Routine Find(ChatScriptManager& c) { found = co_await c.FindAvailableServer(); }
+    };
+    auto* finder = engine::GameObject::Create("finder")->AddComponent<Finder>();
+    finder->StartRoutine(finder->Find(*client));
+    ASSERT_TRUE(StepUntil([&] { return finder->found.has_value(); }));
+    EXPECT_TRUE(*finder->found);
+    EXPECT_EQ(client->connectedIPAddress, up.Url("/"));
+
+    client->ipAddressList = {down.Url("/")};
+    finder->found.reset();
+    finder->StartRoutine(finder->Find(*client));
+    ASSERT_TRUE(StepUntil([&] { return finder->found.has_value(); }));
+    EXPECT_FALSE(*finder->found);
 }
 
 TEST_F(ConversationClientTest, CancelEndsReconnectingAndDropsTheUtterance) {
