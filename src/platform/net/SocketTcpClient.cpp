@@ -130,8 +130,9 @@ public:
 
 private:
     void ConnectTo(const addrinfo& address, Clock::time_point deadline, long timeoutMs) {
-        fd_.Reset(::socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, address.ai_protocol));
-        if (!fd_) throw ExchangeFailure{"socket failed: " + ErrnoText(errno)};
+        const int fd = ::socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, address.ai_protocol);
+        if (fd < 0) throw ExchangeFailure{"socket failed: " + ErrnoText(errno)};
+        fd_.Reset(fd);
         const int one = 1;
         ::setsockopt(fd_.Get(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         int rc = ::connect(fd_.Get(), address.ai_addr, address.ai_addrlen);
