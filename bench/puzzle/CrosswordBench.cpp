@@ -20,7 +20,7 @@ const std::vector<std::u16string> kThirty = {
 void BM_Generate(benchmark::State& state, const std::vector<std::u16string>* words) {
     std::size_t placed = 0;
     for (auto _ : state) {
-        lumi::puzzle::CrosswordGenerator generator;
+        lumi::CrosswordGenerator generator;
         generator.SetWords(*words);
         placed = generator.Generate().size();
         benchmark::DoNotOptimize(placed);
@@ -30,7 +30,7 @@ void BM_Generate(benchmark::State& state, const std::vector<std::u16string>* wor
 
 void BM_Reference(benchmark::State& state, const std::vector<std::u16string>* words) {
     // Same layout or the comparison means nothing.
-    lumi::puzzle::CrosswordGenerator generator;
+    lumi::CrosswordGenerator generator;
     generator.SetWords(*words);
     if (ReferenceCrossword().Generate(*words, false) != generator.Generate()) {
         state.SkipWithError("reference layout differs");

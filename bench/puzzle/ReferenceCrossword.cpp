@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <climits>
 
-using lumi::puzzle::CrossedWord;
-using lumi::puzzle::Position;
+using lumi::CrossedWord;
+using lumi::Position;
 
 std::vector<CrossedWord> ReferenceCrossword::Generate(std::vector<std::u16string> words, bool rtl) {
     rtl_ = rtl;

@@ -11,7 +11,7 @@
 // board into an ordered map, writes its letters into the copy and re-checks the copy.
 class ReferenceCrossword {
 public:
-    std::vector<lumi::puzzle::CrossedWord> Generate(std::vector<std::u16string> words, bool rtl);
+    std::vector<lumi::CrossedWord> Generate(std::vector<std::u16string> words, bool rtl);
 
 private:
     using Board = std::map<std::pair<int, int>, char16_t>;
@@ -22,5 +22,5 @@ private:
     int dir_ = -1;
     bool rtl_ = false;
     Board board_;
-    std::vector<lumi::puzzle::CrossedWord> placed_;
+    std::vector<lumi::CrossedWord> placed_;
 };

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace lumi::puzzle {
+namespace lumi {
 
 // One placed word: the cell of its first letter, the word as given, and its direction.
 struct CrossedWord {
@@ -15,4 +15,4 @@ struct CrossedWord {
     bool operator==(const CrossedWord&) const = default;
 };
 
-}  // namespace lumi::puzzle
+}  // namespace lumi

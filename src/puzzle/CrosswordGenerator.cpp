@@ -6,7 +6,7 @@
 #include <climits>
 #include <cstdint>
 
-namespace lumi::puzzle {
+namespace lumi {
 
 void CrosswordGenerator::SetWords(std::vector<std::u16string> input) {
     words = std::move(input);
@@ -207,4 +207,4 @@ void CrosswordGenerator::Place(const std::u16string& word, bool horizontal, Posi
     }
 }
 
-}  // namespace lumi::puzzle
+}  // namespace lumi

@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace lumi::puzzle {
+namespace lumi {
 
 // Lays a level's answers out as a small crossword. The first (longest) word lies alone at
 // (0, 0); every later word crosses a placed word at a shared letter, perpendicular to it,
@@ -60,4 +60,4 @@ private:
     int foundIndex_ = -1;
 };
 
-}  // namespace lumi::puzzle
+}  // namespace lumi

@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    lumi::puzzle::CrosswordGenerator generator;
+    lumi::CrosswordGenerator generator;
     try {
         generator.SetWords(words);
     } catch (const std::invalid_argument& e) {
@@ -47,8 +47,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     generator.RTL = rtl;
-    for (const lumi::puzzle::CrossedWord& placed : generator.Generate()) {
-        const std::string word = lumi::puzzle::Utf16::ToUtf8(placed.word);
+    for (const lumi::CrossedWord& placed : generator.Generate()) {
+        const std::string word = lumi::Utf16::ToUtf8(placed.word);
         std::printf("%d %d %s %c\n", placed.position.x, placed.position.y, word.c_str(), placed.horizontal ? 'H' : 'V');
     }
     return 0;

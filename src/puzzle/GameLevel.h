@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace lumi::puzzle {
+namespace lumi {
 
 // One puzzle level: the wheel's letters, the board's answers and every accepted word.
 struct GameLevel {
@@ -18,4 +18,4 @@ struct GameLevel {
     int bonus_gem = 0;
 };
 
-}  // namespace lumi::puzzle
+}  // namespace lumi

@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace lumi::puzzle {
+namespace lumi {
 
 // A level record that is missing or malformed; the message names the file.
 class GameLevelError : public std::runtime_error {
@@ -11,4 +11,4 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-}  // namespace lumi::puzzle
+}  // namespace lumi

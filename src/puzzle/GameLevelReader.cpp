@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace lumi::puzzle {
+namespace lumi {
 
 namespace {
 
@@ -86,4 +86,4 @@ GameLevel GameLevelReader::Read(const engine::JsonValue& record) {
     return level;
 }
 
-}  // namespace lumi::puzzle
+}  // namespace lumi

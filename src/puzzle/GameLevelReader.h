@@ -10,7 +10,7 @@ namespace lumi::engine {
 class JsonValue;
 }
 
-namespace lumi::puzzle {
+namespace lumi {
 
 // Reads the built-in level records, JSON files under <resources root>/levels/ named by their
 // address "World_W/SubWorld_S/Level_L" + ".json".
@@ -35,4 +35,4 @@ private:
     std::filesystem::path resourcesRoot_;
 };
 
-}  // namespace lumi::puzzle
+}  // namespace lumi

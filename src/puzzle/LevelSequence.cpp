@@ -1,6 +1,6 @@
 #include "puzzle/LevelSequence.h"
 
-namespace lumi::puzzle {
+namespace lumi {
 
 int LevelSequence::LevelCount(int world, int subWorld) {
     if (world < 0 || world >= WorldCount || subWorld < 0 || subWorld >= SubWorldCount) {
@@ -29,4 +29,4 @@ bool LevelSequence::Contains(int world, int subWorld, int level) {
     return level >= 0 && level < LevelCount(world, subWorld);
 }
 
-}  // namespace lumi::puzzle
+}  // namespace lumi

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace lumi::puzzle {
+namespace lumi {
 
 // The built-in level sequence: 10 worlds of 5 subworlds; World 0 SubWorld 0 holds 12
 // levels, World 4 SubWorld 4 holds 57, every other subworld 18.
@@ -17,4 +17,4 @@ public:
     static bool Contains(int world, int subWorld, int level);
 };
 
-}  // namespace lumi::puzzle
+}  // namespace lumi

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace lumi::puzzle {
+namespace lumi {
 
 // Two indices; as an intersection, Value1 is the shared letter's index in the word already on
 // the board and Value2 its index in the new word.
@@ -13,4 +13,4 @@ struct PairInt {
     bool operator==(const PairInt&) const = default;
 };
 
-}  // namespace lumi::puzzle
+}  // namespace lumi

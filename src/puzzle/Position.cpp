@@ -1,6 +1,6 @@
 #include "puzzle/Position.h"
 
-namespace lumi::puzzle {
+namespace lumi {
 
 void Position::Set(int32_t newX, int32_t newY) {
     x = newX;
@@ -16,4 +16,4 @@ std::string Position::ToString() const {
     return text;
 }
 
-}  // namespace lumi::puzzle
+}  // namespace lumi

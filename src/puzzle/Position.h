@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-namespace lumi::puzzle {
+namespace lumi {
 
 // A grid cell: x is the column (growing to the right), y the row (growing upward).
 struct Position {
@@ -19,11 +19,11 @@ struct Position {
     bool operator==(const Position&) const = default;
 };
 
-}  // namespace lumi::puzzle
+}  // namespace lumi
 
 template <>
-struct std::hash<lumi::puzzle::Position> {
-    std::size_t operator()(const lumi::puzzle::Position& p) const noexcept {
+struct std::hash<lumi::Position> {
+    std::size_t operator()(const lumi::Position& p) const noexcept {
         // Board coordinates are small; mixing both halves keeps neighbouring cells apart.
         uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(p.x)) << 32) | static_cast<uint32_t>(p.y);
         key *= 0x9E3779B97F4A7C15ull;

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-namespace lumi::puzzle {
+namespace lumi {
 
 namespace {
 
@@ -91,4 +91,4 @@ std::string Utf16::ToUtf8(std::u16string_view text) {
     return out;
 }
 
-}  // namespace lumi::puzzle
+}  // namespace lumi

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace lumi::puzzle {
+namespace lumi {
 
 // Conversion between the UTF-8 text the app passes around and the UTF-16 code units the
 // crossword compares letter by letter.
@@ -15,4 +15,4 @@ public:
     static std::string ToUtf8(std::u16string_view text);
 };
 
-}  // namespace lumi::puzzle
+}  // namespace lumi

@@ -6,7 +6,7 @@
 #include <sys/wait.h>
 #include <vector>
 
-namespace lumi::puzzle::test {
+namespace lumi::testing {
 
 struct CommandResult {
     int exitCode = -1;
@@ -44,4 +44,4 @@ inline CommandResult RunCommand(const std::string& program, const std::vector<st
     return result;
 }
 
-}  // namespace lumi::puzzle::test
+}  // namespace lumi::testing

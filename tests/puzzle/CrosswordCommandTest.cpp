@@ -6,7 +6,7 @@
 
 namespace {
 
-using lumi::puzzle::test::RunCommand;
+using lumi::testing::RunCommand;
 
 struct CommandCase {
     const char* name;

@@ -9,11 +9,11 @@
 #include <unordered_map>
 #include <vector>
 
-using lumi::puzzle::CrossedWord;
-using lumi::puzzle::CrosswordGenerator;
-using lumi::puzzle::PairInt;
-using lumi::puzzle::Position;
-using lumi::puzzle::Utf16;
+using lumi::CrossedWord;
+using lumi::CrosswordGenerator;
+using lumi::PairInt;
+using lumi::Position;
+using lumi::Utf16;
 
 namespace {
 

@@ -15,9 +15,9 @@ namespace {
 
 using lumi::engine::CaptureLogSink;
 using lumi::engine::Log;
-using lumi::puzzle::GameLevel;
-using lumi::puzzle::GameLevelError;
-using lumi::puzzle::GameLevelReader;
+using lumi::GameLevel;
+using lumi::GameLevelError;
+using lumi::GameLevelReader;
 
 // A resources root of its own with a log capture, removed afterwards.
 class GameLevelReaderTest : public testing::Test {

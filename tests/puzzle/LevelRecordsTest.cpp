@@ -19,10 +19,10 @@
 
 namespace {
 
-using lumi::puzzle::CrosswordGenerator;
-using lumi::puzzle::GameLevel;
-using lumi::puzzle::GameLevelReader;
-using lumi::puzzle::LevelSequence;
+using lumi::CrosswordGenerator;
+using lumi::GameLevel;
+using lumi::GameLevelReader;
+using lumi::LevelSequence;
 
 const std::filesystem::path kResources = LUMI_SOURCE_DIR "/resources";
 
@@ -182,7 +182,7 @@ TEST(LevelRecords, NoBlockedWordAppears) {
 TEST(LevelRecords, ToolRecreatesTheCommittedFiles) {
     const auto out = std::filesystem::temp_directory_path() / ("lumi-levelgen-" + std::to_string(::getpid()));
     std::filesystem::remove_all(out);
-    const auto run = lumi::puzzle::test::RunCommand(LUMI_LEVELGEN_PATH, {"--out", out.string()}, true);
+    const auto run = lumi::testing::RunCommand(LUMI_LEVELGEN_PATH, {"--out", out.string()}, true);
     ASSERT_EQ(run.exitCode, 0) << run.output;
 
     int compared = 0;
@@ -210,7 +210,7 @@ TEST(LevelRecords, ToolRefusesBadInputWithoutWriting) {
     for (const auto& [args, message] : cases) {
         std::vector<std::string> all = {"--out", out.string()};
         all.insert(all.end(), args.begin(), args.end());
-        const auto run = lumi::puzzle::test::RunCommand(LUMI_LEVELGEN_PATH, all, true);
+        const auto run = lumi::testing::RunCommand(LUMI_LEVELGEN_PATH, all, true);
         EXPECT_NE(run.exitCode, 0) << message;
         EXPECT_NE(run.output.find(message), std::string::npos) << run.output;
     }

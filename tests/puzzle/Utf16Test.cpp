@@ -7,7 +7,7 @@
 
 namespace {
 
-using lumi::puzzle::Utf16;
+using lumi::Utf16;
 
 TEST(Utf16, RoundTripsEveryEncodedLength) {
     const std::pair<std::string, std::u16string> cases[] = {

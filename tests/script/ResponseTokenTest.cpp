@@ -21,7 +21,7 @@ namespace {
 using engine::CaptureLogSink;
 using engine::Log;
 using engine::LogLevel;
-using test::ChildrenText;
+using testing::ChildrenText;
 
 const char* const kExample = "Hello AAA: wave 1 :AAA :XXX: Bonjour ###:bonjour:### :XXX:";
 

@@ -10,7 +10,7 @@
 
 #include <sstream>
 
-namespace lumi::test {
+namespace lumi::testing {
 
 std::string TreeText(const ResponseToken& token) {
     std::ostringstream out;
@@ -44,4 +44,4 @@ std::string ChildrenText(const ResponseToken& token) {
     return text;
 }
 
-}  // namespace lumi::test
+}  // namespace lumi::testing

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace lumi::test {
+namespace lumi::testing {
 
 // A compact, readable picture of a token tree for table tests:
 // A(name,layer) E(name,value,time) G(count) L(r,g,b,a,windforce,windTime) S"text" P"clip"
@@ -12,4 +12,4 @@ namespace lumi::test {
 std::string TreeText(const ResponseToken& token);
 std::string ChildrenText(const ResponseToken& token);
 
-}  // namespace lumi::test
+}  // namespace lumi::testing

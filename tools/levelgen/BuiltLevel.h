@@ -7,5 +7,5 @@ struct BuiltLevel {
     int world = 0;
     int subWorld = 0;
     int level = 0;
-    lumi::puzzle::GameLevel record;
+    lumi::GameLevel record;
 };

@@ -8,7 +8,7 @@
 
 namespace {
 
-using lumi::puzzle::LevelSequence;
+using lumi::LevelSequence;
 
 // Board order: shorter words first (the word-puzzle board stacks them so), then alphabetical.
 bool BoardOrder(const std::string& a, const std::string& b) {
@@ -174,7 +174,7 @@ std::vector<std::string> LevelBuilder::PickAnswers(const DictionaryWord& seedWor
 
 bool LevelBuilder::AllPlaced(const std::vector<std::string>& answers) {
     for (bool rtl : {false, true}) {
-        lumi::puzzle::CrosswordGenerator generator;
+        lumi::CrosswordGenerator generator;
         generator.SetWords(answers);
         generator.RTL = rtl;
         if (generator.Generate().size() != answers.size()) {

@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
         const Dictionary dictionary = Dictionary::Load(dict, blocklist, frequency);
         LevelBuilder builder(dictionary, seed);
         const std::vector<BuiltLevel> levels = builder.Build(count);
-        const lumi::puzzle::GameLevelReader reader(out);
+        const lumi::GameLevelReader reader(out);
         for (const BuiltLevel& level : levels) {
             WriteLevel(reader.LevelFile(level.world, level.subWorld, level.level), level);
         }
