@@ -28,9 +28,9 @@ TEST_F(ChatPanelTest, TypingSendsOnAClosingMarkOrOnSubmit) {
     LoadMenu({"http://127.0.0.1:9/"});
     chat->sendField->TypeText("Hi!");
     EXPECT_TRUE(HasLine("[chat] You: Hi"));
-    lines.clear();
+    happenings.clear();
     chat->sendField->TypeText("hello there");
-    EXPECT_TRUE(lines.empty());
+    EXPECT_TRUE(happenings.empty());
     chat->sendField->Submit();
     EXPECT_TRUE(HasLine("[chat] You: hello there"));
 }

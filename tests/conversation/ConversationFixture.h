@@ -79,15 +79,15 @@ protected:
     }
     bool HasLine(const std::string& line) {
         std::lock_guard guard(lock);
-        return std::find(lines.begin(), lines.end(), line) != lines.end();
+        return std::find(happenings.begin(), happenings.end(), line) != happenings.end();
     }
 
     std::mutex lock;
     std::vector<std::string> bodies;
-    std::vector<std::string> lines;
+    std::vector<std::string> happenings;
     HappeningLines printer{engine->Events(), [this](const std::string& line) {
         std::lock_guard guard(lock);
-        lines.push_back(line);
+        happenings.push_back(line);
     }};
     LumiPerformer performer;
     std::string reply = "Hello there";
