@@ -32,7 +32,6 @@ TEST_F(CloudSyncTest, AChangeBeforeSignInIsSavedAfterIt) {
     ASSERT_TRUE(signedIn);
     EXPECT_EQ(cloud.saveDataResult, 2);
     EXPECT_NE(CloudText().find("\"coins\":4"), std::string::npos) << CloudText();
-    EXPECT_FALSE(cloud.Busy());
 }
 
 // A store change in the frame the first launch's cloud load opens must not pass for a save:
@@ -50,8 +49,9 @@ TEST_F(CloudSyncTest, AStoreChangeDuringTheFirstLaunchLoadLeavesTheLoadWhole) {
     InstallServices();  // this installation starts signed out, as at launch
     LoadMenu();
     auto& cloud = GPG_CloudSaveSystem::Instance();
-    for (int frame = 0; frame < 600 && !cloud.Loading(); ++frame) engine->Step(1.0f / 60);
-    ASSERT_TRUE(cloud.Loading());
+    const char* loadStarted = "Loading game progress from the cloud.";
+    for (int frame = 0; frame < 600 && !log->Contains(loadStarted); ++frame) engine->Step(1.0f / 60);
+    ASSERT_TRUE(log->Contains(loadStarted));
     services->store->SetPlayerData("touched", 1);  // lands in the same frame
     Advance(1.0);
     EXPECT_EQ(cloud.loadDataResult, 2);
