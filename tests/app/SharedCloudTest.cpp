@@ -31,7 +31,9 @@ struct SharedCloudTest : ::testing::Test {
         std::ifstream in(cloud.path() / "local" / "user_data", std::ios::binary);
         return {std::istreambuf_iterator<char>(in), {}};
     }
-    bool CloudHasCoins(int coins) { return CloudText().find("\"coins\":" + std::to_string(coins)) != std::string::npos; }
+    bool CloudHasCoins(int coins) {
+        return CloudText().find("\"coins\":" + std::to_string(coins)) != std::string::npos;
+    }
 };
 
 // The award made just before quitting still reaches the cloud.

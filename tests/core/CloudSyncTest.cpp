@@ -63,7 +63,10 @@ TEST_F(CloudSyncTest, AStoreChangeDuringTheFirstLaunchLoadLeavesTheLoadWhole) {
 // Saved games that never answer an open: the first launch waits 10 s, then carries on.
 class SilentSavedGames final : public platform::SavedGames {
 public:
-    void SignIn(SignInCallback done) override { signedIn_ = true; if (done) done(true); }
+    void SignIn(SignInCallback done) override {
+        signedIn_ = true;
+        if (done) done(true);
+    }
     bool IsSignedIn() const override { return signedIn_; }
     void Open(std::string_view, OpenCallback) override {}
     void Read(const platform::SavedGameHandle&, ReadCallback) override {}
