@@ -26,7 +26,7 @@ HappeningLines::HappeningLines(engine::EventBus& events, Printer print) {
         return std::string(e.reconnecting ? "[notice] reconnecting" : "[notice] reconnected");
     }));
     c.push_back(Line<GemsAwarded>(events, print, [](const GemsAwarded& e) {
-        return "[gems] +" + std::to_string(e.count) + " -> " + std::to_string(e.balance);
+        return std::string("[gems] ") + (e.count < 0 ? "" : "+") + std::to_string(e.count) + " -> " + std::to_string(e.balance);
     }));
     c.push_back(Line<SpeechStarted>(events, print, [](const SpeechStarted& e) { return "[say] " + e.text; }));
     c.push_back(Line<ClipStarted>(events, print, [](const ClipStarted& e) { return "[clip] " + e.name; }));

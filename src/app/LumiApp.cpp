@@ -189,6 +189,9 @@ void LumiApp::Stop() {
     if (!started_ || stopped_) return;
     stopped_ = true;
     engine_->Shutdown();
+    // The quit's own save (and any before it) reaches the cloud before the services go.
+    if (services_ && services_->savedGames)
+        GPG_CloudSaveSystem::Instance().Flush(*engine_->MainThread(), kQuitFlushLimit);
     GPG_CloudSaveSystem::ResetInstance();
     engine_.reset();
     platform::Services::SetCurrent(nullptr);

@@ -6,6 +6,7 @@
 #include "engine/LogSink.h"
 #include "platform/services/Services.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -58,6 +59,9 @@ public:
                                      engine::Engine& engine);
 
 private:
+    // How long the quit waits for saved-games work still under way.
+    static constexpr std::chrono::milliseconds kQuitFlushLimit{2000};
+
     void BuildServices();
     void StartConversationServer();
     void RegisterScenes();

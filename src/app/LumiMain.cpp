@@ -4,12 +4,14 @@
 #include "app/TerminalFrontEnd.h"
 #include "engine/Log.h"
 #include "engine/StreamLogSink.h"
+#include "platform/device/DataDirLock.h"
 #include "script/ReplyJson.h"
 
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 
 namespace {
 std::atomic<bool> stopRequested{false};
@@ -37,6 +39,18 @@ int main(int argc, char** argv) {
         auto result = ReplyJson::ParseReplyToJson(*options.parseReply, options.simple);
         std::cout << result.line << '\n';
         return result.exitCode;
+    }
+
+    // One copy per data dir, before anything else touches it: two would each save over the
+    // other's gems. Listing the prefs only reads, so it needs no lock.
+    std::unique_ptr<platform::DataDirLock> lock;
+    if (!options.dumpPrefs) {
+        try {
+            lock = std::make_unique<platform::DataDirLock>(options.dataDir);
+        } catch (const std::exception& e) {
+            std::cerr << "lumi: " << e.what() << '\n';
+            return 1;
+        }
     }
 
     engine::Log::AddSink(std::make_shared<engine::StreamLogSink>(stderr));

@@ -15,7 +15,8 @@ struct ChatLinePosted {
 struct ReconnectingChanged {
     bool reconnecting = false;
 };
-// Gems are awarded; `balance` is what the balance comes to once they are all credited.
+// Gems are awarded (a negative count spends them); `balance` is what the balance comes to once
+// they are all credited.
 struct GemsAwarded {
     int count = 0;
     int balance = 0;

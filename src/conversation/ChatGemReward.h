@@ -15,9 +15,10 @@ class ChatGemReward {
 public:
     explicit ChatGemReward(UIChatController& panel) : panel_(panel) {}
 
-    // Announces the award now (reply order) and starts the flights on the panel.
+    // Announces the award now (reply order) and starts the flights on the panel; a negative
+    // count spends instead (never below 0) and is not counted as earned.
     void Award(int count);
-    // Gems straight into the balance, for when no panel can show them flying.
+    // Gems straight into the balance (or out of it), for when no panel can show them flying.
     static void CreditWithoutFlight(int count);
     // Credits whatever is still flying (the panel closes).
     void CreditUnfinished();
@@ -31,6 +32,7 @@ private:
     UIChatController& panel_;
     int flying_ = 0;
     int pending_ = 0;   // awarded, still flying
+    int withheld_ = 0;  // spent while flying: kept back from the gems as they land
     int unearned_ = 0;  // awarded, not yet added to "gems_earned"
     std::mt19937 random_{std::random_device{}()};
 };

@@ -78,12 +78,25 @@ engine::Routine ApplicationManager::LoadAllData() {
         // First launch of this installation.
         if (cloud.Authenticated()) {
             cloud.LoadFromCloud();
-            while (cloud.loadDataResult != 2 && cloud.loadDataResult >= 0) co_await engine::NextFrame();
+            const double deadline = Engine::Current().Time().time + kCloudLoadWaitSeconds;
+            while (cloud.Loading() && Engine::Current().Time().time < deadline) co_await engine::NextFrame();
+            if (cloud.Loading()) {
+                cloud.AbandonLoad();
+                Log::Warning("The cloud load did not finish within " + std::to_string(int(kCloudLoadWaitSeconds)) +
+                             " s; carrying on as a failed load");
+            }
         }
-        services.store->CloudRestore();
+        if (services.store->CloudRestore(cloud.loadDataResult == 2 ? cloud.loadedString : std::string())) {
+            // The restored document has its own times.
+            auto now = LocalDateTime::Now();
+            lastConnectTime = LoadStoredTime("LastConnectTime", now);
+            LastReceiveDailyTime = LoadStoredTime("LastReceiveDailyTime", now.AddDays(-10));
+        }
         prefs.SetInt("INSTALL_INIT", 1);
         NeedTutorial = true;
     }
+    // What changed before sign-in or during the load goes to the cloud now.
+    cloud.SavePending();
 
     qualitySettingValue = prefs.GetInt("Settings_Quality", qualitySettingValue);
     isMusicMutedPref = prefs.GetInt("Settings_MusicState", 1) == 1;

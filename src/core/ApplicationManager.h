@@ -18,6 +18,8 @@ class ApplicationManager : public Singleton<ApplicationManager> {
 public:
     static constexpr const char* kMenuScene = "Menu";
     static constexpr const char* kHouseScene = "U_ElfHouse";
+    // How long the first launch waits for the cloud copy (engine seconds).
+    static constexpr double kCloudLoadWaitSeconds = 10.0;
 
     // Settings: true means on, despite the names.
     bool isSoundMutedPref = true;

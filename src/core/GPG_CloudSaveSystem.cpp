@@ -2,10 +2,12 @@
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/MainThreadQueue.h"
 #include "platform/services/Services.h"
 #include "platform/store/PlayerDataStore.h"
 
 #include <stdexcept>
+#include <thread>
 
 namespace lumi {
 
@@ -39,45 +41,103 @@ GPG_CloudSaveSystem::GPG_CloudSaveSystem(platform::SavedGames& savedGames) : sav
 
 bool GPG_CloudSaveSystem::Authenticated() const { return savedGames_.IsSignedIn(); }
 
-void GPG_CloudSaveSystem::SignIn(std::function<void(bool)> done) { savedGames_.SignIn(std::move(done)); }
+void GPG_CloudSaveSystem::SignIn(std::function<void(bool)> done) {
+    std::weak_ptr<GPG_CloudSaveSystem> self = weak_from_this();
+    savedGames_.SignIn([self, done = std::move(done)](bool signedIn) {
+        if (done) done(signedIn);
+        auto cloud = self.lock();
+        if (signedIn && cloud && !cloud->loading_) cloud->SavePending();
+    });
+}
+
+bool GPG_CloudSaveSystem::Busy() const {
+    return loading_ || savesInFlight_ > 0 || (savePending_ && Authenticated());
+}
+
+bool GPG_CloudSaveSystem::Flush(engine::MainThreadQueue& queue, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (Busy() && std::chrono::steady_clock::now() < deadline) {
+        if (!loading_) SavePending();
+        if (queue.Drain() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (!Busy()) return true;
+    Log::Warning("Saved-games work was still under way after " + std::to_string(limit.count()) +
+                 " ms; the cloud copy may lag the local one");
+    return false;
+}
 
 void GPG_CloudSaveSystem::SaveToCloud() {
     saveDataResult = 0;
     if (!Authenticated()) {
+        // Kept for the sign-in, so the change still reaches the cloud.
+        savePending_ = true;
         Log::Message("Not authenticated!");
         return;
     }
+    if (loading_) {
+        // Written once the load has been dealt with, so the copy being read is not replaced first.
+        savePending_ = true;
+        return;
+    }
+    savePending_ = false;
     Log::Message("Saving progress to the cloud... filename: " + m_saveName);
-    m_saving = true;
-    OpenSavedGame();
+    OpenSavedGame(Purpose::Save);
+}
+
+void GPG_CloudSaveSystem::SavePending() {
+    if (savePending_) SaveToCloud();
 }
 
 void GPG_CloudSaveSystem::LoadFromCloud() {
     Log::Message("Loading game progress from the cloud.");
     loadDataResult = 0;
-    m_saving = false;
-    OpenSavedGame();
+    loadedString.clear();
+    loading_ = true;
+    ++loadGeneration_;
+    OpenSavedGame(Purpose::Load);
 }
 
-void GPG_CloudSaveSystem::OpenSavedGame() {
+void GPG_CloudSaveSystem::AbandonLoad() {
+    if (!loading_) return;
+    ++loadGeneration_;
+    EndLoad(-1);
+}
+
+void GPG_CloudSaveSystem::EndLoad(int result) {
+    loadDataResult = result;
+    loading_ = false;
+}
+
+void GPG_CloudSaveSystem::OpenSavedGame(Purpose purpose) {
     std::weak_ptr<GPG_CloudSaveSystem> self = weak_from_this();
-    savedGames_.Open(m_saveName, [self](SavedGameStatus status, const platform::SavedGameHandle& handle) {
-        if (auto cloud = self.lock()) cloud->OnOpened(status, handle);
+    const int generation = loadGeneration_;
+    if (purpose == Purpose::Save) ++savesInFlight_;
+    savedGames_.Open(m_saveName, [self, purpose, generation](SavedGameStatus status,
+                                                              const platform::SavedGameHandle& handle) {
+        auto cloud = self.lock();
+        if (!cloud || (purpose == Purpose::Load && generation != cloud->loadGeneration_)) return;
+        cloud->OnOpened(purpose, status, handle);
     });
 }
 
-void GPG_CloudSaveSystem::OnOpened(SavedGameStatus status, const platform::SavedGameHandle& handle) {
+void GPG_CloudSaveSystem::OnOpened(Purpose purpose, SavedGameStatus status, const platform::SavedGameHandle& handle) {
     if (status != SavedGameStatus::Success) {
-        loadDataResult = -1;
-        saveDataResult = -1;
+        if (purpose == Purpose::Load) {
+            EndLoad(-1);
+        } else {
+            saveDataResult = -1;
+            --savesInFlight_;
+        }
         Log::Warning("Error opening game: " + std::string(SavedGameStatusText(status)));
         return;
     }
     std::weak_ptr<GPG_CloudSaveSystem> self = weak_from_this();
-    if (!m_saving) {
+    if (purpose == Purpose::Load) {
         loadDataResult = 1;
-        savedGames_.Read(handle, [self](SavedGameStatus s, const platform::SavedGames::Bytes& bytes) {
-            if (auto cloud = self.lock()) cloud->OnRead(s, bytes);
+        const int generation = loadGeneration_;
+        savedGames_.Read(handle, [self, generation](SavedGameStatus s, const platform::SavedGames::Bytes& bytes) {
+            auto cloud = self.lock();
+            if (cloud && generation == cloud->loadGeneration_) cloud->OnRead(s, bytes);
         });
         return;
     }
@@ -86,6 +146,7 @@ void GPG_CloudSaveSystem::OnOpened(SavedGameStatus status, const platform::Saved
                        [self](SavedGameStatus s, const platform::SavedGameHandle& written) {
                            auto cloud = self.lock();
                            if (!cloud) return;
+                           --cloud->savesInFlight_;
                            if (s == SavedGameStatus::Success) {
                                cloud->saveDataResult = 2;
                                Log::Message("Game " + written.description + " written");
@@ -98,23 +159,19 @@ void GPG_CloudSaveSystem::OnOpened(SavedGameStatus status, const platform::Saved
 
 void GPG_CloudSaveSystem::OnRead(SavedGameStatus status, const platform::SavedGames::Bytes& bytes) {
     if (status != SavedGameStatus::Success) {
-        loadDataResult = -2;
+        EndLoad(-2);
         Log::Warning("Error reading game: " + std::string(SavedGameStatusText(status)));
         return;
     }
-    loadDataResult = 2;
     Log::Message("SaveGameLoaded, success=" + std::string(SavedGameStatusText(status)));
     if (bytes.empty()) {
         Log::Message("No data saved to the cloud yet...");
-        return;
+    } else {
+        Log::Message("Decoding cloud data from bytes.");
+        Log::Message("Merging with existing game progress.");
+        loadedString.assign(bytes.begin(), bytes.end());
     }
-    Log::Message("Decoding cloud data from bytes.");
-    std::string text(bytes.begin(), bytes.end());
-    Log::Message("Merging with existing game progress.");
-    if (!text.empty())
-        saveString = std::move(text);
-    else
-        Log::Message("Loaded save string doesn't have any content");
+    EndLoad(2);
 }
 
 void GPG_CloudSaveSystem::MirrorStore(platform::PlayerDataStore& store) {

@@ -2,9 +2,13 @@
 
 #include "platform/savedgames/SavedGames.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
 
+namespace lumi::engine {
+class MainThreadQueue;
+}
 namespace lumi::platform {
 class PlayerDataStore;
 }
@@ -22,8 +26,10 @@ public:
     // 0 in progress, 2 written, -1 open failed, -2 write failed.
     int saveDataResult = 0;
     bool loginEnd = false;
-    bool m_saving = false;
+    // The text the next save writes (the store's latest document).
     std::string saveString;
+    // The text the last load read (empty when the cloud held none).
+    std::string loadedString;
 
     // Over the current platform services' saved games.
     static GPG_CloudSaveSystem& Instance();
@@ -33,19 +39,37 @@ public:
     explicit GPG_CloudSaveSystem(platform::SavedGames& savedGames);
 
     bool Authenticated() const;
+    // A successful sign-in writes a save that was asked for before it (unless a load is
+    // still running: then the load's caller saves once it has dealt with what it read).
     void SignIn(std::function<void(bool)> done);
     void LoadFromCloud();
+    // A load that has run too long ends as a failed open; what it would still read is dropped.
+    void AbandonLoad();
+    bool Loading() const { return loading_; }
     void SaveToCloud();
+    // Saves if a save was asked for while it could not be written.
+    void SavePending();
+    // Whether saved-games work is still under way (opens, reads, commits, a save asked for).
+    bool Busy() const;
+    // Runs the main-thread work that saved-games completions wait on until nothing is under
+    // way or `limit` (real time) has passed; false, with a warning, when work was left.
+    bool Flush(engine::MainThreadQueue& queue, std::chrono::milliseconds limit);
 
     // Every save of the store copies its text here and starts a cloud save.
     void MirrorStore(platform::PlayerDataStore& store);
 
 private:
-    void OpenSavedGame();
-    void OnOpened(platform::SavedGameStatus status, const platform::SavedGameHandle& handle);
+    enum class Purpose { Load, Save };
+    void OpenSavedGame(Purpose purpose);
+    void OnOpened(Purpose purpose, platform::SavedGameStatus status, const platform::SavedGameHandle& handle);
     void OnRead(platform::SavedGameStatus status, const platform::SavedGames::Bytes& bytes);
+    void EndLoad(int result);
 
     platform::SavedGames& savedGames_;
+    bool loading_ = false;
+    int loadGeneration_ = 0;  // a completion of an abandoned load carries an older number
+    int savesInFlight_ = 0;
+    bool savePending_ = false;
 };
 
 }  // namespace lumi

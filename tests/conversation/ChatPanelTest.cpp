@@ -4,6 +4,7 @@
 #include "conversation/ConversationFixture.h"
 #include "conversation/VariableManager.h"
 #include "engine/ui/InputField.h"
+#include "platform/push/LoggingPushService.h"
 #include "platform/store/PlayerDataStore.h"
 
 
@@ -129,5 +130,57 @@ TEST_F(ChatPanelTest, TestResponseButtonRunsTheConfiguredReply) {
     StepUntil([&] { return client->RunningReplies() == 0 && HasLine("[chat] Lumi: testing one two "); });
     EXPECT_TRUE(HasLine("[chat] Lumi: testing one two "));
 }
+
+}  // namespace
+
+namespace {
+
+enum class Panel { Absent, Closed, Open };
+struct GemCase {
+    const char* name;
+    Panel panel;
+    int startFunds;
+    std::vector<int> awards;
+    int funds;
+    int earned;
+    std::vector<std::string> gemLines;
+};
+void PrintTo(const GemCase& c, std::ostream* out) { *out << c.name; }
+struct GemAwardTest : lumi::testing::ConversationFixture, ::testing::WithParamInterface<GemCase> {};
+
+// Every credited award counts as earned and sends its tag, whether the panel shows the flight
+// or not; a negative award spends (never below 0) and is never counted as earned.
+TEST_P(GemAwardTest, CountsAndSpendsWhateverThePanelShows) {
+    const GemCase& c = GetParam();
+    if (c.panel != Panel::Absent) LoadMenu({"http://127.0.0.1:9/"});
+    if (c.panel == Panel::Closed) chat->gameObject()->SetActive(false);
+    services->store->IncreaseFunds("coins", c.startFunds);
+    happenings.clear();
+    for (int count : c.awards) performer.AwardGems(count);
+    engine->Run(3.0, 1.0f / 60);
+    EXPECT_EQ(services->store->GetFunds("coins"), c.funds);
+    EXPECT_EQ(services->store->GetPlayerDataInt("gems_earned"), c.earned);
+    const auto& tags = static_cast<platform::LoggingPushService&>(*services->push).Tags();
+    if (c.earned > 0)
+        EXPECT_EQ(tags.count("gems_earned") ? tags.at("gems_earned") : "", std::to_string(c.earned));
+    else
+        EXPECT_EQ(tags.count("gems_earned"), 0u);
+    std::vector<std::string> gemLines;
+    for (const auto& line : happenings)
+        if (line.rfind("[gems] ", 0) == 0) gemLines.push_back(line);
+    EXPECT_EQ(gemLines, c.gemLines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Awards, GemAwardTest,
+    ::testing::Values(
+        GemCase{"absent", Panel::Absent, 0, {5, 3}, 8, 8, {"[gems] +5 -> 5", "[gems] +3 -> 8"}},
+        GemCase{"closed", Panel::Closed, 0, {5, 3}, 8, 8, {"[gems] +5 -> 5", "[gems] +3 -> 8"}},
+        GemCase{"closedSpend", Panel::Closed, 3, {-5, 3}, 3, 3, {"[gems] -5 -> 0", "[gems] +3 -> 3"}},
+        GemCase{"absentSpend", Panel::Absent, 9, {-5}, 4, 0, {"[gems] -5 -> 4"}},
+        GemCase{"spendWhileFlying", Panel::Open, 2, {10, -5}, 7, 10, {"[gems] +10 -> 12", "[gems] -5 -> 7"}},
+        GemCase{"overspendWhileFlying", Panel::Open, 0, {3, -5, 2}, 2, 5,
+                {"[gems] +3 -> 3", "[gems] -5 -> 0", "[gems] +2 -> 2"}}),
+    [](const ::testing::TestParamInfo<GemCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

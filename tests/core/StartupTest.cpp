@@ -72,6 +72,20 @@ TEST_F(StartupTest, UnreadableStoredTimeIsWarnedAboutAndReinitialised) {
     EXPECT_EQ(Stored("LastReceiveDailyTime").DaysSinceEpoch(), LocalDateTime::Now().DaysSinceEpoch() - 10);
 }
 
+// A locale change between launches keeps both stored times (and so the daily bonus state).
+TEST_F(StartupTest, StoredTimesSurviveALocaleChange) {
+    prefs->SetInt("INSTALL_INIT", 1);
+    services->store->SetPlayerData("LastConnectTime", "1/2/2026 3:04:05 PM");
+    services->store->SetPlayerData("LastReceiveDailyTime", "1/1/2026 9:00:00 AM");
+    services->culture = platform::DateTimeCulture::EnGB();
+    auto* manager = LoadMenu();
+    EXPECT_EQ(manager->lastConnectTime, LocalDateTime::FromFields(2026, 1, 2, 15, 4, 5).value());
+    EXPECT_EQ(manager->LastReceiveDailyTime, LocalDateTime::FromFields(2026, 1, 1, 9, 0, 0).value());
+    EXPECT_EQ(services->store->GetPlayerDataString("LastReceiveDailyTime"), "1/1/2026 9:00:00 AM");
+    manager->OnApplicationQuit();  // written in the device culture from now on
+    EXPECT_TRUE(LocalDateTime::Parse(services->store->GetPlayerDataString("LastConnectTime"), services->culture));
+}
+
 TEST_F(StartupTest, SignInFailureIsOnlyLogged) {
     cloudEnabled = false;
     InstallServices();

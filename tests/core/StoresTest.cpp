@@ -42,10 +42,10 @@ TEST_F(CloudTest, GemChangeIsPersistedAndMirroredToTheCloudWhenSignedIn) {
     EXPECT_TRUE(log->Contains(" written"));
 
     // A new load reads back what was written.
-    cloud.saveString.clear();
+    cloud.loadedString = "stale";
     cloud.LoadFromCloud();
     Pump(*engine, [&] { return cloud.loadDataResult == 2; });
-    EXPECT_NE(cloud.saveString.find("\"coins\":7"), std::string::npos);
+    EXPECT_NE(cloud.loadedString.find("\"coins\":7"), std::string::npos);
     EXPECT_TRUE(log->Contains("Merging with existing game progress."));
 }
 
@@ -58,7 +58,7 @@ TEST_F(CloudTest, EmptyCloudCopyStillEndsTheLoad) {
     Pump(*engine, [&] { return cloud.loadDataResult == 2; });
     EXPECT_EQ(cloud.loadDataResult, 2);
     EXPECT_TRUE(log->Contains("No data saved to the cloud yet..."));
-    EXPECT_TRUE(cloud.saveString.empty());
+    EXPECT_TRUE(cloud.loadedString.empty());
 }
 
 using CoreStoreTest = lumi::testing::CoreFixture;

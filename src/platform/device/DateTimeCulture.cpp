@@ -11,6 +11,8 @@ DateTimeCulture DateTimeCulture::EnUS() { return DateTimeCulture("en-US", "M/d/y
 
 DateTimeCulture DateTimeCulture::EnGB() { return DateTimeCulture("en-GB", "dd/MM/yyyy HH:mm:ss", "HH:mm"); }
 
+std::vector<DateTimeCulture> DateTimeCulture::Known() { return {EnUS(), EnGB()}; }
+
 DateTimeCulture DateTimeCulture::FromLocaleName(std::string_view localeName) {
     std::string_view base = localeName.substr(0, localeName.find_first_of(".@"));
     if (base == "en_GB" || base == "en_IE") {

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lumi::platform {
 
@@ -15,6 +16,8 @@ class DateTimeCulture {
 public:
     static DateTimeCulture EnUS();
     static DateTimeCulture EnGB();
+    // Every culture this build knows, the default first.
+    static std::vector<DateTimeCulture> Known();
 
     // From a POSIX locale name such as "en_GB.UTF-8" or "en_US@euro".
     static DateTimeCulture FromLocaleName(std::string_view localeName);

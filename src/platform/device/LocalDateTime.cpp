@@ -205,12 +205,14 @@ std::optional<LocalDateTime> LocalDateTime::ParseStored(std::string_view key, st
     if (text.empty()) {
         return std::nullopt;
     }
-    auto parsed = Parse(text, culture);
-    if (!parsed) {
-        engine::Log::Warning("Stored date-time \"" + std::string(key) + "\" does not parse as " + culture.Name() +
-                             ": \"" + std::string(text) + "\"; treating it as absent");
-    }
-    return parsed;
+    if (auto parsed = Parse(text, culture)) return parsed;
+    // Written under another locale (the device's language changed since): still the same time.
+    for (const DateTimeCulture& other : DateTimeCulture::Known())
+        if (other.Name() != culture.Name())
+            if (auto parsed = Parse(text, other)) return parsed;
+    engine::Log::Warning("Stored date-time \"" + std::string(key) + "\" does not parse as " + culture.Name() +
+                         " or any other known culture: \"" + std::string(text) + "\"; treating it as absent");
+    return std::nullopt;
 }
 
 LocalDateTime LocalDateTime::AddDays(int days) const { return AddSeconds(static_cast<std::int64_t>(days) * 86400); }

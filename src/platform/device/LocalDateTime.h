@@ -31,8 +31,10 @@ public:
     std::string FormatShortTime(const DateTimeCulture& culture) const;
     // The exact inverse of Format; nullopt for any text that does not match the pattern.
     static std::optional<LocalDateTime> Parse(std::string_view text, const DateTimeCulture& culture);
-    // Parse for a stored key: an empty text is absent; a text that does not parse is logged
-    // as a warning that quotes it (so it is not lost) and is then treated as absent.
+    // Parse for a stored key: the device culture first, then the other known cultures (the
+    // text may have been written under another locale). An empty text is absent; a text that
+    // parses in none is logged as a warning that quotes it (so it is not lost) and is then
+    // treated as absent.
     static std::optional<LocalDateTime> ParseStored(std::string_view key, std::string_view text,
                                                     const DateTimeCulture& culture);
 

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <optional>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -95,25 +96,27 @@ json PlayerDataStore::FreshDocument() {
     return document;
 }
 
+std::optional<json> PlayerDataStore::ParseDocument(std::string_view text) {
+    json parsed = json::parse(text, nullptr, false);
+    if (!parsed.is_object()) return std::nullopt;
+    for (std::string_view section : kSections) {
+        if (!parsed.contains(section)) {
+            parsed[std::string(section)] = json::object();
+        } else if (!parsed[std::string(section)].is_object()) {
+            return std::nullopt;
+        }
+    }
+    return parsed;
+}
+
 void PlayerDataStore::Load() {
     std::string text = prefs_.GetString(kDataKey, "");
     if (text.empty()) {
+        startedFresh_ = true;
         return;
     }
-    json parsed = json::parse(text, nullptr, false);
-    bool valid = parsed.is_object();
-    for (std::string_view section : kSections) {
-        if (valid && parsed.contains(section) && !parsed[std::string(section)].is_object()) {
-            valid = false;
-        }
-    }
-    if (valid) {
-        for (std::string_view section : kSections) {
-            if (!parsed.contains(section)) {
-                parsed[std::string(section)] = json::object();
-            }
-        }
-        *document_ = std::move(parsed);
+    if (auto parsed = ParseDocument(text)) {
+        *document_ = std::move(*parsed);
         return;
     }
 
@@ -131,6 +134,7 @@ void PlayerDataStore::Load() {
     }
     Log::Error("Player data under \"data\" is not a valid document; kept it aside under \"" + asideKey +
                "\" and started a fresh document");
+    startedFresh_ = true;
     prefs_.SetString(kDataKey, document_->dump());
     prefs_.Save();
 }
@@ -323,7 +327,19 @@ void PlayerDataStore::SetDeselected(std::string_view itemId) {
 
 void PlayerDataStore::Save(std::string_view key) { Persist(key); }
 
-void PlayerDataStore::CloudRestore() {}
+bool PlayerDataStore::CloudRestore(std::string_view cloudText) {
+    if (!startedFresh_ || cloudText.empty()) return false;
+    auto parsed = ParseDocument(cloudText);
+    if (!parsed) {
+        Log::Warning("The cloud copy of the player data is not a valid document; kept the local one");
+        return false;
+    }
+    *document_ = std::move(*parsed);
+    startedFresh_ = false;
+    Log::Message("Restored the player data from the cloud copy");
+    Persist({});
+    return true;
+}
 
 int PlayerDataStore::SubscribeDataChanged(std::function<void(const std::string& key)> listener) {
     int token = nextToken_++;

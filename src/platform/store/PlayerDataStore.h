@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -81,9 +82,10 @@ public:
 
     // Persists the document now and raises data-changed with `key` (which may be empty).
     void Save(std::string_view key = {});
-    // First launch after the cloud load: the cloud text stays with the cloud component and the
-    // local document is left as it is, so this only marks the hand-over point.
-    void CloudRestore();
+    // First launch after the cloud load. When this installation had no document of its own
+    // (none stored, or a damaged one kept aside), a valid cloud text becomes the document and
+    // is persisted; otherwise the local document stays as it is. Returns whether it was taken.
+    bool CloudRestore(std::string_view cloudText);
 
     // Memory only: changes stay in memory (no prefs write, no cloud mirror); data-changed is
     // still raised so displays follow.
@@ -104,6 +106,8 @@ public:
 
 private:
     static nlohmann::json FreshDocument();
+    // A JSON object whose sections (those present) are objects, with the missing ones added.
+    static std::optional<nlohmann::json> ParseDocument(std::string_view text);
     void Load();
     const nlohmann::json* Find(std::string_view section, std::string_view key) const;
     nlohmann::json& Section(std::string_view section);
@@ -113,6 +117,7 @@ private:
     // Held by pointer so that this header needs only json_fwd.hpp.
     std::unique_ptr<nlohmann::json> document_;
     bool memoryOnly_ = false;
+    bool startedFresh_ = false;  // no document of its own when opened
     int nextToken_ = 1;
     std::vector<std::pair<int, std::function<void(const std::string&)>>> listeners_;
 };

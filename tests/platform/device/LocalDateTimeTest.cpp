@@ -76,17 +76,33 @@ TEST(LocalDateTime, TextsThatDoNotMatchThePatternDoNotParse) {
     }
 }
 
-TEST(LocalDateTime, AStoredTextThatDoesNotParseIsLoggedAndTreatedAsAbsent) {
+// A stored text is read in the device culture, then in the other known ones (it was written
+// before the locale changed); only a text that none reads is warned about and absent.
+TEST(LocalDateTime, AStoredTextIsReadInAnyKnownCultureElseLoggedAndAbsent) {
     auto sink = std::make_shared<CaptureLogSink>();
     Log::AddSink(sink);
     const DateTimeCulture us = DateTimeCulture::EnUS();
-    EXPECT_EQ(LocalDateTime::ParseStored("LastConnectTime", "", us), std::nullopt);
-    EXPECT_EQ(sink->Lines().size(), 0u);
-    EXPECT_EQ(LocalDateTime::ParseStored("LastConnectTime", "23/12/2026 00:05:09", us), std::nullopt);
-    EXPECT_EQ(sink->Count(LogLevel::Warning, "\"LastConnectTime\""), 1);
-    EXPECT_EQ(sink->Count(LogLevel::Warning, "\"23/12/2026 00:05:09\""), 1);
-    EXPECT_EQ(LocalDateTime::ParseStored("LastConnectTime", "12/23/2026 12:05:09 AM", us),
-              At(2026, 12, 23, 0, 5, 9));
+    const DateTimeCulture gb = DateTimeCulture::EnGB();
+    const auto midnight = At(2026, 12, 23, 0, 5, 9);
+    const struct {
+        const char* text;
+        const DateTimeCulture* device;
+        std::optional<LocalDateTime> expected;
+        int warnings;
+    } cases[] = {
+        {"", &us, std::nullopt, 0},
+        {"12/23/2026 12:05:09 AM", &us, midnight, 0},
+        {"23/12/2026 00:05:09", &us, midnight, 0},     // written under en-GB
+        {"12/23/2026 12:05:09 AM", &gb, midnight, 0},  // written under en-US
+        {"31.12.2025 23:00", &gb, std::nullopt, 1},
+    };
+    for (const auto& c : cases) {
+        sink->Clear();
+        EXPECT_EQ(LocalDateTime::ParseStored("LastConnectTime", c.text, *c.device), c.expected)
+            << c.text << " on " << c.device->Name();
+        EXPECT_EQ(sink->Count(LogLevel::Warning, "\"LastConnectTime\""), c.warnings) << c.text;
+        EXPECT_EQ(sink->Count(LogLevel::Warning, "\"" + std::string(c.text) + "\""), c.warnings) << c.text;
+    }
     Log::RemoveSink(sink);
 }
 

@@ -305,15 +305,44 @@ TEST_F(PlayerDataStoreTest, OlderDocumentsMissingASectionStillLoad) {
     EXPECT_TRUE(AsideKeys().empty());
 }
 
-TEST_F(PlayerDataStoreTest, CloudRestoreLeavesTheLocalDocumentAsItIs) {
-    PlayerDataStore store(prefs);
-    store.IncreaseFunds("coins", 8);
-    std::string before = prefs.GetString("data");
-    int writes = prefs.writeCount;
-    store.CloudRestore();
-    EXPECT_EQ(store.GetFunds("coins"), 8);
-    EXPECT_EQ(prefs.GetString("data"), before);
-    EXPECT_EQ(prefs.writeCount, writes);
+// A new installation takes a valid cloud copy as its document; one with a document of its
+// own, or a cloud text that is not a document, keeps what it has.
+TEST_F(PlayerDataStoreTest, CloudRestoreTakesTheCloudCopyOnlyForANewInstallation) {
+    const std::string cloud13 = "{\"Currency\":{\"coins\":13},\"Player\":{\"ReceiveDailyIndex\":2}}";
+    struct Case {
+        const char* name;
+        const char* stored;  // "data" before the store opens; nullptr: none
+        std::string cloud;
+        bool taken;
+        int coins;
+    };
+    const Case cases[] = {
+        {"new installation", nullptr, cloud13, true, 13},
+        {"damaged local document", "{not json", cloud13, true, 13},
+        {"own document", "{\"Currency\":{\"coins\":2}}", cloud13, false, 2},
+        {"cloud text not a document", nullptr, "[1,2]", false, 0},
+        {"cloud empty", nullptr, "", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryDevicePrefs local;
+        if (c.stored) local.SetString("data", c.stored);
+        PlayerDataStore store(local);
+        std::string mirrored;
+        store.cloudMirror = [&](const std::string& text) { mirrored = text; };
+        store.SetPlayerData("LastConnectTime", "12/23/2026 6:05:09 AM");  // written before the load ends
+        std::string before = local.GetString("data");
+        EXPECT_EQ(store.CloudRestore(c.cloud), c.taken);
+        EXPECT_EQ(store.GetFunds("coins"), c.coins);
+        EXPECT_EQ(PlayerDataStore(local).GetFunds("coins"), c.coins);  // persisted
+        if (c.taken) {
+            EXPECT_EQ(store.GetPlayerDataInt("ReceiveDailyIndex"), 2);
+            EXPECT_NE(mirrored.find("\"coins\":13"), std::string::npos);
+            EXPECT_FALSE(store.CloudRestore(c.cloud));  // once per installation
+        } else {
+            EXPECT_EQ(local.GetString("data"), before);
+        }
+    }
 }
 
 // Against a real prefs file: what one launch writes, the next launch reads.
