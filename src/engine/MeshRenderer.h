@@ -1,0 +1,21 @@
+#pragma once
+
+#include "engine/Component.h"
+#include "engine/Mesh.h"
+
+#include <glm/vec4.hpp>
+
+#include <memory>
+
+namespace lumi::engine {
+
+// Draws a mesh at its object's transform. The renderer finds every enabled MeshRenderer of the
+// active scene whose object is active in the hierarchy.
+class MeshRenderer : public Component {
+public:
+    std::shared_ptr<const Mesh> mesh;
+    glm::vec4 color{1.0f};  // multiplied with the mesh's vertex colours
+    bool castShadows = true;
+};
+
+}  // namespace lumi::engine
