@@ -40,6 +40,7 @@ GameObject* MakeEntry(RectTransform& content, bool isResponse) {
     if (isResponse) {
         entry->responsePos = Place("ThumbsUp", row, {420, -30}, {40, 40})->gameObject()->AddComponent<Button>();
         entry->responseNeg = Place("ThumbsDown", row, {470, -30}, {40, 40})->gameObject()->AddComponent<Button>();
+        entry->ConnectButtons();
     }
     return row->gameObject();
 }

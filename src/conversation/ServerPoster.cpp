@@ -1,8 +1,10 @@
 #include "conversation/ServerPoster.h"
 
+#include "conversation/ChatEvents.h"
 #include "conversation/ChatScriptManager.h"
 #include "conversation/ServerCalls.h"
 #include "conversation/UIChatController.h"
+#include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Waits.h"
 #include "platform/net/HttpClient.h"
@@ -18,8 +20,8 @@ using platform::HttpRequest;
 using platform::HttpResponse;
 
 namespace {
-void ShowReconnecting(bool show) {
-    if (auto* panel = UIChatController::instance()) panel->ShowReconnectingMessage(show);
+void ShowReconnecting(bool show, bool cancelled = false) {
+    if (auto* panel = UIChatController::instance()) panel->ShowReconnectingMessage(show, cancelled);
 }
 }  // namespace
 
@@ -32,14 +34,15 @@ engine::Routine ServerPoster::Send(std::string text) {
         HttpRequest post;
         post.method = HttpMethod::Post;
         post.url = client_.connectedIPAddress + "ui.php";
-        post.body = "user=" + HttpClient::EscapeDataString(client_.username) +
-                    "&send=" + HttpClient::EscapeDataString(client_.bot) +
-                    "&message=" + HttpClient::EscapeDataString(text);
+        post.body = Body(text);
         post.timeoutMs = client_.postTimeoutMs;
         HttpResponse response = co_await http.Send(post);
         const PostOutcome outcome = TakePostResponse(response);
         if (outcome == PostOutcome::Ran) break;
-        if (outcome == PostOutcome::Dropped) co_return;
+        if (outcome == PostOutcome::Dropped) {  // a reply that cannot be run, or a refusal
+            ShowReconnecting(false);
+            co_return;
+        }
 
         ShowReconnecting(true);
         bool found = false;
@@ -58,11 +61,30 @@ engine::Routine ServerPoster::Send(std::string text) {
         }
         co_await engine::NextFrame();
     }
-    ShowReconnecting(false);
+    ShowReconnecting(false, client_.cancelReconnecting);
     co_await engine::NextFrame();
 }
 
+std::string ServerPoster::Body(const std::string& text) const {
+    return "user=" + HttpClient::EscapeDataString(client_.username) + "&send=" +
+           HttpClient::EscapeDataString(client_.bot) + "&message=" + HttpClient::EscapeDataString(text);
+}
+
+std::size_t ServerPoster::LongestMessage() const {
+    const std::size_t frame = Body("").size();
+    return frame < ChatScriptManager::kMaxFormBytes ? ChatScriptManager::kMaxFormBytes - frame : 0;
+}
+
 ServerPoster::PostOutcome ServerPoster::TakePostResponse(const HttpResponse& response) {
+    // The server answered and refused this message: another server, or the same one again,
+    // would refuse it too.
+    if (response.ok && response.status >= 400 && response.status < 500) {
+        Log::Error(ServerCalls::WebError(response) + "; the message is dropped");
+        engine::Engine::Current().Events().Raise(ConversationNotice{
+            response.status == 413 ? std::string("message too long")
+                                   : "the server refused the message (" + std::to_string(response.status) + ")"});
+        return PostOutcome::Dropped;
+    }
     if (!response.Succeeded()) {
         Log::Error(ServerCalls::WebError(response));
         return PostOutcome::Failed;

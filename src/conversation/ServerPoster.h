@@ -14,7 +14,8 @@ class ChatScriptManager;
 
 // Posts each utterance to "ui.php" and hands the reply to the client to run; when a post
 // fails it shows the reconnecting notice and probes the server list until one answers (or the
-// user cancels), then posts again. Its routines run on the client's component.
+// user cancels), then posts again. A 4xx answer is a refusal of that message, not a lost
+// server: it is logged, noticed and the message dropped. Its routines run on the client's component.
 class ServerPoster {
 public:
     explicit ServerPoster(ChatScriptManager& client) : client_(client) {}
@@ -24,6 +25,10 @@ public:
     engine::RoutineOf<bool> FindAvailableServer();
     // Send routines still running (posting or reconnecting).
     int Pending() const { return pending_; }
+    // The form posted for `text`.
+    std::string Body(const std::string& text) const;
+    // The most bytes of escaped message that fit in the server's form limit.
+    std::size_t LongestMessage() const;
 
 private:
     enum class PostOutcome {

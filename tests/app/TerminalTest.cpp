@@ -1,6 +1,7 @@
 #include "app/LumiApp.h"
 #include "app/TerminalCommands.h"
 #include "app/TerminalFrontEnd.h"
+#include "conversation/ChatScriptManager.h"
 #include "core/ApplicationManager.h"
 #include "engine/Scene.h"
 #include "support/TempDir.h"
@@ -85,8 +86,43 @@ TEST_F(TerminalTest, GreetingRepliesHouseAndEveryKindOfHappeningInReplyOrder) {
 
     terminal->HandleLine("/walk 2 1");
     EXPECT_TRUE(Printed("[walk] 2 1")) << output.str();
+    ASSERT_TRUE(StepUntil([&] { return Printed("[walk] arrived "); })) << output.str();
+    terminal->HandleLine("/walk 1e9 -1e9");
+    EXPECT_TRUE(Printed("[notice] walking to the nearest reachable point ")) << output.str();
+
+    // The thumbs of her last reply, and the avatar variables, go over the raw channel; each
+    // says so once the exchange is over.
+    terminal->HandleLine("/good");
+    ASSERT_TRUE(StepUntil([&] { return Printed("[notice] feedback sent"); })) << output.str();
+    terminal->HandleLine("/vars");
+    ASSERT_TRUE(StepUntil([&] { return Printed("[notice] variables sent"); })) << output.str();
+    EXPECT_LT(Where("[notice] sending {clothing_top: "), Where("[notice] variables sent"));
     terminal->HandleLine("/nonsense");
     EXPECT_TRUE(Printed("[notice] unknown command /nonsense"));
+}
+
+TEST_F(TerminalTest, PlayBeforeTheHouseHasLoadedEntersOnceItIs) {
+    terminal->HandleLine("/play");
+    EXPECT_TRUE(Printed("[notice] the house is loading…\n")) << output.str();
+    ASSERT_TRUE(StepUntil([&] { return Printed("[scene] U_ElfHouse"); })) << output.str();
+    terminal->HandleLine("/play");
+    EXPECT_TRUE(Printed("[notice] already in the house"));
+}
+
+// The embedded server takes the longest line the app posts; one more character is refused
+// before it is posted.
+TEST_F(TerminalTest, TheLongestLineIsAnsweredALongerOneRefused) {
+    ASSERT_TRUE(StepUntil([&] { return Printed("[chat] Lumi: "); })) << output.str();
+    const std::string longest(app->Engine().FindObjectOfType<ChatScriptManager>()->LongestMessage(), 'a');
+    terminal->HandleLine(longest + "a");
+    EXPECT_TRUE(Printed("[notice] message too long\n"));
+    EXPECT_FALSE(Printed("[chat] You: a"));
+    terminal->HandleLine(longest);
+    ASSERT_TRUE(StepUntil([&] {
+        auto you = Where("[chat] You: " + longest + "\n");
+        return you != std::string::npos && Where("[chat] Lumi: ", you) != std::string::npos;
+    })) << output.str().substr(0, 2000);
+    EXPECT_FALSE(Printed("[notice] reconnecting"));
 }
 
 }  // namespace

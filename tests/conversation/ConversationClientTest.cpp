@@ -1,14 +1,19 @@
+#include "conversation/ChatMessageController.h"
 #include "conversation/ConversationFixture.h"
+#include "conversation/VariableManager.h"
 #include "core/ApplicationManager.h"
 #include "engine/GameObject.h"
 #include "platform/net/RawPeer.h"
 #include "platform/store/PlayerDataStore.h"
+
+#include <gmock/gmock.h>
 
 #include <optional>
 
 using namespace lumi;
 using lumi::platform::testing::LoopbackHttpServer;
 using lumi::platform::testing::RawPeer;
+using ::testing::ElementsAre;
 
 namespace {
 
@@ -106,7 +111,8 @@ TEST_F(ConversationClientTest, CancelEndsReconnectingAndDropsTheUtterance) {
     ASSERT_TRUE(StepUntil([&] { return HasLine("[notice] reconnecting"); }));
     chat->CancelReconnecting();
     ASSERT_TRUE(StepUntil([&] { return client->PendingSends() == 0; }));
-    EXPECT_TRUE(HasLine("[notice] reconnected"));
+    EXPECT_TRUE(HasLine("[notice] reconnecting cancelled"));
+    EXPECT_FALSE(HasLine("[notice] reconnected")) << "the server is still down";
     EXPECT_FALSE(chat->ReconnectingPanel->activeSelf());
 }
 
@@ -158,15 +164,98 @@ TEST_F(ConversationClientTest, RawMessageIsUserNulBotNulDataNul) {
     EXPECT_TRUE(log->Contains("Trying socket connection"));
 }
 
-TEST_F(ConversationClientTest, FeedbackLinesNameTheDevice) {
-    std::string received;
-    RawPeer peer([&](int fd) { received = RawPeer::ReadMessage(fd); });
+TEST_F(ConversationClientTest, ThumbsOfAReplySendFeedbackNamingTheDevice) {
     LoadMenu({"http://127.0.0.1:9/"});
-    client->port = peer.port;
-    client->SendNegativeFeedback();
-    ASSERT_TRUE(StepUntil([&] { return !received.empty(); }));
-    peer.Join();
-    EXPECT_EQ(received, std::string("U\0Milo\0:log U BADFB\0", 20));
+    chat->BotResponse("How nice");
+    auto* entry = chat->logQueue.back()->GetComponent<ChatMessageController>();
+    struct Case {
+        engine::Button* thumb;
+        std::string message;
+    };
+    const Case cases[] = {{entry->responseNeg.Get(), std::string("U\0Milo\0:log U BADFB\0", 20)},
+                          {entry->responsePos.Get(), std::string("U\0Milo\0:log U GOODFB\0", 21)}};
+    for (const Case& c : cases) {
+        std::string received;
+        RawPeer peer([&](int fd) { received = RawPeer::ReadMessage(fd); });
+        client->port = peer.port;
+        happenings.clear();
+        ASSERT_TRUE(c.thumb->Click());
+        ASSERT_TRUE(StepUntil([&] { return HasLine("[notice] feedback sent"); }));
+        peer.Join();
+        EXPECT_EQ(received, c.message);
+    }
+}
+
+// The raw messages say whether they went, once the exchange is over.
+TEST_F(ConversationClientTest, RawMessageToNoListenerSaysWhyItWasNotSent) {
+    LoadMenu({"http://127.0.0.1:9/"});
+    client->port = 9;  // nothing listens there
+    engine->FindObjectOfType<VariableManager>()->PostValues();
+    EXPECT_TRUE(happenings.empty()) << "nothing is said before the exchange";
+    ASSERT_TRUE(StepUntil([&] { return !happenings.empty(); }));
+    ASSERT_EQ(happenings.size(), 1u);
+    EXPECT_EQ(happenings[0].rfind("[notice] variables not sent: ", 0), 0u) << happenings[0];
+}
+
+// A refusal is the server's answer, not a lost connection: it is said once and the message
+// dropped, and the next message is posted as usual.
+TEST_F(ConversationClientTest, ARefusedPostIsDroppedWithANoticeNotRetried) {
+    struct Case {
+        int status;
+        const char* notice;
+    };
+    const Case cases[] = {{413, "[notice] message too long"},
+                          {400, "[notice] the server refused the message (400)"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        LoopbackHttpServer server;
+        int posts = 0;
+        server.server.Post("/ui.php", [&](const httplib::Request&, httplib::Response& r) {
+            std::lock_guard guard(lock);
+            ++posts;
+            r.status = c.status;
+        });
+        server.server.Get("/", [](const httplib::Request&, httplib::Response& r) { r.status = 200; });
+        server.server.set_keep_alive_max_count(1);
+        server.Start();
+        if (!client) LoadMenu({server.Url("/")});
+        client->ipAddressList = {server.Url("/")};
+        client->connectedIPAddress = server.Url("/");
+        happenings.clear();
+        client->SendTextToURL("x");
+        ASSERT_TRUE(StepUntil([&] { return client->PendingSends() == 0; }));
+        engine->Run(0.5, 1.0f / 60);
+        std::lock_guard guard(lock);
+        EXPECT_EQ(posts, 1);
+        EXPECT_THAT(happenings, ElementsAre(c.notice));
+        EXPECT_TRUE(log->Contains("(" + std::to_string(c.status) + ")"));
+    }
+}
+
+// The server's form takes 8 KiB; the panel refuses a longer post before it is made, and keeps
+// the text. A blank is posted as "%20", three bytes.
+TEST_F(ConversationClientTest, ALineLongerThanTheServerTakesIsRefusedBeforePosting) {
+    LoopbackHttpServer server;
+    Serve(server);
+    LoadMenu({server.Url("/")});
+    const std::size_t frame = std::string("user=U&send=Milo&message=").size();
+    ASSERT_EQ(client->LongestMessage(), ChatScriptManager::kMaxFormBytes - frame);
+    const std::string longest(ChatScriptManager::kMaxFormBytes - frame - 3, 'a');
+    for (const std::string& tooLong : {longest + "aaaa", longest + "a "}) {
+        happenings.clear();
+        chat->sendField->SetTextWithoutNotify(tooLong);
+        chat->ButtonSend();
+        EXPECT_THAT(happenings, ElementsAre("[notice] message too long"));
+        EXPECT_EQ(chat->sendField->text(), tooLong) << "nothing typed is lost";
+    }
+    EXPECT_TRUE(chat->logQueue.empty());
+    happenings.clear();
+    chat->sendField->SetTextWithoutNotify(longest + "aaa");
+    chat->ButtonSend();
+    ASSERT_TRUE(StepUntil([&] { return BodyCount() == 1 && client->PendingSends() == 0; }));
+    EXPECT_FALSE(HasLine("[notice] message too long"));
+    std::lock_guard guard(lock);
+    EXPECT_EQ(bodies[0].size(), ChatScriptManager::kMaxFormBytes);
 }
 
 TEST_F(ConversationClientTest, NoServerAddressLogsOnceAndStaysIdle) {
