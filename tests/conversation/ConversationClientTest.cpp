@@ -138,7 +138,8 @@ TEST_F(ConversationClientTest, MenuRepliesRunInSimpleModeTheirGemsStillCount) {
     LoadMenu({"http://127.0.0.1:9/"});
     client->isTestigMode = false;  // the scene alone decides simple mode now
     ASSERT_TRUE(client->Parse("Hi AAA: wave 1 :AAA GGG: 7 :GGG :XXX: Bonjour ###:bonjour:### :XXX:"));
-    ASSERT_TRUE(StepUntil([&] { return services->store->GetFunds("coins") == 7 && client->RunningReplies() == 0; }));
+    ASSERT_TRUE(StepUntil([&] { return client->RunningReplies() == 0 && chat->FlyingGems() == 0; }));
+    EXPECT_EQ(services->store->GetFunds("coins"), 7);
     EXPECT_TRUE(HasLine("[chat] Lumi: Bonjour  "));
     EXPECT_TRUE(HasLine("[gems] +7 -> 7"));
     EXPECT_EQ(ChatScriptManager::receiveChatLog().back(), "Bonjour  ");
