@@ -39,6 +39,7 @@ void MenuSceneBuilder::operator()(engine::SceneBuildSteps& steps) const {
         client->port = settings.port;
         client->EventIPAddr = settings.EventIPAddr;
         client->performer = settings.performer;
+        client->postTimeoutMs = settings.postTimeoutMs;
         client->uiProgressImage = progressImage;
         client->uiProgressButton = play;
         clientObject->AddComponent<VariableManager>();

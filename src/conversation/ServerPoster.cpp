@@ -9,6 +9,7 @@
 #include "engine/Waits.h"
 #include "platform/net/HttpClient.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace lumi {
@@ -29,16 +30,21 @@ engine::Routine ServerPoster::Send(std::string text) {
     RunningCount running(pending_);
     auto& http = ServerCalls::Http();
     client_.cancelReconnecting = false;
-    for (;;) {
+    const std::string rid = NewRid();
+    for (bool retry = false;; retry = true) {
+        if (retry) co_await Pause(NextBackoff());
         if (client_.cancelReconnecting) break;
         HttpRequest post;
         post.method = HttpMethod::Post;
         post.url = client_.connectedIPAddress + "ui.php";
-        post.body = Body(text);
+        post.body = Body(text, rid);
         post.timeoutMs = client_.postTimeoutMs;
         HttpResponse response = co_await http.Send(post);
         const PostOutcome outcome = TakePostResponse(response);
-        if (outcome == PostOutcome::Ran) break;
+        if (outcome == PostOutcome::Ran) {
+            ResetBackoff();
+            break;
+        }
         if (outcome == PostOutcome::Dropped) {  // a reply that cannot be run, or a refusal
             ShowReconnecting(false);
             co_return;
@@ -57,17 +63,40 @@ engine::Routine ServerPoster::Send(std::string text) {
                 }
                 co_await engine::NextFrame();
             }
-            co_await engine::NextFrame();
+            if (!found) co_await Pause(NextBackoff());
         }
-        co_await engine::NextFrame();
     }
     ShowReconnecting(false, client_.cancelReconnecting);
     co_await engine::NextFrame();
 }
 
-std::string ServerPoster::Body(const std::string& text) const {
+std::string ServerPoster::Body(const std::string& text, const std::string& rid) const {
     return "user=" + HttpClient::EscapeDataString(client_.username) + "&send=" +
-           HttpClient::EscapeDataString(client_.bot) + "&message=" + HttpClient::EscapeDataString(text);
+           HttpClient::EscapeDataString(client_.bot) + "&message=" + HttpClient::EscapeDataString(text) + "&rid=" + rid;
+}
+
+std::string ServerPoster::NewRid() {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string rid(kRidLength, '0');
+    std::uint64_t bits = random_();
+    for (char& c : rid) {
+        c = kDigits[bits & 0xF];
+        bits >>= 4;
+    }
+    return rid;
+}
+
+double ServerPoster::NextBackoff() {
+    backoff_ = backoff_ <= 0.0 ? kFirstBackoffSeconds : std::min(backoff_ * 2.0, kLongestBackoffSeconds);
+    // Between half and all of it, so many clients that failed together do not retry together.
+    std::uniform_real_distribution<double> jitter(0.5, 1.0);
+    return backoff_ * jitter(random_);
+}
+
+engine::Routine ServerPoster::Pause(double seconds) {
+    auto& engine = engine::Engine::Current();
+    const double until = engine.Time().realtimeSinceStartup + seconds;
+    while (!client_.cancelReconnecting && engine.Time().realtimeSinceStartup < until) co_await engine::NextFrame();
 }
 
 std::size_t ServerPoster::LongestMessage() const {
@@ -89,12 +118,17 @@ ServerPoster::PostOutcome ServerPoster::TakePostResponse(const HttpResponse& res
         Log::Error(ServerCalls::WebError(response));
         return PostOutcome::Failed;
     }
+    // An answer that cannot be run is not a lost server: posting again would run the turn twice.
+    const auto unreadable = [] {
+        engine::Engine::Current().Events().Raise(ConversationNotice{"Lumi's answer could not be read"});
+        return PostOutcome::Dropped;
+    };
     if (response.truncated) {
         Log::Error("Reply from the server is larger than 1 MiB; it is dropped");
-        return PostOutcome::Dropped;
+        return unreadable();
     }
     Log::Message("Response From Server - " + response.body);
-    return client_.Parse(response.body) ? PostOutcome::Ran : PostOutcome::Dropped;
+    return client_.Parse(response.body) ? PostOutcome::Ran : unreadable();
 }
 
 engine::RoutineOf<bool> ServerPoster::Probe(std::string address) {

@@ -1,5 +1,6 @@
 #include "conversation/ChatMessageController.h"
 #include "conversation/ConversationFixture.h"
+#include "conversation/ServerPoster.h"
 #include "conversation/VariableManager.h"
 #include "core/ApplicationManager.h"
 #include "engine/GameObject.h"
@@ -8,7 +9,11 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <atomic>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 using namespace lumi;
 using lumi::platform::testing::LoopbackHttpServer;
@@ -26,7 +31,7 @@ TEST_F(ConversationClientTest, GreetingTurnIsPostedTwoSecondsAfterTheFirstFrame)
     engine->Run(1.9, 1.0f / 60);
     EXPECT_EQ(BodyCount(), 0u);
     ASSERT_TRUE(StepUntil([&] { return BodyCount() == 1; }));
-    EXPECT_EQ(bodies[0], "user=U&send=Milo&message=");
+    EXPECT_THAT(bodies[0], ::testing::MatchesRegex("user=U&send=Milo&message=&rid=[0-9a-f]{16}"));
     ASSERT_TRUE(StepUntil([&] { return HasLine("[chat] Lumi: Hello there ") || log->Contains("Response From Server - "); }));
     EXPECT_TRUE(log->Contains("Response From Server - Hello there"));
 }
@@ -45,7 +50,7 @@ TEST_F(ConversationClientTest, TypedTextIsCleanedLoggedAndPostedWithBlanksEscape
     EXPECT_TRUE(chat->sendField->text().empty());
     ASSERT_TRUE(StepUntil([&] { return BodyCount() >= 1; }));
     std::lock_guard guard(lock);
-    EXPECT_EQ(bodies.back(), "user=U&send=Milo&message=a%20va%20how%20are%20you");
+    EXPECT_THAT(bodies.back(), ::testing::MatchesRegex("user=U&send=Milo&message=a%20va%20how%20are%20you&rid=[0-9a-f]{16}"));
 }
 
 TEST_F(ConversationClientTest, SlowReplyIsATimeOutThatStartsReconnecting) {
@@ -76,7 +81,7 @@ TEST_F(ConversationClientTest, FailsOverToTheSecondServerAndPostsTheSameTextAgai
     client->SendTextToURL("are you there");
     ASSERT_TRUE(StepUntil([&] { return BodyCount() == 1 && client->PendingSends() == 0; }));
     EXPECT_EQ(client->connectedIPAddress, up.Url("/"));
-    EXPECT_EQ(bodies[0], "user=U&send=Milo&message=are%20you%20there");
+    EXPECT_THAT(bodies[0], ::testing::MatchesRegex("user=U&send=Milo&message=are%20you%20there&rid=[0-9a-f]{16}"));
     EXPECT_TRUE(log->Contains("(500)"));
 }
 
@@ -105,6 +110,83 @@ TEST_F(ConversationClientTest, FindAvailableServerTellsWhetherAnyAnswers) {
     EXPECT_FALSE(*finder->found);
 }
 
+// A server that fails every post and every probe is asked less and less often.
+TEST_F(ConversationClientTest, RetriesAndProbesBackOffAgainstAFailingServer) {
+    std::atomic<int> posts{0}, probes{0};
+    LoopbackHttpServer down;
+    down.server.Post("/ui.php", [&](const httplib::Request&, httplib::Response& r) {
+        ++posts;
+        r.status = 500;
+    });
+    down.server.Get("/", [&](const httplib::Request&, httplib::Response& r) {
+        ++probes;
+        r.status = 503;
+    });
+    down.server.set_keep_alive_max_count(1);
+    down.Start();
+    LoadMenu({down.Url("/")});
+    client->SendTextToURL("anyone");
+    // 20 s: back-off from 0.5 s doubling (half to all of each wait) allows at most 7 rounds;
+    // without it there would be one a frame or two.
+    const double end = engine->Time().realtimeSinceStartup + 20.0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (engine->Time().realtimeSinceStartup < end && std::chrono::steady_clock::now() < deadline) {
+        engine->Step(1.0f / 60);
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(posts.load(), 1);
+    EXPECT_GE(probes.load(), 1);
+    EXPECT_LE(probes.load(), 7);
+    client->cancelReconnecting = true;
+    ASSERT_TRUE(StepUntil([&] { return client->PendingSends() == 0; }));
+}
+
+TEST_F(ConversationClientTest, BackOffDoublesWithJitterUpToThirtySecondsAndStartsOverAfterSuccess) {
+    LoadMenu({"http://127.0.0.1:9/"});
+    ServerPoster poster(*client);
+    for (int round = 0; round < 2; ++round) {
+        double full = ServerPoster::kFirstBackoffSeconds;
+        for (int i = 0; i < 10; ++i) {
+            const double wait = poster.NextBackoff();
+            EXPECT_GE(wait, full / 2) << i;
+            EXPECT_LE(wait, full) << i;
+            full = std::min(full * 2, ServerPoster::kLongestBackoffSeconds);
+        }
+        poster.ResetBackoff();  // a post went through
+    }
+}
+
+// A post that fails is posted again with the same request id: a server can tell it is a repeat.
+TEST_F(ConversationClientTest, ARepostCarriesTheSameRequestId) {
+    std::mutex m;
+    std::vector<std::string> seen;
+    LoopbackHttpServer flaky;
+    flaky.server.Post("/ui.php", [&](const httplib::Request& request, httplib::Response& r) {
+        std::lock_guard guard(m);
+        seen.push_back(request.get_param_value("rid"));
+        if (seen.size() == 1) {
+            r.status = 500;
+            return;
+        }
+        r.set_content("ok :XXX: hello again :XXX:", "text/plain");
+    });
+    flaky.server.Get("/", [](const httplib::Request&, httplib::Response& r) { r.status = 200; });
+    flaky.server.set_keep_alive_max_count(1);
+    flaky.Start();
+    LoadMenu({flaky.Url("/")});
+    client->SendTextToURL("first");
+    ASSERT_TRUE(StepUntil([&] { return HasLine("[chat] Lumi: hello again "); }));
+    client->SendTextToURL("second");
+    ASSERT_TRUE(StepUntil([&] {
+        std::lock_guard guard(m);
+        return seen.size() == 3;
+    }));
+    std::lock_guard guard(m);
+    EXPECT_EQ(seen[0].size(), 16u);
+    EXPECT_EQ(seen[0], seen[1]);
+    EXPECT_NE(seen[1], seen[2]);
+}
+
 TEST_F(ConversationClientTest, CancelEndsReconnectingAndDropsTheUtterance) {
     LoadMenu({"http://127.0.0.1:9/"});  // nothing listens there
     client->SendTextToURL("anyone");
@@ -129,6 +211,9 @@ TEST_F(ConversationClientTest, BadRepliesAreDroppedAndTheNextTurnWorks) {
     EXPECT_EQ(log->Count(engine::LogLevel::Error, "Reply dropped"), 2);
     EXPECT_TRUE(log->Contains("larger than 1 MiB"));
     EXPECT_FALSE(HasLine("[notice] reconnecting"));
+    // Each said so, and none was posted again (that would run the turn twice).
+    EXPECT_EQ(std::count(happenings.begin(), happenings.end(), "[notice] Lumi's answer could not be read"), 3);
+    EXPECT_EQ(BodyCount(), 3u);
     reply = "all good :XXX: fine :XXX:";
     client->SendTextToURL("again");
     ASSERT_TRUE(StepUntil([&] { return HasLine("[chat] Lumi: fine "); }));
@@ -239,7 +324,7 @@ TEST_F(ConversationClientTest, ALineLongerThanTheServerTakesIsRefusedBeforePosti
     LoopbackHttpServer server;
     Serve(server);
     LoadMenu({server.Url("/")});
-    const std::size_t frame = std::string("user=U&send=Milo&message=").size();
+    const std::size_t frame = std::string("user=U&send=Milo&message=&rid=0123456789abcdef").size();
     ASSERT_EQ(client->LongestMessage(), ChatScriptManager::kMaxFormBytes - frame);
     const std::string longest(ChatScriptManager::kMaxFormBytes - frame - 3, 'a');
     for (const std::string& tooLong : {longest + "aaaa", longest + "a "}) {
