@@ -88,7 +88,10 @@ ConversationStore::ConversationStore(const std::string& path) : path(path) {
         "CREATE TABLE IF NOT EXISTS feedback (id INTEGER PRIMARY KEY, user TEXT NOT NULL, bot TEXT NOT NULL,"
         " subject TEXT NOT NULL, kind TEXT NOT NULL, bot_message TEXT NOT NULL, received_at TEXT NOT NULL);"
         "CREATE TABLE IF NOT EXISTS events (id INTEGER PRIMARY KEY, user TEXT NOT NULL, bot TEXT NOT NULL,"
-        " name TEXT NOT NULL, value TEXT NOT NULL, wire TEXT NOT NULL, received_at TEXT NOT NULL);");
+        " name TEXT NOT NULL, value TEXT NOT NULL, wire TEXT NOT NULL, received_at TEXT NOT NULL);"
+        // Added later: a database written before it gains the table when it is opened.
+        "CREATE TABLE IF NOT EXISTS reply_cycles (user TEXT NOT NULL, bot TEXT NOT NULL, rule TEXT NOT NULL,"
+        " cycle TEXT NOT NULL, PRIMARY KEY (user, bot, rule));");
   } catch (const std::runtime_error& error) {
     sqlite3_close(db);
     db = nullptr;
@@ -120,6 +123,9 @@ UserState ConversationStore::LoadUser(const std::string& user, const std::string
   Statement vars(db, "SELECT name, value FROM variables WHERE user = ?1 AND bot = ?2");
   vars.Bind(1, user).Bind(2, bot);
   while (vars.Step()) state.variables[vars.Text(0)] = vars.Text(1);
+  Statement cycles(db, "SELECT rule, cycle FROM reply_cycles WHERE user = ?1 AND bot = ?2");
+  cycles.Bind(1, user).Bind(2, bot);
+  while (cycles.Step()) state.replyCycles[cycles.Text(0)] = cycles.Text(1);
   return state;
 }
 
@@ -140,6 +146,15 @@ void ConversationStore::SaveUser(const std::string& user, const std::string& bot
     Statement insert(db, "INSERT INTO variables (user, bot, name, value) VALUES (?1, ?2, ?3, ?4)");
     insert.Bind(1, user).Bind(2, bot).Bind(3, name).Bind(4, value);
     insert.Step();
+  }
+  for (const auto& rule : state.changedCycles) {
+    const auto it = state.replyCycles.find(rule);
+    if (it == state.replyCycles.end()) continue;
+    Statement upsertCycle(db,
+                          "INSERT INTO reply_cycles (user, bot, rule, cycle) VALUES (?1, ?2, ?3, ?4)"
+                          " ON CONFLICT (user, bot, rule) DO UPDATE SET cycle = excluded.cycle");
+    upsertCycle.Bind(1, user).Bind(2, bot).Bind(3, rule).Bind(4, it->second);
+    upsertCycle.Step();
   }
   transaction.Commit();
 }

@@ -1,6 +1,9 @@
 #include "RulePattern.h"
 
+#include <algorithm>
 #include <stdexcept>
+
+#include "Arithmetic.h"
 
 namespace lumi::server {
 namespace {
@@ -21,10 +24,29 @@ void CheckWord(const std::string& word) {
     throw std::invalid_argument("\"" + word + "\" is not a lower-case word");
 }
 
+std::vector<std::vector<std::string>> ParseChoices(const std::string& inside) {
+  std::vector<std::vector<std::string>> choices;
+  std::size_t from = 0;
+  while (true) {
+    const std::size_t bar = inside.find('|', from);
+    const std::string option = InputText::Trim(inside.substr(from, bar == std::string::npos ? bar : bar - from));
+    std::vector<std::string> optionWords;
+    for (const auto& w : InputText::Words(option)) optionWords.push_back(w.lower);
+    if (optionWords.empty()) throw std::invalid_argument("empty choice in \"" + inside + "\"");
+    std::string rebuilt;
+    for (const auto& w : optionWords) rebuilt += (rebuilt.empty() ? "" : " ") + w;
+    if (rebuilt != option) throw std::invalid_argument("\"" + option + "\" is not lower-case words");
+    choices.push_back(std::move(optionWords));
+    if (bar == std::string::npos) break;
+    from = bar + 1;
+  }
+  return choices;
+}
+
 }  // namespace
 
-RulePattern::RulePattern(std::string_view text) {
-  const std::string trimmed = InputText::Trim(text);
+RulePattern::RulePattern(std::string_view text, const WordSets& sets) : source(InputText::Trim(text)) {
+  const std::string& trimmed = source;
   if (trimmed == "<empty>") {
     special = Special::Empty;
     return;
@@ -37,6 +59,10 @@ RulePattern::RulePattern(std::string_view text) {
     special = Special::BadFeedback;
     return;
   }
+  if (trimmed == "<full>") {
+    special = Special::MemoryFull;
+    return;
+  }
   std::size_t i = 0;
   while (i < trimmed.size()) {
     if (trimmed[i] == ' ') {
@@ -44,25 +70,13 @@ RulePattern::RulePattern(std::string_view text) {
       continue;
     }
     Part part;
-    if (trimmed[i] == '(') {
-      const std::size_t close = trimmed.find(')', i);
-      if (close == std::string::npos) throw std::invalid_argument("unclosed \"(\"");
-      const std::string inside = trimmed.substr(i + 1, close - i - 1);
-      part.kind = Kind::Choice;
-      std::size_t from = 0;
-      while (true) {
-        const std::size_t bar = inside.find('|', from);
-        const std::string option = InputText::Trim(inside.substr(from, bar == std::string::npos ? bar : bar - from));
-        std::vector<std::string> optionWords;
-        for (const auto& w : InputText::Words(option)) optionWords.push_back(w.lower);
-        if (optionWords.empty()) throw std::invalid_argument("empty choice in \"(" + inside + ")\"");
-        std::string rebuilt;
-        for (const auto& w : optionWords) rebuilt += (rebuilt.empty() ? "" : " ") + w;
-        if (rebuilt != option) throw std::invalid_argument("\"" + option + "\" is not lower-case words");
-        part.choices.push_back(std::move(optionWords));
-        if (bar == std::string::npos) break;
-        from = bar + 1;
-      }
+    const char open = trimmed[i];
+    if (open == '(' || (open == '[' && trimmed.compare(i, 3, "[*]") != 0)) {
+      const char closeMark = open == '(' ? ')' : ']';
+      const std::size_t close = trimmed.find(closeMark, i);
+      if (close == std::string::npos) throw std::invalid_argument(std::string("unclosed \"") + open + "\"");
+      part.kind = open == '(' ? Kind::Choice : Kind::OptionalChoice;
+      part.choices = ParseChoices(trimmed.substr(i + 1, close - i - 1));
       i = close + 1;
     } else {
       std::size_t end = trimmed.find(' ', i);
@@ -72,16 +86,110 @@ RulePattern::RulePattern(std::string_view text) {
         part.kind = Kind::Star;
       } else if (token == "[*]") {
         part.kind = Kind::OptionalStar;
+      } else if (token == "_") {
+        part.kind = Kind::OneWord;
+      } else if (token == "#") {
+        part.kind = Kind::Number;
+      } else if (token.starts_with("@")) {
+        const auto set = sets.find(token.substr(1));
+        if (set == sets.end()) throw std::invalid_argument("no word set \"" + token.substr(1) + "\"");
+        part.kind = Kind::Choice;
+        part.choices = set->second;
       } else {
         CheckWord(token);
         part.word = token;
       }
       i = end;
     }
-    if (part.kind != Kind::Word) ++captureCount;
+    if (part.kind == Kind::Choice) {
+      // Longer alternatives first, so "ice cream" is taken whole before "ice".
+      std::stable_sort(part.choices.begin(), part.choices.end(),
+                       [](const auto& a, const auto& b) { return a.size() > b.size(); });
+    }
+    if (part.kind != Kind::Word && part.kind != Kind::OptionalChoice) ++captureCount;
     parts.push_back(std::move(part));
   }
   if (parts.empty()) throw std::invalid_argument("empty pattern (use <empty> for the greeting)");
+}
+
+std::size_t RulePattern::RequiredParts() const {
+  return static_cast<std::size_t>(std::count_if(parts.begin(), parts.end(), [](const Part& p) {
+    return p.kind == Kind::Word || p.kind == Kind::Choice || p.kind == Kind::Number;
+  }));
+}
+
+std::size_t RulePattern::RequiredWords() const {
+  std::size_t count = 0;
+  for (const Part& p : parts) {
+    if (p.kind == Kind::Word || p.kind == Kind::Number) {
+      ++count;
+    } else if (p.kind == Kind::Choice) {
+      std::size_t shortest = p.choices.front().size();
+      for (const auto& choice : p.choices) shortest = std::min(shortest, choice.size());
+      count += shortest;
+    }
+  }
+  return count;
+}
+
+std::size_t RulePattern::WildcardCount() const {
+  return static_cast<std::size_t>(std::count_if(parts.begin(), parts.end(), [](const Part& p) {
+    return p.kind == Kind::Star || p.kind == Kind::OptionalStar || p.kind == Kind::OneWord;
+  }));
+}
+
+std::vector<std::vector<std::string>> RulePattern::RequiredFirstWords() const {
+  std::vector<std::vector<std::string>> out;
+  for (const Part& p : parts) {
+    if (p.kind == Kind::Word) {
+      out.push_back({p.word});
+    } else if (p.kind == Kind::Choice) {
+      std::vector<std::string> firsts;
+      for (const auto& choice : p.choices) firsts.push_back(choice[0]);
+      std::sort(firsts.begin(), firsts.end());
+      firsts.erase(std::unique(firsts.begin(), firsts.end()), firsts.end());
+      out.push_back(std::move(firsts));
+    } else if (p.kind == Kind::Number) {
+      out.emplace_back();
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> RulePattern::Samples() const {
+  if (special != Special::None) return {};
+  // variant 0: first alternatives, shortest fillers; then one part changed at a time.
+  auto build = [&](std::size_t changedPart, std::size_t option, std::size_t filler) {
+    std::string text;
+    auto add = [&](const std::string& word) { text += (text.empty() ? "" : " ") + word; };
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+      const Part& p = parts[k];
+      const std::size_t pick = k == changedPart ? option : 0;
+      switch (p.kind) {
+        case Kind::Word: add(p.word); break;
+        case Kind::Star: add("zqx"); if (filler) add("zqy"); break;
+        case Kind::OptionalStar: if (filler) add("zqx"); break;
+        case Kind::OneWord: add("zqx"); break;
+        case Kind::Number: add("7"); break;
+        case Kind::Choice:
+          for (const auto& w : p.choices[pick]) add(w);
+          break;
+        case Kind::OptionalChoice:
+          if (k == changedPart && option > 0)
+            for (const auto& w : p.choices[option - 1]) add(w);
+          break;
+      }
+    }
+    return text;
+  };
+  std::vector<std::string> samples{build(parts.size(), 0, 0), build(parts.size(), 0, 1)};
+  for (std::size_t k = 0; k < parts.size(); ++k) {
+    const std::size_t options = parts[k].kind == Kind::Choice ? parts[k].choices.size()
+                                : parts[k].kind == Kind::OptionalChoice ? parts[k].choices.size() + 1
+                                                                        : 0;
+    for (std::size_t o = 1; o < options; ++o) samples.push_back(build(k, o, 0));
+  }
+  return samples;
 }
 
 bool RulePattern::Match(const std::vector<InputText::Word>& words, std::vector<std::string>& stars) const {
@@ -104,9 +212,35 @@ bool RulePattern::MatchFrom(std::size_t part, const std::vector<InputText::Word>
 bool RulePattern::MatchPart(std::size_t part, const std::vector<InputText::Word>& words, std::size_t at,
                             std::vector<std::string>& stars, std::vector<bool>& failed) const {
   const Part& p = parts[part];
+  auto takeChoices = [&](bool capture) {
+    for (const auto& choice : p.choices) {
+      if (at + choice.size() > words.size()) continue;
+      bool same = true;
+      for (std::size_t k = 0; k < choice.size() && same; ++k) same = words[at + k].lower == choice[k];
+      if (!same) continue;
+      if (capture) stars.push_back(Joined(words, at, at + choice.size()));
+      if (MatchFrom(part + 1, words, at + choice.size(), stars, failed)) return true;
+      if (capture) stars.pop_back();
+    }
+    return false;
+  };
   switch (p.kind) {
     case Kind::Word:
       return at < words.size() && words[at].lower == p.word && MatchFrom(part + 1, words, at + 1, stars, failed);
+    case Kind::OneWord:
+      if (at >= words.size()) return false;
+      stars.push_back(words[at].original);
+      if (MatchFrom(part + 1, words, at + 1, stars, failed)) return true;
+      stars.pop_back();
+      return false;
+    case Kind::Number: {
+      std::size_t used = 0;
+      if (!Arithmetic::ReadNumber(words, at, used)) return false;
+      stars.push_back(Joined(words, at, at + used));
+      if (MatchFrom(part + 1, words, at + used, stars, failed)) return true;
+      stars.pop_back();
+      return false;
+    }
     case Kind::Star:
     case Kind::OptionalStar: {
       // Shortest first, so "* and *" splits at the first "and".
@@ -118,16 +252,9 @@ bool RulePattern::MatchPart(std::size_t part, const std::vector<InputText::Word>
       return false;
     }
     case Kind::Choice:
-      for (const auto& choice : p.choices) {
-        if (at + choice.size() > words.size()) continue;
-        bool same = true;
-        for (std::size_t k = 0; k < choice.size() && same; ++k) same = words[at + k].lower == choice[k];
-        if (!same) continue;
-        stars.push_back(Joined(words, at, at + choice.size()));
-        if (MatchFrom(part + 1, words, at + choice.size(), stars, failed)) return true;
-        stars.pop_back();
-      }
-      return false;
+      return takeChoices(true);
+    case Kind::OptionalChoice:
+      return takeChoices(false) || MatchFrom(part + 1, words, at, stars, failed);
   }
   return false;
 }
