@@ -50,18 +50,19 @@ std::string ConversationEngine::Turn(const std::string& user, const std::string&
   if (!match.rule) return {};  // only feedback may lack a rule; the loader insists on the others
   const auto now = clock ? clock() : std::chrono::system_clock::now();
   // A redirect answers as another message would; one that goes round in circles gets the fallback.
+  std::string said = message;
   for (int hops = 0; match.rule->redirect; ++hops) {
     if (hops == kMaxRedirects) {
       if (log) log("Redirects from \"" + message + "\" go round in circles");
       match = {&rules.Fallback(), {}};
       break;
     }
-    const std::string said = RuleBook::Expand(*match.rule->redirect, {match.stars, state.variables, now});
+    said = RuleBook::Expand(*match.rule->redirect, {match.stars, state.variables, now, said});
     auto next = rules.Find(state.topic, RulePattern::Special::None, rules.Words(said), previous, state.variables);
     match = next.rule ? std::move(next) : RuleBook::Match{&rules.Fallback(), {}};
   }
   const Rule& rule = *match.rule;
-  const RuleBook::ExpandContext context{match.stars, state.variables, now};
+  const RuleBook::ExpandContext context{match.stars, state.variables, now, said};
 
   // Facts are checked as a whole before any is kept: past the bounds nothing changes.
   std::vector<std::pair<std::string, std::optional<std::string>>> changes;

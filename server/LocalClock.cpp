@@ -9,6 +9,8 @@
 #include <mutex>
 #include <vector>
 
+#include "InputText.h"
+
 namespace lumi::server {
 namespace {
 
@@ -64,13 +66,17 @@ std::optional<long> UtcOffset(const std::string& zone, std::int64_t when) {
 }  // namespace
 
 std::optional<std::string> LocalClock::ZoneName(const std::string& zoneOrCity) {
-  std::string key = Lower(zoneOrCity);
-  std::replace(key.begin(), key.end(), ' ', '_');
-  if (key.empty() || key.size() > 64 || key.find("..") != std::string::npos) return std::nullopt;
+  const std::string lower = Lower(InputText::Trim(zoneOrCity));
+  if (lower.empty() || lower.size() > 64 || lower.find("..") != std::string::npos) return std::nullopt;
+  // "new york" is New_York; "europe paris" (the words of "Europe/Paris") is Europe/Paris.
+  std::string city = lower, area = lower;
+  std::replace(city.begin(), city.end(), ' ', '_');
+  if (const std::size_t blank = area.find(' '); blank != std::string::npos) area[blank] = '/';
+  std::replace(area.begin(), area.end(), ' ', '_');
   const auto& index = ZoneIndex();
-  const auto it = index.find(key);
-  if (it == index.end()) return std::nullopt;
-  return it->second;
+  for (const std::string& key : {city, area})
+    if (const auto it = index.find(key); it != index.end()) return it->second;
+  return std::nullopt;
 }
 
 std::optional<LocalClock::Reading> LocalClock::Read(std::chrono::system_clock::time_point when,

@@ -19,7 +19,7 @@ class ReplyMarkupChecker {
     std::set<std::string> emotes;
     std::set<std::string> clips;
     // When not empty, an animation must name a state on the layer it gives.
-    std::set<std::pair<std::string, long>> animationLayers;
+    std::set<std::pair<std::string, long>> animationLayers = {};
   };
   struct Element {
     std::string key;  // "XXX", "AAA", "EEE", "GGG" or "LLL"

@@ -204,9 +204,8 @@ long DayNumber(int year, int month, int day) {
 
 std::string Computed(const Tag& tag, const RuleBook::ExpandContext& context) {
   if (tag.kind == TagKind::Calc || tag.kind == TagKind::Count) {
-    std::string joined;
-    for (const auto& star : context.stars) joined += star + " ";
-    const auto words = InputText::Words(joined);
+    // The whole message: the operator words of a sum are rarely captured.
+    const auto words = InputText::Words(context.message);
     const auto result = tag.kind == TagKind::Calc ? Arithmetic::Evaluate(words) : Arithmetic::Count(words);
     return result ? *result : tag.fallback;
   }
@@ -216,8 +215,8 @@ std::string Computed(const Tag& tag, const RuleBook::ExpandContext& context) {
     case TagKind::Time: {
       const int hour12 = clock->hour % 12 == 0 ? 12 : clock->hour % 12;
       const std::string minutes = (clock->minute < 10 ? "0" : "") + std::to_string(clock->minute);
-      const char* part = clock->hour < 12 ? "in the morning" : clock->hour < 18 ? "in the afternoon"
-                         : clock->hour < 22 ? "in the evening" : "at night";
+      const char* part = clock->hour < 5 ? "at night" : clock->hour < 12 ? "in the morning"
+                         : clock->hour < 18 ? "in the afternoon" : clock->hour < 22 ? "in the evening" : "at night";
       return std::to_string(hour12) + "." + minutes + " " + part;
     }
     case TagKind::Day: return kWeekdays[clock->weekday];
@@ -427,8 +426,9 @@ void RuleBook::ParseFile(const std::string& fileName, std::string_view text, std
       } else if (head == "-") {
         int weight = 1;
         std::string reason;
-        if (!TakeWeight(rest, weight, reason)) return fail(reason);
-        if (weight < 1) return fail("a reply's weight must be 1 or more");
+        // A broken weight is reported once; the reply still counts, so the rule is not said to lack one.
+        if (!TakeWeight(rest, weight, reason)) fail(reason), weight = 1;
+        if (weight < 1) fail("a reply's weight must be 1 or more"), weight = 1;
         if (rest.empty()) return fail("empty reply");
         rule.replies.push_back(rest);
         rule.replyWeights.push_back(weight);
@@ -631,11 +631,15 @@ std::vector<RuleBook::Diagnostic> RuleBook::Lint() const {
     for (const auto& sample : later.pattern.Samples()) {
       const auto words = normaliser.Words(sample);
       std::set<std::uint32_t> beat;
-      std::vector<std::uint32_t> candidates = Candidates(later.topic, words);
+      // Find tries every keyed rule of a topic before its fallbacks, whatever their weights.
       const auto& fallbacks = topics.at(later.topic).fallbacks;
-      candidates.insert(candidates.end(), fallbacks.begin(), fallbacks.end());
+      const bool laterIsFallback = std::find(fallbacks.begin(), fallbacks.end(), b) != fallbacks.end();
+      std::vector<std::uint32_t> candidates;
+      for (std::uint32_t a : Candidates(later.topic, words))
+        if (laterIsFallback || a < b) candidates.push_back(a);
+      for (std::uint32_t a : fallbacks)
+        if (laterIsFallback && a < b) candidates.push_back(a);
       for (std::uint32_t a : candidates) {
-        if (a >= b) continue;
         const Rule& earlier = rules[a];
         std::vector<std::string> stars;
         if ((earlier.context && (!later.context || earlier.context->Source() != later.context->Source())) ||

@@ -73,6 +73,7 @@ class RuleBook {
     const std::vector<std::string>& stars;
     const std::map<std::string, std::string>& variables;
     std::chrono::system_clock::time_point now;
+    std::string message = {};  // what the user said (after redirects), for <calc> and <count>
   };
   // Fills in the tags; outside text is made safe before it enters a reply.
   static std::string Expand(const std::string& templateText, const ExpandContext& context);
