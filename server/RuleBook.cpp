@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -491,8 +492,14 @@ void RuleBook::BuildIndex() {
   });
   // How often each word keys a part, so that each rule is filed under its rarest part.
   std::unordered_map<std::string, std::size_t> frequency;
+  // Keys are single words and adjacent word pairs; a message is looked up by both.
+  auto keysOf = [](const RulePattern& pattern) {
+    auto keys = pattern.RequiredFirstWords();
+    for (auto& pairs : pattern.WordPairs()) keys.push_back(std::move(pairs));
+    return keys;
+  };
   for (const Rule& rule : rules) {
-    for (const auto& words : rule.pattern.RequiredFirstWords())
+    for (const auto& words : keysOf(rule.pattern))
       for (const auto& word : words) ++frequency[word];
     for (const auto& words : rule.pattern.RequiredFirstWords())
       for (const auto& word : words) normaliser.AddVocabulary(word);
@@ -500,6 +507,22 @@ void RuleBook::BuildIndex() {
   for (const auto& [name, entries] : wordSets)
     for (const auto& entry : entries)
       for (const auto& word : entry) normaliser.AddVocabulary(word);
+  needs.resize(rules.size());
+  for (std::uint32_t i = 0; i < rules.size(); ++i) {
+    const RulePattern& pattern = rules[i].pattern;
+    for (const auto& words : pattern.RequiredFirstWords()) {
+      if (words.empty()) continue;
+      std::vector<std::uint32_t> ids;
+      for (const auto& word : words)
+        ids.push_back(wordIds.try_emplace(word, static_cast<std::uint32_t>(wordIds.size())).first->second);
+      std::sort(ids.begin(), ids.end());
+      needs[i].parts.push_back(std::move(ids));
+    }
+    needs[i].minWords = pattern.MinWords();
+    needs[i].maxWords = pattern.MaxWords();
+    needs[i].opening = pattern.OpeningWords();
+    needs[i].closing = pattern.ClosingWords();
+  }
   for (std::uint32_t i = 0; i < rules.size(); ++i) {
     const Rule& rule = rules[i];
     TopicTable& table = topics[rule.topic];
@@ -513,7 +536,7 @@ void RuleBook::BuildIndex() {
     }
     const std::vector<std::string>* best = nullptr;
     std::size_t bestCost = 0;
-    const auto parts = rule.pattern.RequiredFirstWords();
+    const auto parts = keysOf(rule.pattern);
     for (const auto& words : parts) {
       if (words.empty()) continue;
       std::size_t cost = 0;
@@ -711,23 +734,74 @@ std::vector<RuleBook::Diagnostic> RuleBook::Lint() const {
 
 bool RuleBook::HasTopic(const std::string& topic) const { return topic == "any" || topics.contains(topic); }
 
+bool RuleBook::VisitCandidates(const std::string& topic, const std::vector<InputText::Word>& words,
+                               const std::function<bool(std::uint32_t)>& visit) const {
+  const auto table = topics.find(topic);
+  if (table == topics.end()) return false;
+  // The lists the message's words and word pairs select, thinned by what each rule needs, then
+  // put in trying order.
+  const auto ids = WordIds(words);
+  std::vector<std::uint32_t> found;
+  auto take = [&](const std::vector<std::uint32_t>& list) {
+    for (std::uint32_t rule : list)
+      if (MayMatch(rule, words, ids)) found.push_back(rule);
+  };
+  take(table->second.unkeyed);
+  auto add = [&](const std::string& key) {
+    if (const auto it = table->second.byWord.find(key); it != table->second.byWord.end()) take(it->second);
+  };
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    bool again = false;  // each distinct word once
+    for (std::size_t k = 0; k < i && !again; ++k) again = words[k].lower == words[i].lower;
+    if (!again) add(words[i].lower);
+  }
+  for (std::size_t i = 1; i < words.size(); ++i) add(words[i - 1].lower + " " + words[i].lower);
+  std::sort(found.begin(), found.end());
+  found.erase(std::unique(found.begin(), found.end()), found.end());
+  return std::any_of(found.begin(), found.end(), visit);
+}
+
 std::vector<std::uint32_t> RuleBook::Candidates(const std::string& topic,
                                                 const std::vector<InputText::Word>& words) const {
   std::vector<std::uint32_t> out;
-  const auto table = topics.find(topic);
-  if (table == topics.end()) return out;
-  out = table->second.unkeyed;
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    // Each distinct word once.
-    bool again = false;
-    for (std::size_t k = 0; k < i && !again; ++k) again = words[k].lower == words[i].lower;
-    if (again) continue;
-    const auto it = table->second.byWord.find(words[i].lower);
-    if (it != table->second.byWord.end()) out.insert(out.end(), it->second.begin(), it->second.end());
-  }
-  std::sort(out.begin(), out.end());
-  out.erase(std::unique(out.begin(), out.end()), out.end());
+  VisitCandidates(topic, words, [&](std::uint32_t rule) {
+    out.push_back(rule);
+    return false;
+  });
   return out;
+}
+
+std::vector<std::uint32_t> RuleBook::WordIds(const std::vector<InputText::Word>& words) const {
+  std::vector<std::uint32_t> ids;
+  for (const auto& word : words)
+    if (const auto it = wordIds.find(word.lower); it != wordIds.end()) ids.push_back(it->second);
+  std::sort(ids.begin(), ids.end());
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+  return ids;
+}
+
+bool RuleBook::MayMatch(std::uint32_t rule, const std::vector<InputText::Word>& words,
+                        const std::vector<std::uint32_t>& messageIds) const {
+  const Needs& need = needs[rule];
+  if (words.size() < need.minWords || words.size() > need.maxWords) return false;
+  auto oneOf = [](const std::vector<std::string>& options, const std::string& word) {
+    return options.empty() || std::find(options.begin(), options.end(), word) != options.end();
+  };
+  if (!words.empty() && (!oneOf(need.opening, words.front().lower) || !oneOf(need.closing, words.back().lower)))
+    return false;
+  for (const auto& part : need.parts) {
+    // Both sorted: walk them together.
+    auto a = part.begin();
+    auto b = messageIds.begin();
+    bool found = false;
+    while (a != part.end() && b != messageIds.end() && !found) {
+      if (*a < *b) ++a;
+      else if (*b < *a) ++b;
+      else found = true;
+    }
+    if (!found) return false;
+  }
+  return true;
 }
 
 bool RuleBook::Holds(const Rule& rule, const std::vector<std::string>& stars,
@@ -745,24 +819,24 @@ RuleBook::Match RuleBook::Find(const std::string& topic, RulePattern::Special sp
                                const std::vector<InputText::Word>& previousReply,
                                const std::map<std::string, std::string>& variables) const {
   Match match;
-  auto tryList = [&](const std::vector<std::uint32_t>& list) {
-    for (std::uint32_t i : list) {
-      const Rule& rule = rules[i];
-      if (special != RulePattern::Special::None) {
-        if (rule.pattern.SpecialKind() != special) continue;
-        match.stars.clear();
-      } else if (!rule.pattern.Match(words, match.stars)) {
-        continue;
-      }
-      if (rule.context) {
-        std::vector<std::string> unused;
-        if (!rule.context->Match(previousReply, unused)) continue;
-      }
-      if (!Holds(rule, match.stars, variables)) continue;
-      match.rule = &rule;
-      return true;
+  auto tryRule = [&](std::uint32_t i) {
+    const Rule& rule = rules[i];
+    if (special != RulePattern::Special::None) {
+      if (rule.pattern.SpecialKind() != special) return false;
+      match.stars.clear();
+    } else if (!rule.pattern.Match(words, match.stars)) {
+      return false;
     }
-    return false;
+    if (rule.context) {
+      std::vector<std::string> unused;
+      if (!rule.context->Match(previousReply, unused)) return false;
+    }
+    if (!Holds(rule, match.stars, variables)) return false;
+    match.rule = &rule;
+    return true;
+  };
+  auto tryList = [&](const std::vector<std::uint32_t>& list) {
+    return std::any_of(list.begin(), list.end(), tryRule);
   };
   const bool inTopic = topic != "any" && topics.contains(topic);
   if (special != RulePattern::Special::None) {
@@ -770,8 +844,8 @@ RuleBook::Match RuleBook::Find(const std::string& topic, RulePattern::Special sp
     tryList(topics.at("any").specials);
     return match;
   }
-  if (inTopic && tryList(Candidates(topic, words))) return match;
-  if (tryList(Candidates("any", words))) return match;
+  if (inTopic && VisitCandidates(topic, words, tryRule)) return match;
+  if (VisitCandidates("any", words, tryRule)) return match;
   if (inTopic && tryList(topics.at(topic).fallbacks)) return match;
   tryList(topics.at("any").fallbacks);
   return match;

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -95,8 +96,17 @@ class RuleBook {
   void ParseFile(const std::string& fileName, std::string_view text, std::vector<Diagnostic>& problems);
   void Check(const std::string& origin, std::vector<Diagnostic>& problems) const;
   void BuildIndex();
-  // Rules of a topic table that may match, in trying order.
+  // Calls visit with the rules of a topic that may match, in trying order, until it returns true.
+  bool VisitCandidates(const std::string& topic, const std::vector<InputText::Word>& words,
+                       const std::function<bool(std::uint32_t)>& visit) const;
+  // All of them.
   std::vector<std::uint32_t> Candidates(const std::string& topic, const std::vector<InputText::Word>& words) const;
+  // The ids of the message's words the book knows, sorted.
+  std::vector<std::uint32_t> WordIds(const std::vector<InputText::Word>& words) const;
+  // False when a word the rule needs is missing from the message: most rules an index
+  // word brings in fail here, long before their pattern is tried.
+  bool MayMatch(std::uint32_t rule, const std::vector<InputText::Word>& words,
+                const std::vector<std::uint32_t>& messageIds) const;
   bool Holds(const Rule& rule, const std::vector<std::string>& stars,
              const std::map<std::string, std::string>& variables) const;
 
@@ -109,6 +119,15 @@ class RuleBook {
 
   std::vector<Rule> rules;
   std::unordered_map<std::string, TopicTable> topics;
+  std::unordered_map<std::string, std::uint32_t> wordIds;
+  // Per rule: what a message needs before the pattern is tried. The ids of the words each
+  // required part may start with, the message's length, and its first and last word.
+  struct Needs {
+    std::vector<std::vector<std::uint32_t>> parts;
+    std::size_t minWords = 0, maxWords = 0;
+    std::vector<std::string> opening, closing;  // empty: any word
+  };
+  std::vector<Needs> needs;
   RulePattern::WordSets wordSets;
   InputNormaliser normaliser;
   ReplyMarkupChecker::Names names;

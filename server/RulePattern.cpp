@@ -1,6 +1,7 @@
 #include "RulePattern.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 
 #include "Arithmetic.h"
@@ -154,6 +155,88 @@ std::vector<std::vector<std::string>> RulePattern::RequiredFirstWords() const {
     }
   }
   return out;
+}
+
+std::vector<std::vector<std::string>> RulePattern::WordPairs() const {
+  constexpr std::size_t kMaxPairs = 64;
+  auto lastWords = [](const Part& p) {
+    std::vector<std::string> words;
+    if (p.kind == Kind::Word) words.push_back(p.word);
+    if (p.kind == Kind::Choice)
+      for (const auto& choice : p.choices) words.push_back(choice.back());
+    return words;
+  };
+  auto firstWords = [](const Part& p) {
+    std::vector<std::string> words;
+    if (p.kind == Kind::Word) words.push_back(p.word);
+    if (p.kind == Kind::Choice)
+      for (const auto& choice : p.choices) words.push_back(choice.front());
+    return words;
+  };
+  std::vector<std::vector<std::string>> pairs;
+  for (std::size_t k = 1; k < parts.size(); ++k) {
+    const auto left = lastWords(parts[k - 1]), right = firstWords(parts[k]);
+    if (left.empty() || right.empty() || left.size() * right.size() > kMaxPairs) continue;
+    std::vector<std::string> keys;
+    for (const auto& a : left)
+      for (const auto& b : right) keys.push_back(a + " " + b);
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    pairs.push_back(std::move(keys));
+  }
+  // Multi-word alternatives hold pairs of their own, but only some alternatives have them.
+  return pairs;
+}
+
+std::size_t RulePattern::MinWords() const {
+  std::size_t count = 0;
+  for (const Part& p : parts) {
+    if (p.kind == Kind::Word || p.kind == Kind::Star || p.kind == Kind::OneWord || p.kind == Kind::Number) {
+      ++count;
+    } else if (p.kind == Kind::Choice) {
+      std::size_t shortest = p.choices.front().size();
+      for (const auto& choice : p.choices) shortest = std::min(shortest, choice.size());
+      count += shortest;
+    }
+  }
+  return count;
+}
+
+std::size_t RulePattern::MaxWords() const {
+  std::size_t count = 0;
+  for (const Part& p : parts) {
+    if (p.kind == Kind::Star || p.kind == Kind::OptionalStar) return SIZE_MAX;
+    if (p.kind == Kind::Word || p.kind == Kind::OneWord) {
+      ++count;
+    } else if (p.kind == Kind::Number) {
+      count += 4;  // "one hundred and five"
+    } else {
+      std::size_t longest = 0;
+      for (const auto& choice : p.choices) longest = std::max(longest, choice.size());
+      count += longest;
+    }
+  }
+  return count;
+}
+
+std::vector<std::string> RulePattern::OpeningWords() const {
+  if (parts.empty() || special != Special::None) return {};
+  const Part& p = parts.front();
+  if (p.kind == Kind::Word) return {p.word};
+  std::vector<std::string> words;
+  if (p.kind == Kind::Choice)
+    for (const auto& choice : p.choices) words.push_back(choice.front());
+  return words;
+}
+
+std::vector<std::string> RulePattern::ClosingWords() const {
+  if (parts.empty() || special != Special::None) return {};
+  const Part& p = parts.back();
+  if (p.kind == Kind::Word) return {p.word};
+  std::vector<std::string> words;
+  if (p.kind == Kind::Choice)
+    for (const auto& choice : p.choices) words.push_back(choice.back());
+  return words;
 }
 
 std::vector<std::string> RulePattern::Samples() const {

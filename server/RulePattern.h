@@ -45,6 +45,16 @@ class RulePattern {
   bool MatchesAnything() const { return RequiredParts() == 0 && special == Special::None; }
   // For each required part, the words a message could start it with (empty for a number).
   std::vector<std::vector<std::string>> RequiredFirstWords() const;
+  // Words that must stand side by side, as "a b", one list per pair of neighbouring parts
+  // (a word or the alternatives of a choice): far rarer keys than single words.
+  std::vector<std::vector<std::string>> WordPairs() const;
+  // How many words a matching message has: at least MinWords, at most MaxWords (SIZE_MAX
+  // with a wildcard).
+  std::size_t MinWords() const;
+  std::size_t MaxWords() const;
+  // The words a matching message may start / end with; empty when anything may stand there.
+  std::vector<std::string> OpeningWords() const;
+  std::vector<std::string> ClosingWords() const;
   // Messages the pattern matches: each alternative in turn, wildcards filled with one and two
   // words. The checker asks whether an earlier rule takes all of them.
   std::vector<std::string> Samples() const;
