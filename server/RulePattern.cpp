@@ -120,17 +120,10 @@ std::size_t RulePattern::RequiredParts() const {
 }
 
 std::size_t RulePattern::RequiredWords() const {
-  std::size_t count = 0;
-  for (const Part& p : parts) {
-    if (p.kind == Kind::Word || p.kind == Kind::Number) {
-      ++count;
-    } else if (p.kind == Kind::Choice) {
-      std::size_t shortest = p.choices.front().size();
-      for (const auto& choice : p.choices) shortest = std::min(shortest, choice.size());
-      count += shortest;
-    }
-  }
-  return count;
+  // The shortest match less the words only wildcards fill.
+  const auto filled = std::count_if(parts.begin(), parts.end(),
+                                    [](const Part& p) { return p.kind == Kind::Star || p.kind == Kind::OneWord; });
+  return MinWords() - static_cast<std::size_t>(filled);
 }
 
 std::size_t RulePattern::WildcardCount() const {
@@ -142,11 +135,8 @@ std::size_t RulePattern::WildcardCount() const {
 std::vector<std::vector<std::string>> RulePattern::RequiredFirstWords() const {
   std::vector<std::vector<std::string>> out;
   for (const Part& p : parts) {
-    if (p.kind == Kind::Word) {
-      out.push_back({p.word});
-    } else if (p.kind == Kind::Choice) {
-      std::vector<std::string> firsts;
-      for (const auto& choice : p.choices) firsts.push_back(choice[0]);
+    if (p.kind == Kind::Word || p.kind == Kind::Choice) {
+      auto firsts = EdgeWords(p, true);
       std::sort(firsts.begin(), firsts.end());
       firsts.erase(std::unique(firsts.begin(), firsts.end()), firsts.end());
       out.push_back(std::move(firsts));
@@ -159,23 +149,9 @@ std::vector<std::vector<std::string>> RulePattern::RequiredFirstWords() const {
 
 std::vector<std::vector<std::string>> RulePattern::WordPairs() const {
   constexpr std::size_t kMaxPairs = 64;
-  auto lastWords = [](const Part& p) {
-    std::vector<std::string> words;
-    if (p.kind == Kind::Word) words.push_back(p.word);
-    if (p.kind == Kind::Choice)
-      for (const auto& choice : p.choices) words.push_back(choice.back());
-    return words;
-  };
-  auto firstWords = [](const Part& p) {
-    std::vector<std::string> words;
-    if (p.kind == Kind::Word) words.push_back(p.word);
-    if (p.kind == Kind::Choice)
-      for (const auto& choice : p.choices) words.push_back(choice.front());
-    return words;
-  };
   std::vector<std::vector<std::string>> pairs;
   for (std::size_t k = 1; k < parts.size(); ++k) {
-    const auto left = lastWords(parts[k - 1]), right = firstWords(parts[k]);
+    const auto left = EdgeWords(parts[k - 1], false), right = EdgeWords(parts[k], true);
     if (left.empty() || right.empty() || left.size() * right.size() > kMaxPairs) continue;
     std::vector<std::string> keys;
     for (const auto& a : left)
@@ -184,7 +160,6 @@ std::vector<std::vector<std::string>> RulePattern::WordPairs() const {
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     pairs.push_back(std::move(keys));
   }
-  // Multi-word alternatives hold pairs of their own, but only some alternatives have them.
   return pairs;
 }
 
@@ -219,24 +194,20 @@ std::size_t RulePattern::MaxWords() const {
   return count;
 }
 
-std::vector<std::string> RulePattern::OpeningWords() const {
-  if (parts.empty() || special != Special::None) return {};
-  const Part& p = parts.front();
-  if (p.kind == Kind::Word) return {p.word};
+std::vector<std::string> RulePattern::EdgeWords(const Part& part, bool opening) {
+  if (part.kind == Kind::Word) return {part.word};
   std::vector<std::string> words;
-  if (p.kind == Kind::Choice)
-    for (const auto& choice : p.choices) words.push_back(choice.front());
+  if (part.kind == Kind::Choice)
+    for (const auto& choice : part.choices) words.push_back(opening ? choice.front() : choice.back());
   return words;
 }
 
+std::vector<std::string> RulePattern::OpeningWords() const {
+  return parts.empty() || special != Special::None ? std::vector<std::string>() : EdgeWords(parts.front(), true);
+}
+
 std::vector<std::string> RulePattern::ClosingWords() const {
-  if (parts.empty() || special != Special::None) return {};
-  const Part& p = parts.back();
-  if (p.kind == Kind::Word) return {p.word};
-  std::vector<std::string> words;
-  if (p.kind == Kind::Choice)
-    for (const auto& choice : p.choices) words.push_back(choice.back());
-  return words;
+  return parts.empty() || special != Special::None ? std::vector<std::string>() : EdgeWords(parts.back(), false);
 }
 
 std::vector<std::string> RulePattern::Samples() const {

@@ -67,6 +67,9 @@ class RulePattern {
     std::vector<std::vector<std::string>> choices;
   };
 
+  // The words a part may start (opening) or end with; empty for wildcards and numbers.
+  static std::vector<std::string> EdgeWords(const Part& part, bool opening);
+
   // failed remembers (part, position) pairs that cannot match, which keeps several
   // wildcards over a long message from trying every split again and again.
   bool MatchFrom(std::size_t part, const std::vector<InputText::Word>& words, std::size_t at,
