@@ -62,7 +62,10 @@ std::string ConversationEngine::Turn(const std::string& user, const std::string&
     match = next.rule ? std::move(next) : RuleBook::Match{&rules.Fallback(), {}};
   }
   const Rule& rule = *match.rule;
-  const RuleBook::ExpandContext context{match.stars, state.variables, now, said};
+  // Sums are read from the words as patterns saw them ("3 + 4" is "3 plus 4").
+  std::string heard;
+  for (const auto& word : rules.Words(said)) heard += (heard.empty() ? "" : " ") + word.lower;
+  const RuleBook::ExpandContext context{match.stars, state.variables, now, heard};
 
   // Facts are checked as a whole before any is kept: past the bounds nothing changes.
   std::vector<std::pair<std::string, std::optional<std::string>>> changes;

@@ -5,17 +5,36 @@
 namespace lumi::server {
 namespace {
 
-// Typographic apostrophes (U+2018, U+2019) become the plain one before words are cut.
-std::string StraightQuotes(std::string_view text) {
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The nearest character that is not a blank, before (step -1) or after (step 1) position at.
+char Neighbour(std::string_view text, std::size_t at, int step) {
+  for (std::size_t i = at; step < 0 ? i-- > 0 : ++i < text.size();)
+    if (text[i] != ' ') return text[i];
+  return ' ';
+}
+
+// Typographic apostrophes (U+2018, U+2019) become the plain one, and sum signs become words
+// ("3 + 4" -> "3 plus 4"; '-', '*', 'x' and '/' only between numbers), before words are cut.
+std::string Prepared(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (i + 2 < text.size() && text[i] == '\xE2' && text[i + 1] == '\x80' &&
-        (text[i + 2] == '\x98' || text[i + 2] == '\x99')) {
+    const char c = text[i];
+    const bool betweenNumbers = IsDigit(Neighbour(text, i, -1)) && IsDigit(Neighbour(text, i, 1));
+    if (i + 2 < text.size() && c == '\xE2' && text[i + 1] == '\x80' && (text[i + 2] == '\x98' || text[i + 2] == '\x99')) {
       out.push_back('\'');
       i += 2;
+    } else if (c == '+') {
+      out += " plus ";
+    } else if (betweenNumbers && c == '-') {
+      out += " minus ";
+    } else if (betweenNumbers && (c == '*' || c == 'x' || c == 'X')) {
+      out += " times ";
+    } else if (betweenNumbers && c == '/') {
+      out += " divided by ";
     } else {
-      out.push_back(text[i]);
+      out.push_back(c);
     }
   }
   return out;
@@ -60,7 +79,7 @@ std::string InputNormaliser::Unstretched(const std::string& lower) const {
 
 std::vector<InputText::Word> InputNormaliser::Words(std::string_view text) const {
   std::vector<InputText::Word> raw;
-  for (auto& word : InputText::Words(StraightQuotes(text))) {
+  for (auto& word : InputText::Words(Prepared(text))) {
     // Quotes around a word are not part of it.
     auto trim = [](std::string& s) {
       while (!s.empty() && s.front() == '\'') s.erase(s.begin());
@@ -72,7 +91,6 @@ std::vector<InputText::Word> InputNormaliser::Words(std::string_view text) const
     word.lower = Unstretched(word.lower);
     raw.push_back(std::move(word));
   }
-  if (byFirstWord.empty()) return raw;
   std::vector<InputText::Word> out;
   out.reserve(raw.size());
   for (std::size_t i = 0; i < raw.size();) {
@@ -89,7 +107,13 @@ std::vector<InputText::Word> InputNormaliser::Words(std::string_view text) const
       }
     }
     if (!found) {
-      out.push_back(std::move(raw[i]));
+      // A possessive the table does not name loses its "'s": "my dog's name" -> "my dog name".
+      InputText::Word& word = raw[i];
+      if (word.lower.size() > 2 && word.lower.ends_with("'s")) {
+        word.lower.resize(word.lower.size() - 2);
+        word.original.resize(word.original.size() - 2);
+      }
+      out.push_back(std::move(word));
       ++i;
       continue;
     }

@@ -17,7 +17,7 @@ namespace {
 constexpr std::size_t kMaxRuleFileBytes = 4 * 1024 * 1024;
 constexpr std::size_t kMaxNamePartBytes = 32;
 
-enum class TagKind { Star, Get, Time, Day, Date, PartOfDay, DaysTo, Calc, Count };
+enum class TagKind { Star, Get, Time, Day, Tomorrow, Date, PartOfDay, DaysTo, Calc, Count };
 
 struct Tag {
   TagKind kind = TagKind::Star;
@@ -108,7 +108,7 @@ bool ParseTag(std::string_view inner, Tag& tag) {
     return tag.month >= 1 && tag.month <= 12 && tag.day >= 1 && tag.day <= 31;
   }
   static const std::pair<std::string_view, TagKind> kComputed[] = {
-      {"time", TagKind::Time}, {"day", TagKind::Day},   {"date", TagKind::Date},
+      {"time", TagKind::Time}, {"day", TagKind::Day},   {"tomorrow", TagKind::Tomorrow}, {"date", TagKind::Date},
       {"partofday", TagKind::PartOfDay}, {"calc", TagKind::Calc}, {"count", TagKind::Count}};
   for (const auto& [name, kind] : kComputed)
     if (head == name) return tag.kind = kind, true;
@@ -221,6 +221,7 @@ std::string Computed(const Tag& tag, const RuleBook::ExpandContext& context) {
       return std::to_string(hour12) + "." + minutes + " " + part;
     }
     case TagKind::Day: return kWeekdays[clock->weekday];
+    case TagKind::Tomorrow: return kWeekdays[(clock->weekday + 1) % 7];
     case TagKind::Date:
       return std::string(kWeekdays[clock->weekday]) + " " + std::to_string(clock->day) + " " +
              kMonths[clock->month - 1] + " " + std::to_string(clock->year);

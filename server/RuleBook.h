@@ -33,7 +33,7 @@ namespace lumi::server {
 //   = redirect TEXT      answer as if the user had said TEXT
 //
 // Replies and values may hold <star>, <star2>..., <get VAR> and <get VAR|fallback>, and the
-// computed <time>, <day>, <date>, <partofday>, <daysto MM-DD>, <calc> and <count>.
+// computed <time>, <day>, <tomorrow>, <date>, <partofday>, <daysto MM-DD>, <calc> and <count>.
 class RuleBook {
  public:
   struct Diagnostic {

@@ -174,6 +174,7 @@ TEST(RuleLanguage, SumsAndCountingAreWorkedOut) {
 
   ScriptChat chat("+ [*] # plus # [*]\n- <calc|TOO HARD>\n+ count to #\n- <count|TOO MANY>\n");
   EXPECT_EQ(chat.Say("what is six plus 7 please"), "13");
+  EXPECT_EQ(chat.Say("what's 3+4?"), "7");
   EXPECT_EQ(chat.Say("count to 3"), "1, 2, 3");
   EXPECT_EQ(chat.Say("count to 99"), "TOO MANY");
 }
