@@ -161,7 +161,10 @@ std::size_t ConversationEngine::ChooseReply(const Rule& rule, UserState& state) 
   used[chosen] = true;
   std::string cycle = std::to_string(chosen) + ";";
   for (std::size_t i = 0; i < count; ++i)
-    if (used[i]) cycle += (cycle.back() == ';' ? "" : ",") + std::to_string(i);
+    if (used[i]) {
+      if (cycle.back() != ';') cycle += ',';
+      cycle += std::to_string(i);
+    }
   state.replyCycles[rule.key] = cycle;
   state.changedCycles.insert(rule.key);
   return chosen;

@@ -101,7 +101,9 @@ struct SyntheticBook {
       return w;
     }();
     static std::discrete_distribution<std::size_t> zipf(weights.begin(), weights.end());
-    return "w" + std::to_string(zipf(random));
+    std::string word = "w";
+    word += std::to_string(zipf(random));
+    return word;
   }
   static RuleBook Build(std::size_t ruleCount) {
     std::mt19937 random(7);
