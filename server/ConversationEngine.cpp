@@ -65,7 +65,7 @@ std::string ConversationEngine::Turn(const std::string& user, const std::string&
   // Sums are read from the words as patterns saw them ("3 + 4" is "3 plus 4").
   std::string heard;
   for (const auto& word : rules.Words(said)) heard += (heard.empty() ? "" : " ") + word.lower;
-  const RuleBook::ExpandContext context{match.stars, state.variables, now, heard};
+  const RuleBook::ExpandContext context{match.stars, state.variables, now, heard, &rules.PersonTable()};
 
   // Facts are checked as a whole before any is kept: past the bounds nothing changes.
   std::vector<std::pair<std::string, std::optional<std::string>>> changes;

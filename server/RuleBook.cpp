@@ -17,7 +17,7 @@ namespace {
 constexpr std::size_t kMaxRuleFileBytes = 4 * 1024 * 1024;
 constexpr std::size_t kMaxNamePartBytes = 32;
 
-enum class TagKind { Star, Get, Time, Day, Tomorrow, Date, PartOfDay, DaysTo, Calc, Count };
+enum class TagKind { Star, Person, Get, Time, Day, Tomorrow, Date, PartOfDay, DaysTo, Calc, Count };
 
 struct Tag {
   TagKind kind = TagKind::Star;
@@ -80,15 +80,16 @@ bool ParseTag(std::string_view inner, Tag& tag) {
   const std::size_t bar = inner.find('|');
   if (bar != std::string_view::npos) tag.fallback = std::string(inner.substr(bar + 1));
   const std::string_view head = inner.substr(0, bar);
-  if (head == "star") return tag.kind = TagKind::Star, tag.starIndex = 1, bar == std::string_view::npos;
-  if (head.starts_with("star") && head.size() <= 6) {
-    std::size_t index = 0;
-    for (char c : head.substr(4)) {
+  // <star>, <star2>...; <person>, <person2>... the same capture told back ("my" -> "your").
+  for (const auto& [name, kind] : {std::pair<std::string_view, TagKind>{"star", TagKind::Star}, {"person", TagKind::Person}}) {
+    if (!head.starts_with(name) || head.size() > name.size() + 2) continue;
+    std::size_t index = head.size() == name.size() ? 1 : 0;
+    for (char c : head.substr(name.size())) {
       if (c < '0' || c > '9') return false;
       index = index * 10 + static_cast<std::size_t>(c - '0');
     }
     if (index == 0 || bar != std::string_view::npos) return false;
-    tag.kind = TagKind::Star;
+    tag.kind = kind;
     tag.starIndex = index;
     return true;
   }
@@ -201,6 +202,17 @@ long DayNumber(int year, int month, int day) {
   const long doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
   const long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
   return era * 146097 + doe - 719468;
+}
+
+// A capture with its words swapped by the script's person table, so she tells it back.
+std::string Person(const std::string& capture, const RuleBook::ExpandContext& context) {
+  if (!context.person) return capture;
+  std::string out;
+  for (const auto& word : InputText::Words(capture)) {
+    const auto it = context.person->find(word.lower);
+    out += (out.empty() ? "" : " ") + (it == context.person->end() ? word.original : it->second);
+  }
+  return out;
 }
 
 std::string Computed(const Tag& tag, const RuleBook::ExpandContext& context) {
@@ -345,6 +357,12 @@ void RuleBook::ReadDeclarations(const std::string& fileName, std::string_view te
         entries.push_back(std::move(words));
       }
       wordSets[name] = std::move(entries);
+    } else if (head == "person") {
+      const std::size_t equals = rest.find(" = ");
+      const auto from = LowerWords(equals == std::string::npos ? "" : rest.substr(0, equals));
+      const auto to = LowerWords(equals == std::string::npos ? "" : rest.substr(equals + 3));
+      if (from.size() != 1 || to.size() != 1) return fail("person needs one WORD = one WORD");
+      if (!personTable.emplace(from[0], to[0]).second) return fail("person \"" + from[0] + "\" is given twice");
     } else if (head == "sub") {
       const std::size_t equals = rest.find(" = ");
       if (equals == std::string::npos) return fail("sub needs FROM = TO");
@@ -382,7 +400,7 @@ void RuleBook::ParseFile(const std::string& fileName, std::string_view text, std
     std::string rest = space == std::string::npos ? "" : InputText::Trim(line.substr(space + 1));
 
     if (head == "animations" || head == "emotes" || head == "clips" || head == "external" || head == "words" ||
-        head == "sub") {
+        head == "sub" || head == "person") {
       finishRule();  // read before the rules
     } else if (head == "topic") {
       finishRule();
@@ -570,7 +588,7 @@ void RuleBook::Check(const std::string& origin, std::vector<Diagnostic>& problem
       FindTags(text, &badTag);
       if (!badTag.empty()) return problems.push_back({rule.file, line, "unknown tag " + badTag});
       for (const auto& span : FindTags(text, nullptr)) {
-        std::size_t star = span.tag.kind == TagKind::Star ? span.tag.starIndex : 0;
+        std::size_t star = span.tag.kind == TagKind::Star || span.tag.kind == TagKind::Person ? span.tag.starIndex : 0;
         if (span.tag.kind == TagKind::Get) IsVariableTemplate(span.tag.variable, &star);
         if (star > rule.pattern.CaptureCount())
           return problems.push_back({rule.file, line, "<star" + std::to_string(star) + "> but the pattern captures " +
@@ -916,6 +934,8 @@ std::string RuleBook::Expand(const std::string& templateText, const ExpandContex
     std::string value;
     if (span.tag.kind == TagKind::Star) {
       if (span.tag.starIndex <= context.stars.size()) value = context.stars[span.tag.starIndex - 1];
+    } else if (span.tag.kind == TagKind::Person) {
+      if (span.tag.starIndex <= context.stars.size()) value = Person(context.stars[span.tag.starIndex - 1], context);
     } else if (span.tag.kind == TagKind::Get) {
       const auto it = context.variables.find(VariableName(span.tag.variable, context.stars));
       value = it != context.variables.end() && !it->second.empty() ? it->second : span.tag.fallback;

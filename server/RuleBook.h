@@ -22,6 +22,7 @@ namespace lumi::server {
 //   animations NAME...   emotes NAME...   clips NAME...   names replies may use
 //   words NAME a|b|c d   a word set, used in patterns as @NAME
 //   sub FROM = TO        a substitution made on every message before matching
+//   person FROM = TO     how <person> tells a captured word back ("my" = "your")
 //   external VAR...      variables the app sets (avatar variables), read by rules
 //   topic NAME           the rules below belong to NAME ("any" is tried in every topic)
 //   + [{weight=N}] PATTERN   starts a rule (see RulePattern)
@@ -32,7 +33,7 @@ namespace lumi::server {
 //   = topic NAME         move the user to a topic        = gems COUNT PERCENT
 //   = redirect TEXT      answer as if the user had said TEXT
 //
-// Replies and values may hold <star>, <star2>..., <get VAR> and <get VAR|fallback>, and the
+// Replies and values may hold <star>, <star2>..., <person>, <get VAR> and <get VAR|fallback>, and the
 // computed <time>, <day>, <tomorrow>, <date>, <partofday>, <daysto MM-DD>, <calc> and <count>.
 class RuleBook {
  public:
@@ -75,6 +76,7 @@ class RuleBook {
     const std::map<std::string, std::string>& variables;
     std::chrono::system_clock::time_point now;
     std::string message = {};  // what the user said (after redirects), for <calc> and <count>
+    const std::unordered_map<std::string, std::string>* person = nullptr;  // for <person>
   };
   // Fills in the tags; outside text is made safe before it enters a reply.
   static std::string Expand(const std::string& templateText, const ExpandContext& context);
@@ -82,6 +84,7 @@ class RuleBook {
   static std::string VariableName(const std::string& nameTemplate, const std::vector<std::string>& stars);
 
   const std::vector<Rule>& Rules() const { return rules; }  // in the order they are tried
+  const std::unordered_map<std::string, std::string>& PersonTable() const { return personTable; }
   bool HasTopic(const std::string& topic) const;
 
   // Every reply checked against names (e.g. those the app's resources hold).
@@ -132,6 +135,7 @@ class RuleBook {
   InputNormaliser normaliser;
   ReplyMarkupChecker::Names names;
   std::vector<std::string> externalVariables;
+  std::unordered_map<std::string, std::string> personTable;  // "my" -> "your", "i" -> "you"...
 };
 
 }  // namespace lumi::server

@@ -99,6 +99,11 @@ TEST(RuleLanguage, FactsAreKeptUnderNamesMadeFromCapturesAndAskedBack) {
   EXPECT_EQ(chat.Say("what is my favourite animal"), "NOT TOLD");
 }
 
+TEST(RuleLanguage, PersonTellsACaptureBackFromHerSide) {
+  ScriptChat chat("person my = your\nperson me = you\nperson you = me\n+ i want *\n- You want <person>? <star>.\n");
+  EXPECT_EQ(chat.Say("I want you to hug my Cat"), "You want me to hug your Cat? you to hug my Cat.");
+}
+
 TEST(RuleLanguage, RedirectsAnswerAsAnotherMessageAndCirclesEnd) {
   ScriptChat chat(
       "+ hiya *\n= redirect <star>\n+ how are you\n- FINE\n"
@@ -253,6 +258,8 @@ TEST(RuleLanguage, NewScriptLinesAreCheckedWithFileAndLine) {
       {"+ hi\n= set fact_{star} x\n- x\n", "reads a capture the pattern lacks"},
       {"+ hi\n- <get pet_{star2}>\n", "the pattern captures 0"},
       {"+ hi\n- <daysto 13-01>\n", "unknown tag"},
+      {"person my = your own\n", "person needs one WORD = one WORD"},
+      {"+ hi\n- <person>\n", "the pattern captures 0"},
   };
   for (const auto& c : cases) {
     TempDir dir;
