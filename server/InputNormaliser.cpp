@@ -21,17 +21,17 @@ std::string Prepared(std::string_view text) {
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
-    const bool betweenNumbers = IsDigit(Neighbour(text, i, -1)) && IsDigit(Neighbour(text, i, 1));
+    auto betweenNumbers = [&] { return IsDigit(Neighbour(text, i, -1)) && IsDigit(Neighbour(text, i, 1)); };
     if (i + 2 < text.size() && c == '\xE2' && text[i + 1] == '\x80' && (text[i + 2] == '\x98' || text[i + 2] == '\x99')) {
       out.push_back('\'');
       i += 2;
     } else if (c == '+') {
       out += " plus ";
-    } else if (betweenNumbers && c == '-') {
+    } else if (c == '-' && betweenNumbers()) {
       out += " minus ";
-    } else if (betweenNumbers && (c == '*' || c == 'x' || c == 'X')) {
+    } else if ((c == '*' || c == 'x' || c == 'X') && betweenNumbers()) {
       out += " times ";
-    } else if (betweenNumbers && c == '/') {
+    } else if (c == '/' && betweenNumbers()) {
       out += " divided by ";
     } else {
       out.push_back(c);

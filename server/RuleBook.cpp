@@ -6,6 +6,7 @@
 #include <functional>
 #include <set>
 #include <sstream>
+#include <unordered_set>
 #include <stdexcept>
 
 #include "Arithmetic.h"
@@ -769,11 +770,9 @@ bool RuleBook::VisitCandidates(const std::string& topic, const std::vector<Input
   auto add = [&](const std::string& key) {
     if (const auto it = table->second.byWord.find(key); it != table->second.byWord.end()) take(it->second);
   };
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    bool again = false;  // each distinct word once
-    for (std::size_t k = 0; k < i && !again; ++k) again = words[k].lower == words[i].lower;
-    if (!again) add(words[i].lower);
-  }
+  std::unordered_set<std::string_view> seen;  // each distinct word once
+  for (const auto& word : words)
+    if (seen.insert(word.lower).second) add(word.lower);
   for (std::size_t i = 1; i < words.size(); ++i) add(words[i - 1].lower + " " + words[i].lower);
   std::sort(found.begin(), found.end());
   found.erase(std::unique(found.begin(), found.end()), found.end());

@@ -250,65 +250,62 @@ bool RulePattern::Match(const std::vector<InputText::Word>& words, std::vector<s
   stars.clear();
   if (special != Special::None) return false;
   std::vector<bool> failed((parts.size() + 1) * (words.size() + 1), false);
-  return MatchFrom(0, words, 0, stars, failed);
+  Spans spans;
+  if (!MatchFrom(0, words, 0, spans, failed)) return false;
+  for (const auto& [from, to] : spans) stars.push_back(Joined(words, from, to));
+  return true;
 }
 
-bool RulePattern::MatchFrom(std::size_t part, const std::vector<InputText::Word>& words, std::size_t at,
-                            std::vector<std::string>& stars, std::vector<bool>& failed) const {
+bool RulePattern::MatchFrom(std::size_t part, const std::vector<InputText::Word>& words, std::size_t at, Spans& spans,
+                            std::vector<bool>& failed) const {
   if (part == parts.size()) return at == words.size();
   const std::size_t key = part * (words.size() + 1) + at;
   if (failed[key]) return false;
-  const bool ok = MatchPart(part, words, at, stars, failed);
+  const bool ok = MatchPart(part, words, at, spans, failed);
   if (!ok) failed[key] = true;
   return ok;
 }
 
-bool RulePattern::MatchPart(std::size_t part, const std::vector<InputText::Word>& words, std::size_t at,
-                            std::vector<std::string>& stars, std::vector<bool>& failed) const {
+bool RulePattern::MatchPart(std::size_t part, const std::vector<InputText::Word>& words, std::size_t at, Spans& spans,
+                            std::vector<bool>& failed) const {
   const Part& p = parts[part];
-  auto takeChoices = [&](bool capture) {
+  // Tries a capture of words [at, end) and the rest of the pattern after it.
+  auto capture = [&](std::size_t end) {
+    spans.emplace_back(at, end);
+    if (MatchFrom(part + 1, words, end, spans, failed)) return true;
+    spans.pop_back();
+    return false;
+  };
+  auto takeChoices = [&](bool captured) {
     for (const auto& choice : p.choices) {
       if (at + choice.size() > words.size()) continue;
       bool same = true;
       for (std::size_t k = 0; k < choice.size() && same; ++k) same = words[at + k].lower == choice[k];
       if (!same) continue;
-      if (capture) stars.push_back(Joined(words, at, at + choice.size()));
-      if (MatchFrom(part + 1, words, at + choice.size(), stars, failed)) return true;
-      if (capture) stars.pop_back();
+      if (captured ? capture(at + choice.size()) : MatchFrom(part + 1, words, at + choice.size(), spans, failed))
+        return true;
     }
     return false;
   };
   switch (p.kind) {
     case Kind::Word:
-      return at < words.size() && words[at].lower == p.word && MatchFrom(part + 1, words, at + 1, stars, failed);
+      return at < words.size() && words[at].lower == p.word && MatchFrom(part + 1, words, at + 1, spans, failed);
     case Kind::OneWord:
-      if (at >= words.size()) return false;
-      stars.push_back(words[at].original);
-      if (MatchFrom(part + 1, words, at + 1, stars, failed)) return true;
-      stars.pop_back();
-      return false;
+      return at < words.size() && capture(at + 1);
     case Kind::Number: {
       std::size_t used = 0;
-      if (!Arithmetic::ReadNumber(words, at, used)) return false;
-      stars.push_back(Joined(words, at, at + used));
-      if (MatchFrom(part + 1, words, at + used, stars, failed)) return true;
-      stars.pop_back();
-      return false;
+      return Arithmetic::ReadNumber(words, at, used) && capture(at + used);
     }
     case Kind::Star:
-    case Kind::OptionalStar: {
+    case Kind::OptionalStar:
       // Shortest first, so "* and *" splits at the first "and".
-      for (std::size_t end = at + (p.kind == Kind::Star ? 1 : 0); end <= words.size(); ++end) {
-        stars.push_back(Joined(words, at, end));
-        if (MatchFrom(part + 1, words, end, stars, failed)) return true;
-        stars.pop_back();
-      }
+      for (std::size_t end = at + (p.kind == Kind::Star ? 1 : 0); end <= words.size(); ++end)
+        if (capture(end)) return true;
       return false;
-    }
     case Kind::Choice:
       return takeChoices(true);
     case Kind::OptionalChoice:
-      return takeChoices(false) || MatchFrom(part + 1, words, at, stars, failed);
+      return takeChoices(false) || MatchFrom(part + 1, words, at, spans, failed);
   }
   return false;
 }

@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "InputText.h"
@@ -72,10 +73,12 @@ class RulePattern {
 
   // failed remembers (part, position) pairs that cannot match, which keeps several
   // wildcards over a long message from trying every split again and again.
-  bool MatchFrom(std::size_t part, const std::vector<InputText::Word>& words, std::size_t at,
-                 std::vector<std::string>& stars, std::vector<bool>& failed) const;
-  bool MatchPart(std::size_t part, const std::vector<InputText::Word>& words, std::size_t at,
-                 std::vector<std::string>& stars, std::vector<bool>& failed) const;
+  // Captures are kept as word ranges while matching and become text only on success.
+  using Spans = std::vector<std::pair<std::size_t, std::size_t>>;
+  bool MatchFrom(std::size_t part, const std::vector<InputText::Word>& words, std::size_t at, Spans& spans,
+                 std::vector<bool>& failed) const;
+  bool MatchPart(std::size_t part, const std::vector<InputText::Word>& words, std::size_t at, Spans& spans,
+                 std::vector<bool>& failed) const;
 
   std::vector<Part> parts;
   Special special = Special::None;
