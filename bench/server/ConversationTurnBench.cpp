@@ -21,6 +21,7 @@ using lumi::server::ServerOptions;
 template <typename Request>
 void OverLoopback(benchmark::State& state, const std::string& db, Request request) {
   ServerOptions options;
+  options.rulesDir = LUMI_SOURCE_DIR "/resources/server";
   options.rawPort = 0;
   options.dbPath = db;
   options.seed = 1;

@@ -86,6 +86,7 @@ TEST(ServerStartUp, ABadDatabaseFileOrABusyPortIsAClearError) {
   TempDir dir;
   dir.Write("not.sqlite3", std::string(4096, 'x'));
   ServerOptions options;
+  options.rulesDir = LUMI_SOURCE_DIR "/resources/server";
   options.dbPath = dir.File("not.sqlite3");
   options.log = [](std::string_view) {};
   try {

@@ -129,6 +129,7 @@ class ServerFixture : public ::testing::Test {
 
   void StartServer(std::optional<std::uint32_t> seed = 7) {
     ServerOptions options;
+    options.rulesDir = LUMI_SOURCE_DIR "/resources/server";
     options.rawPort = 0;
     options.dbPath = dbFile;
     options.seed = seed;
