@@ -72,15 +72,22 @@ TEST_F(TerminalTest, GreetingRepliesHouseAndEveryKindOfHappeningInReplyOrder) {
     ASSERT_TRUE(StepUntil([&] { return Printed("[say] Hey How are you today?"); })) << output.str();
     EXPECT_TRUE(Printed("[scene] U_ElfHouse"));
 
-    const std::size_t turn = output.str().size();
-    terminal->HandleLine("can you jump");
-    ASSERT_TRUE(StepUntil([&] { return Printed("[say]    Hop!"); })) << output.str();
+    // Her jumps take turns without repeating; the one with an emote and spoken plain text
+    // comes within three asks.
+    std::size_t turn = 0;
+    for (int ask = 0; ask < 3; ++ask) {
+        turn = output.str().size();
+        terminal->HandleLine("can you jump");
+        ASSERT_TRUE(StepUntil([&] { return Where("[chat] Lumi: ", turn) != std::string::npos; })) << output.str();
+        if (Where("[chat] Lumi: Wheee! ", turn) != std::string::npos) break;
+    }
+    ASSERT_TRUE(StepUntil([&] { return Where("[say]    Hop!", turn) != std::string::npos; })) << output.str();
     std::size_t anim = Where("[anim] jump 0", turn), emote = Where("[emote] surprised 80 2", turn),
                 chat = Where("[chat] Lumi: Wheee! ", turn), say = Where("[say] Wheee!", turn),
                 last = Where("[say]    Hop!", turn);
     ASSERT_NE(anim, std::string::npos) << output.str();
     EXPECT_LT(anim, emote);
-    EXPECT_LT(emote, chat);
+    EXPECT_LT(emote, chat) << output.str();
     EXPECT_LT(chat, say);
     EXPECT_LT(say, last);  // the plain text is spoken after the language block
 
