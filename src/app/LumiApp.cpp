@@ -16,6 +16,7 @@
 #include "engine/Resources.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/SpeechOutTap.h"
+#include "platform/device/DataDirPermissions.h"
 #include "platform/device/DeviceIdentifier.h"
 #include "platform/net/CurlHttpClient.h"
 #include "platform/net/SocketTcpClient.h"
@@ -65,9 +66,7 @@ void LumiApp::ChooseAudioAndSpeech(const AppOptions& options, platform::Services
 }
 
 void LumiApp::BuildServices() {
-    std::error_code ec;
-    std::filesystem::create_directories(options_.dataDir, ec);
-    if (ec) throw std::runtime_error("cannot create the data dir " + options_.dataDir.string() + ": " + ec.message());
+    platform::DataDirPermissions::Secure(options_.dataDir);
 
     services_ = std::make_unique<platform::Services>();
     auto& s = *services_;
