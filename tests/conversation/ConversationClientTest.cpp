@@ -70,11 +70,8 @@ TEST_F(ConversationClientTest, SlowReplyIsATimeOutThatStartsReconnecting) {
 }
 
 TEST_F(ConversationClientTest, FailsOverToTheSecondServerAndPostsTheSameTextAgain) {
-    LoopbackHttpServer down;  // answers neither the post nor the probe
-    down.server.Post("/ui.php", [](const httplib::Request&, httplib::Response& r) { r.status = 500; });
-    down.server.Get("/", [](const httplib::Request&, httplib::Response& r) { r.status = 503; });
-    down.server.set_keep_alive_max_count(1);
-    down.Start();
+    LoopbackHttpServer down;
+    ServeDown(down);
     LoopbackHttpServer up;
     Serve(up);
     LoadMenu({down.Url("/"), up.Url("/")});
@@ -87,9 +84,7 @@ TEST_F(ConversationClientTest, FailsOverToTheSecondServerAndPostsTheSameTextAgai
 
 TEST_F(ConversationClientTest, FindAvailableServerTellsWhetherAnyAnswers) {
     LoopbackHttpServer down;
-    down.server.Get("/", [](const httplib::Request&, httplib::Response& r) { r.status = 503; });
-    down.server.set_keep_alive_max_count(1);
-    down.Start();
+    ServeDown(down);
     LoopbackHttpServer up;
     Serve(up);
     LoadMenu({down.Url("/"), up.Url("/")});
