@@ -1,4 +1,5 @@
 #include "app/CommandLine.h"
+#include "app/InjectionCommands.h"
 #include "app/LumiApp.h"
 #include "app/TerminalCommands.h"
 #include "app/TerminalFrontEnd.h"
@@ -82,6 +83,7 @@ int main(int argc, char** argv) {
         LumiApp app(options);
         TerminalFrontEnd terminal(app, std::cin, std::cout);
         TerminalCommands::Install(terminal, app);
+        InjectionCommands::Install(terminal);
         terminal.busy = [&app] { return app.Busy(); };
         app.Start();
         terminal.Run(options.quitAfterSeconds, &stopRequested);
