@@ -6,6 +6,7 @@
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
 #include "engine/MeshRenderer.h"
+#include "engine/SkinnedMeshRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
@@ -13,7 +14,9 @@
 #include "engine/ui/Toggle.h"
 #include "engine/ui/UiTree.h"
 
+#include <glm/common.hpp>
 #include <glm/mat4x4.hpp>
+#include <glm/matrix.hpp>
 #include <glm/vec4.hpp>
 
 #include <algorithm>
@@ -22,6 +25,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
+#include <utility>
 
 namespace lumi {
 
@@ -195,6 +199,49 @@ void AddVisibleCorners(const glm::mat4& toClip, glm::vec3 low, glm::vec3 high, s
         }
 }
 
+// The box of the mesh as drawn, in its renderer's space: a skinned mesh bent by its bones
+// and shaped by its morphs as they are now, any other as it stands.
+std::pair<glm::vec3, glm::vec3> DrawnBounds(const engine::MeshRenderer& renderer) {
+    const engine::Mesh& mesh = *renderer.mesh;
+    std::vector<glm::mat4> skin;
+    const auto* skinned = dynamic_cast<const engine::SkinnedMeshRenderer*>(&renderer);
+    const bool skinnable = skinned && !skinned->bones.empty() &&
+                           skinned->inverseBindMatrices.size() == skinned->bones.size() &&
+                           mesh.joints.size() == mesh.positions.size() && mesh.weights.size() == mesh.positions.size();
+    if (skinnable) {
+        const glm::mat4 toRenderer = glm::inverse(renderer.transform().LocalToWorld());
+        for (std::size_t j = 0; j < skinned->bones.size(); ++j) {
+            const engine::GameObject* bone = skinned->bones[j].Get();
+            // A bone that is gone leaves its vertices where they were bound.
+            skin.push_back(bone ? toRenderer * bone->transform().LocalToWorld() * skinned->inverseBindMatrices[j]
+                                : glm::mat4(1.0f));
+        }
+    }
+    glm::vec3 low(INFINITY), high(-INFINITY);
+    for (std::size_t v = 0; v < mesh.positions.size(); ++v) {
+        glm::vec3 p = mesh.positions[v];
+        if (skinned)
+            for (std::size_t m = 0; m < mesh.morphs.size() && m < skinned->morphWeights.size(); ++m)
+                if (v < mesh.morphs[m].positionDeltas.size())
+                    p += mesh.morphs[m].positionDeltas[v] * std::clamp(skinned->morphWeights[m], 0.0f, 1.0f);
+        if (skinnable) {
+            glm::vec4 bent(0.0f);
+            float total = 0.0f;
+            for (int k = 0; k < 4; ++k) {
+                const float w = mesh.weights[v][k];
+                const std::size_t joint = mesh.joints[v][k];
+                if (w <= 0.0f || joint >= skin.size()) continue;
+                bent += w * (skin[joint] * glm::vec4(p, 1.0f));
+                total += w;
+            }
+            if (total > 0.0f) p = glm::vec3(bent) / total;
+        }
+        low = glm::min(low, p);
+        high = glm::max(high, p);
+    }
+    return {low, high};
+}
+
 }  // namespace
 
 std::vector<std::string> InjectionCommands::ScreenLines() {
@@ -218,12 +265,7 @@ std::optional<Rect> InjectionCommands::Locate(const engine::GameObject& object) 
     CollectRenderers(object, renderers);
     std::vector<glm::vec4> points;
     for (const engine::MeshRenderer* renderer : renderers) {
-        // The mesh's own box; a skinned mesh is taken in its bind pose.
-        glm::vec3 low = renderer->mesh->positions.front(), high = low;
-        for (const glm::vec3& p : renderer->mesh->positions) {
-            low = glm::min(low, p);
-            high = glm::max(high, p);
-        }
+        const auto [low, high] = DrawnBounds(*renderer);
         AddVisibleCorners(viewProjection * renderer->transform().LocalToWorld(), low, high, points);
     }
     if (points.empty()) return std::nullopt;

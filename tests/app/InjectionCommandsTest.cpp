@@ -8,6 +8,7 @@
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
 #include "engine/MeshRenderer.h"
+#include "engine/SkinnedMeshRenderer.h"
 #include "engine/Scene.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
@@ -311,6 +312,32 @@ TEST_F(InjectionCommandsTest, LocateProjectsTheDrawnMeshesThroughTheMainCamera) 
     EXPECT_EQ(Run("/locate Cube"), "[locate] Cube 0 0 1280 720\n");
     renderer->SetEnabled(false);
     EXPECT_EQ(Run("/locate Cube"), "[notice] Cube is not on screen\n");
+}
+
+TEST_F(InjectionCommandsTest, LocateFollowsTheBonesAndClampedMorphsOfASkinnedMesh) {
+    auto* camera = engine::GameObject::Create("Eye");
+    camera->tag = "MainCamera";
+    camera->transform().localPosition = {0.0f, 0.0f, -5.0f};
+    camera->AddComponent<engine::Camera>();
+    auto* bone = engine::GameObject::Create("Bone");
+    auto* doll = engine::GameObject::Create("Doll");
+    auto* skin = doll->AddComponent<engine::SkinnedMeshRenderer>();
+    auto mesh = Cube(0.5f);
+    mesh->joints.assign(mesh->positions.size(), glm::uvec4(0));
+    mesh->weights.assign(mesh->positions.size(), glm::vec4(1.0f, 0.0f, 0.0f, 0.0f));
+    mesh->morphs.push_back({"away", std::vector<glm::vec3>(mesh->positions.size(), glm::vec3(0.0f, 0.0f, 5.0f)), {}});
+    skin->mesh = mesh;
+    skin->bones = {bone};
+    skin->inverseBindMatrices = {glm::mat4(1.0f)};
+    EXPECT_EQ(Run("/locate Doll"), "[locate] Doll 571 291 138 138\n");
+
+    // The bone carries the cube 5 m further off: the near face is 9.5 m away, 65.6 px across.
+    bone->transform().localPosition = {0.0f, 0.0f, 5.0f};
+    EXPECT_EQ(Run("/locate Doll"), "[locate] Doll 607 327 66 66\n");
+    // A morph does the same, drawn at most at full weight however high it is set.
+    bone->transform().localPosition = {0.0f, 0.0f, 0.0f};
+    ASSERT_TRUE(skin->SetMorphWeight("away", 5000.0f));
+    EXPECT_EQ(Run("/locate Doll"), "[locate] Doll 607 327 66 66\n");
 }
 
 }  // namespace
