@@ -34,9 +34,9 @@ struct InjectionCommands {
 
     // The /screen lines of the UI as it stands.
     static std::vector<std::string> ScreenLines();
-    // The screen box (top-left corner, size) of every mesh drawn at or under `object`, skinned
-    // ones as their bones and morphs pose them now, as seen
-    // by the main camera, cut to the screen; none when nothing of it is on screen.
+    // The screen box (top-left corner, size) of every mesh drawn at or under `object` as the
+    // main camera sees it, skinned ones as their bones and morphs pose them now, cut to the
+    // screen; none when nothing of it is on screen.
     static std::optional<engine::Rect> Locate(const engine::GameObject& object);
 };
 
