@@ -1,5 +1,6 @@
 #include "app/TerminalCommands.h"
 
+#include "app/InjectionCommands.h"
 #include "app/LumiApp.h"
 #include "app/TerminalFrontEnd.h"
 #include "avatar/AvatarMovementController.h"
@@ -51,6 +52,7 @@ void Feedback(TerminalFrontEnd& terminal, LumiApp& app, bool positive) {
 }  // namespace
 
 void TerminalCommands::Install(TerminalFrontEnd& terminal, LumiApp& app) {
+    InjectionCommands::Install(terminal);
     terminal.onChatLine = [&terminal](const std::string& line) {
         auto* chat = UIChatController::instance();
         if (!chat || !chat->sendField) {
