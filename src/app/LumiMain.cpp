@@ -1,20 +1,22 @@
 #include "app/CommandLine.h"
 #include "app/LumiApp.h"
+#include "app/StopSignals.h"
 #include "app/TerminalCommands.h"
 #include "app/TerminalFrontEnd.h"
 #include "engine/Log.h"
 #include "engine/StreamLogSink.h"
 #include "script/ReplyJson.h"
 
-#include <atomic>
+#include <stdio_ext.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
+#include <thread>
 
 namespace {
-std::atomic<bool> stopRequested{false};
-void OnSignal(int) { stopRequested = true; }
-
 bool DisplayAvailable() {
     const char* x = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -39,15 +41,19 @@ int main(int argc, char** argv) {
         return result.exitCode;
     }
 
-    engine::Log::AddSink(std::make_shared<engine::StreamLogSink>(stderr));
+    // stderr: warnings and errors (messages too with --verbose); the log file: every line, timed.
+    auto stderrLevel = options.verbose ? engine::LogLevel::Message : engine::LogLevel::Warning;
+    engine::Log::AddSink(std::make_shared<engine::StreamLogSink>(stderr, engine::StreamLogSink::Format{stderrLevel}));
     if (!options.logFile.empty()) {
         try {
-            engine::Log::AddSink(std::make_shared<engine::StreamLogSink>(options.logFile.string()));
+            engine::Log::AddSink(std::make_shared<engine::StreamLogSink>(
+                options.logFile.string(), engine::StreamLogSink::Format{engine::LogLevel::Message, true}));
         } catch (const std::exception& e) {
             std::cerr << "lumi: " << e.what() << '\n';
             return 2;
         }
     }
+    for (const auto& warning : parsed.warnings) engine::Log::Warning(warning);
 
     if (options.dumpPrefs) {
         try {
@@ -62,19 +68,32 @@ int main(int argc, char** argv) {
     if (!options.headless && DisplayAvailable())
         engine::Log::Message("The window front end is not part of this build; running in the terminal");
 
-    std::signal(SIGINT, OnSignal);
-    std::signal(SIGTERM, OnSignal);
+    StopSignals::Install();
+    StopSignals::Watch(std::chrono::milliseconds(900), [](int signal) {
+        // The log may be held by the very frame that does not come back: end regardless.
+        std::thread([signal] {
+            engine::Log::Error(std::string(signal == SIGINT ? "SIGINT" : "SIGTERM") +
+                               ": a frame did not finish within a second; quitting without the quit sequence");
+        }).detach();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        _exit(128 + signal);
+    });
     try {
         LumiApp app(options);
         TerminalFrontEnd terminal(app, std::cin, std::cout);
         TerminalCommands::Install(terminal, app);
         terminal.busy = [&app] { return app.Busy(); };
         app.Start();
-        terminal.Run(options.quitAfterSeconds, &stopRequested);
+        terminal.Run(options.quitAfterSeconds, &StopSignals::Requested());
         app.Stop();
     } catch (const std::exception& e) {
         std::cerr << "lumi: " << e.what() << '\n';
+        StopSignals::Finished();
         return 1;
     }
+    // A signal may have cut a write to a stalled stdout short; flushing its rest at exit would
+    // block again.
+    if (!std::cout.good()) __fpurge(stdout);
+    StopSignals::Finished();
     return 0;
 }

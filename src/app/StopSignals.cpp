@@ -1,0 +1,76 @@
+#include "app/StopSignals.h"
+
+#include <pthread.h>
+
+#include <condition_variable>
+#include <csignal>
+#include <mutex>
+#include <thread>
+
+namespace lumi {
+
+namespace {
+std::atomic<bool> requested{false};
+std::atomic<int> caught{0};
+pthread_t mainThread;
+
+struct Watchdog {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool finished = false;
+    std::thread thread;
+};
+Watchdog& TheWatchdog() {
+    static Watchdog watchdog;
+    return watchdog;
+}
+
+extern "C" void OnStopSignal(int signal) {
+    caught.store(signal);
+    requested.store(true);
+    // Only async-signal-safe calls here.
+    if (!pthread_equal(pthread_self(), mainThread)) pthread_kill(mainThread, signal);
+}
+}  // namespace
+
+void StopSignals::Install() {
+    mainThread = pthread_self();
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no SA_RESTART: a blocked call on the main thread returns EINTR
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+const std::atomic<bool>& StopSignals::Requested() { return requested; }
+
+int StopSignals::Signal() { return caught.load(); }
+
+void StopSignals::Watch(std::chrono::milliseconds bound, std::function<void(int)> overrun) {
+    auto& w = TheWatchdog();
+    w.thread = std::thread([bound, overrun = std::move(overrun)] {
+        auto& w = TheWatchdog();
+        std::unique_lock guard(w.lock);
+        // A condition variable cannot be signalled from a handler: look at the flag often.
+        constexpr auto kLook = std::chrono::milliseconds(20);
+        while (!w.finished && !requested.load()) w.changed.wait_for(guard, kLook);
+        if (w.finished) return;
+        // The flag is seen at most kLook after the signal; the bound counts from the signal.
+        if (w.changed.wait_for(guard, bound - kLook, [&w] { return w.finished; })) return;
+        guard.unlock();
+        overrun(caught.load());
+    });
+}
+
+void StopSignals::Finished() {
+    auto& w = TheWatchdog();
+    {
+        std::lock_guard guard(w.lock);
+        w.finished = true;
+    }
+    w.changed.notify_all();
+    if (w.thread.joinable()) w.thread.join();
+}
+
+}  // namespace lumi

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+
+namespace lumi {
+
+// SIGINT and SIGTERM end the app the way /quit does: the handler only sets a flag that the
+// frame loop reads between frames. So that a frame blocked in a system call (a write to a full
+// pipe or a paused terminal) gets back to the loop, the handler is installed without
+// SA_RESTART and a signal that lands on another thread is passed on to the main thread. A
+// frame that still has not come back within the bound ends the process without the quit
+// sequence: running it beside a frame that holds the app's state would be unsafe.
+class StopSignals {
+public:
+    // Call from the main thread, before Watch().
+    static void Install();
+    static const std::atomic<bool>& Requested();
+    // The signal that came (SIGINT or SIGTERM), or 0.
+    static int Signal();
+
+    // Starts the watchdog: once a signal came, `overrun(signal)` runs on the watchdog's thread
+    // unless Finished() is called within `bound`.
+    static void Watch(std::chrono::milliseconds bound, std::function<void(int signal)> overrun);
+    // The quit sequence is done: stops the watchdog.
+    static void Finished();
+};
+
+}  // namespace lumi
