@@ -7,14 +7,8 @@
 #include "engine/StreamLogSink.h"
 #include "script/ReplyJson.h"
 
-#include <stdio_ext.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <iostream>
-#include <thread>
 
 namespace {
 bool DisplayAvailable() {
@@ -33,17 +27,16 @@ int main(int argc, char** argv) {
     }
     AppOptions& options = parsed.options;
 
+    // stderr: warnings and errors (messages too with --verbose); the log file: every line, timed.
+    auto stderrLevel = options.verbose ? engine::LogLevel::Message : engine::LogLevel::Warning;
+    engine::Log::AddSink(std::make_shared<engine::StreamLogSink>(stderr, engine::StreamLogSink::Format{stderrLevel}));
     if (options.parseReply) {
         // The tree alone on stdout; the parser's log lines go to stderr.
-        engine::Log::AddSink(std::make_shared<engine::StreamLogSink>(stderr));
         auto result = ReplyJson::ParseReplyToJson(*options.parseReply, options.simple);
         std::cout << result.line << '\n';
         return result.exitCode;
     }
 
-    // stderr: warnings and errors (messages too with --verbose); the log file: every line, timed.
-    auto stderrLevel = options.verbose ? engine::LogLevel::Message : engine::LogLevel::Warning;
-    engine::Log::AddSink(std::make_shared<engine::StreamLogSink>(stderr, engine::StreamLogSink::Format{stderrLevel}));
     if (!options.logFile.empty()) {
         try {
             engine::Log::AddSink(std::make_shared<engine::StreamLogSink>(
@@ -68,16 +61,7 @@ int main(int argc, char** argv) {
     if (!options.headless && DisplayAvailable())
         engine::Log::Message("The window front end is not part of this build; running in the terminal");
 
-    StopSignals::Install();
-    StopSignals::Watch(std::chrono::milliseconds(900), [](int signal) {
-        // The log may be held by the very frame that does not come back: end regardless.
-        std::thread([signal] {
-            engine::Log::Error(std::string(signal == SIGINT ? "SIGINT" : "SIGTERM") +
-                               ": a frame did not finish within a second; quitting without the quit sequence");
-        }).detach();
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        _exit(128 + signal);
-    });
+    StopSignals::InstallForProgram();
     try {
         LumiApp app(options);
         TerminalFrontEnd terminal(app, std::cin, std::cout);
@@ -91,9 +75,6 @@ int main(int argc, char** argv) {
         StopSignals::Finished();
         return 1;
     }
-    // A signal may have cut a write to a stalled stdout short; flushing its rest at exit would
-    // block again.
-    if (!std::cout.good()) __fpurge(stdout);
     StopSignals::Finished();
     return 0;
 }

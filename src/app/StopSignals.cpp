@@ -1,10 +1,16 @@
 #include "app/StopSignals.h"
 
+#include "engine/Log.h"
+
 #include <pthread.h>
+#include <stdio_ext.h>
+#include <unistd.h>
 
 #include <condition_variable>
 #include <csignal>
+#include <iostream>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace lumi {
@@ -49,6 +55,7 @@ int StopSignals::Signal() { return caught.load(); }
 
 void StopSignals::Watch(std::chrono::milliseconds bound, std::function<void(int)> overrun) {
     auto& w = TheWatchdog();
+    w.finished = false;
     w.thread = std::thread([bound, overrun = std::move(overrun)] {
         auto& w = TheWatchdog();
         std::unique_lock guard(w.lock);
@@ -63,7 +70,21 @@ void StopSignals::Watch(std::chrono::milliseconds bound, std::function<void(int)
     });
 }
 
+void StopSignals::InstallForProgram() {
+    Install();
+    Watch(std::chrono::milliseconds(800), [](int signal) {
+        // The log may be held by the very frame that does not come back: end regardless.
+        std::thread([signal] {
+            engine::Log::Error(std::string(signal == SIGINT ? "SIGINT" : "SIGTERM") +
+                               ": a frame did not finish within a second; quitting without the quit sequence");
+        }).detach();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        _exit(128 + signal);
+    });
+}
+
 void StopSignals::Finished() {
+    if (!std::cout.good()) __fpurge(stdout);
     auto& w = TheWatchdog();
     {
         std::lock_guard guard(w.lock);

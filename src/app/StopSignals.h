@@ -21,9 +21,13 @@ public:
     static int Signal();
 
     // Starts the watchdog: once a signal came, `overrun(signal)` runs on the watchdog's thread
-    // unless Finished() is called within `bound`.
+    // unless Finished() is called within `bound` of the signal.
     static void Watch(std::chrono::milliseconds bound, std::function<void(int signal)> overrun);
-    // The quit sequence is done: stops the watchdog.
+    // Install() and Watch() for the program: the overrun logs an error and ends the process at
+    // once with exit code 128 + the signal, a second after the signal at most.
+    static void InstallForProgram();
+    // The quit sequence is done: stops the watchdog, and drops what a write that a signal cut
+    // short left in stdout's buffer (flushing it at exit would block on the same reader).
     static void Finished();
 };
 
