@@ -69,6 +69,7 @@ int main(int argc, char** argv) {
         terminal.busy = [&app] { return app.Busy(); };
         app.Start();
         terminal.Run(options.quitAfterSeconds, &StopSignals::Requested());
+        StopSignals::QuitStarted();
         app.Stop();
     } catch (const std::exception& e) {
         std::cerr << "lumi: " << e.what() << '\n';

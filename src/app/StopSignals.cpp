@@ -23,6 +23,7 @@ pthread_t mainThread;
 struct Watchdog {
     std::mutex lock;
     std::condition_variable changed;
+    bool quitting = false;
     bool finished = false;
     std::thread thread;
 };
@@ -55,6 +56,7 @@ int StopSignals::Signal() { return caught.load(); }
 
 void StopSignals::Watch(std::chrono::milliseconds bound, std::function<void(int)> overrun) {
     auto& w = TheWatchdog();
+    w.quitting = false;
     w.finished = false;
     w.thread = std::thread([bound, overrun = std::move(overrun)] {
         auto& w = TheWatchdog();
@@ -64,7 +66,9 @@ void StopSignals::Watch(std::chrono::milliseconds bound, std::function<void(int)
         while (!w.finished && !requested.load()) w.changed.wait_for(guard, kLook);
         if (w.finished) return;
         // The flag is seen at most kLook after the signal; the bound counts from the signal.
-        if (w.changed.wait_for(guard, bound - kLook, [&w] { return w.finished; })) return;
+        bool left = w.changed.wait_for(guard, bound - kLook, [&w] { return w.finished || w.quitting; }) &&
+                    w.changed.wait_for(guard, kQuitBound, [&w] { return w.finished; });
+        if (left) return;
         guard.unlock();
         overrun(caught.load());
     });
@@ -81,6 +85,15 @@ void StopSignals::InstallForProgram() {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         _exit(128 + signal);
     });
+}
+
+void StopSignals::QuitStarted() {
+    auto& w = TheWatchdog();
+    {
+        std::lock_guard guard(w.lock);
+        w.quitting = true;
+    }
+    w.changed.notify_all();
 }
 
 void StopSignals::Finished() {

@@ -21,10 +21,15 @@ public:
     static int Signal();
 
     // Starts the watchdog: once a signal came, `overrun(signal)` runs on the watchdog's thread
-    // unless Finished() is called within `bound` of the signal.
+    // unless the frame loop is left (QuitStarted() or Finished()) within `bound` of the signal;
+    // a quit sequence that started gets kQuitBound to finish.
     static void Watch(std::chrono::milliseconds bound, std::function<void(int signal)> overrun);
-    // Install() and Watch() for the program: the overrun logs an error and ends the process at
-    // once with exit code 128 + the signal, a second after the signal at most.
+    static constexpr std::chrono::milliseconds kQuitBound{5000};
+    // The frame loop is left and the quit sequence begins.
+    static void QuitStarted();
+    // Install() and Watch() for the program: when the frame loop is not left within a second of
+    // the signal, the overrun logs an error and ends the process at once with exit code
+    // 128 + the signal.
     static void InstallForProgram();
     // The quit sequence is done: stops the watchdog, and drops what a write that a signal cut
     // short left in stdout's buffer (flushing it at exit would block on the same reader).

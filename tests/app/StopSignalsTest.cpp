@@ -44,6 +44,14 @@ TEST(StopSignalsTest, ASignalOnAnyThreadInterruptsTheMainThreadAndTheWatchdogBou
     auto none = overran.get_future();
     EXPECT_EQ(none.wait_for(std::chrono::milliseconds(400)), std::future_status::timeout);
 
+    // A quit sequence that started within the bound may take longer than the bound.
+    std::promise<int> quitting;
+    StopSignals::Watch(std::chrono::milliseconds(100), [&quitting](int signal) { quitting.set_value(signal); });
+    StopSignals::QuitStarted();
+    auto slowQuit = quitting.get_future();
+    EXPECT_EQ(slowQuit.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+    StopSignals::Finished();
+
     // Past the bound: the overrun runs with the signal, about the bound after it.
     std::promise<int> late;
     const auto start = std::chrono::steady_clock::now();
