@@ -1,6 +1,6 @@
 #include "app/CommandLine.h"
 
-#include "app/TerminalCommandList.h"
+#include "app/TerminalHelp.h"
 #include "engine/Resources.h"
 
 #include <CLI/CLI.hpp>
@@ -64,7 +64,7 @@ CommandLine::Result CommandLine::Parse(int argc, char** argv) {
     AppOptions& o = result.options;
     CLI::App app{"Lumi, a companion elf who lives in a house and talks with you"};
     app.footer("In the terminal each input line is something you say to Lumi; commands start with /:\n" +
-               TerminalCommandList::Text());
+               TerminalHelp::Text());
     std::string dataDir, config, logFile, speechOut, micFile, parseReply, resources;
     double quitAfter = -1;
     const std::string range = "0 to " + PlainNumber(kMaxQuitAfterSeconds);

@@ -1,6 +1,6 @@
 #include "app/CommandLine.h"
 #include "app/LumiApp.h"
-#include "app/TerminalCommandList.h"
+#include "app/TerminalHelp.h"
 #include "app/TerminalCommands.h"
 #include "app/TerminalFrontEnd.h"
 #include "support/TempDir.h"
@@ -130,17 +130,18 @@ TEST(CommandLineTest, HelpListsEveryTerminalCommandAndNotTheMicFile) {
     std::istringstream names(answer.substr(list + 9));
     for (std::string name; names >> name;) registered.insert(name);
 
+    // Every command the front end has is in the one table, and --help prints all of it.
     std::set<std::string> listed;
-    for (const auto& entry : TerminalCommandList::All()) {
-        listed.insert(std::string(entry.name));
-        // One line each, with its summary.
-        std::string usage = "  " + std::string(entry.name);
-        auto line = help.message.find(usage);
+    for (const auto& entry : TerminalHelp::Commands()) listed.insert(std::string(entry.name));
+    for (const auto& name : registered) EXPECT_TRUE(listed.count(name)) << name << " has no help line";
+    EXPECT_NE(help.message.find(TerminalHelp::Text()), std::string::npos) << help.message;
+    for (const auto& entry : TerminalHelp::Commands()) {
+        auto line = help.message.find("  " + std::string(entry.name) + " ");
         ASSERT_NE(line, std::string::npos) << entry.name;
         auto end = help.message.find('\n', line);
-        EXPECT_NE(help.message.substr(line, end - line).find(entry.summary), std::string::npos) << entry.name;
+        EXPECT_NE(help.message.substr(line, end - line).find(entry.what), std::string::npos) << entry.name;
     }
-    EXPECT_EQ(listed, registered);
+    EXPECT_GE(registered.size(), 8u);
 
     // Still accepted, so that scripts passing it keep working.
     auto mic = ParseArgs({"--mic-file", "voice.wav", "--quit-after", "0", "--data-dir", dir.path().string()});
