@@ -14,6 +14,12 @@ const std::vector<TerminalHelp::Entry>& TerminalHelp::Commands() {
         {"/events", "", "post the queued client events to the server's event.php"},
         {"/cancel", "", "stop reconnecting after a failed post (the pending message is dropped)"},
         {"/walk", "X Z", "in the house: Lumi walks to the floor point (X, Z), or as near as she can get"},
+        {"/tap", "X Y", "press and release at (X, Y) on the 1280x720 screen, on consecutive frames"},
+        {"/swipe", "X1 Y1 X2 Y2 [X3 Y3 ...] [MS]", "a finger along the path over MS ms (300); an odd count ends with MS"},
+        {"/pinch", "SCALE", "two fingers around the centre spread or close by SCALE over 300 ms"},
+        {"/press", "NAME", "tap that visible, interactable button or toggle (object name or label)"},
+        {"/screen", "", "one [screen] KIND NAME X Y W H \"TEXT\" line per visible widget, in drawing order"},
+        {"/locate", "NAME", "[locate] NAME X Y W H: the screen box of that object's meshes"},
         {"/quit", "", "quit (end of input quits too, once pending replies have arrived)"},
     };
     return commands;
