@@ -2,6 +2,7 @@
 
 #include "ConversationServer.h"
 #include "app/ChatPanelBuilder.h"
+#include "app/DatabaseFileCheck.h"
 #include "app/HouseSceneBuilder.h"
 #include "app/LumiPerformer.h"
 #include "app/MenuSceneBuilder.h"
@@ -120,7 +121,12 @@ void LumiApp::StartConversationServer() {
     server::ServerOptions serverOptions;
     serverOptions.httpPort = 0;
     serverOptions.rawPort = 0;
-    serverOptions.dbPath = (options_.dataDir / "server.sqlite3").string();
+    const auto dbFile = options_.dataDir / "server.sqlite3";
+    // As with the prefs file: a damaged store is kept aside, and the server starts a fresh one.
+    if (auto movedTo = DatabaseFileCheck::MoveAsideIfDamaged(dbFile))
+        Log::Error("Conversation server database " + dbFile.string() + " is not a valid database; moved it aside to " +
+                   movedTo->string() + " and started a fresh store");
+    serverOptions.dbPath = dbFile.string();
     serverOptions.rulesDir = (engine::Resources::Root() / "server").string();
     serverOptions.log = [](std::string_view line) { Log::Message("[server] " + std::string(line)); };
     server_ = std::make_unique<server::ConversationServer>(serverOptions);

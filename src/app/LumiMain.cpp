@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 #include "app/LumiApp.h"
+#include "app/StopSignals.h"
 #include "app/TerminalCommands.h"
 #include "app/TerminalFrontEnd.h"
 #include "engine/Log.h"
@@ -7,16 +8,11 @@
 #include "platform/device/DataDirLock.h"
 #include "script/ReplyJson.h"
 
-#include <atomic>
-#include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
 
 namespace {
-std::atomic<bool> stopRequested{false};
-void OnSignal(int) { stopRequested = true; }
-
 bool DisplayAvailable() {
     const char* x = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -33,9 +29,11 @@ int main(int argc, char** argv) {
     }
     AppOptions& options = parsed.options;
 
+    // stderr: warnings and errors (messages too with --verbose); the log file: every line, timed.
+    auto stderrLevel = options.verbose ? engine::LogLevel::Message : engine::LogLevel::Warning;
+    engine::Log::AddSink(std::make_shared<engine::StreamLogSink>(stderr, engine::StreamLogSink::Format{stderrLevel}));
     if (options.parseReply) {
         // The tree alone on stdout; the parser's log lines go to stderr.
-        engine::Log::AddSink(std::make_shared<engine::StreamLogSink>(stderr));
         auto result = ReplyJson::ParseReplyToJson(*options.parseReply, options.simple);
         std::cout << result.line << '\n';
         return result.exitCode;
@@ -53,15 +51,16 @@ int main(int argc, char** argv) {
         }
     }
 
-    engine::Log::AddSink(std::make_shared<engine::StreamLogSink>(stderr));
     if (!options.logFile.empty()) {
         try {
-            engine::Log::AddSink(std::make_shared<engine::StreamLogSink>(options.logFile.string()));
+            engine::Log::AddSink(std::make_shared<engine::StreamLogSink>(
+                options.logFile.string(), engine::StreamLogSink::Format{engine::LogLevel::Message, true}));
         } catch (const std::exception& e) {
             std::cerr << "lumi: " << e.what() << '\n';
             return 2;
         }
     }
+    for (const auto& warning : parsed.warnings) engine::Log::Warning(warning);
 
     if (options.dumpPrefs) {
         try {
@@ -76,19 +75,21 @@ int main(int argc, char** argv) {
     if (!options.headless && DisplayAvailable())
         engine::Log::Message("The window front end is not part of this build; running in the terminal");
 
-    std::signal(SIGINT, OnSignal);
-    std::signal(SIGTERM, OnSignal);
+    StopSignals::InstallForProgram();
     try {
         LumiApp app(options);
         TerminalFrontEnd terminal(app, std::cin, std::cout);
         TerminalCommands::Install(terminal, app);
         terminal.busy = [&app] { return app.Busy(); };
         app.Start();
-        terminal.Run(options.quitAfterSeconds, &stopRequested);
+        terminal.Run(options.quitAfterSeconds, &StopSignals::Requested());
+        StopSignals::QuitStarted();
         app.Stop();
     } catch (const std::exception& e) {
         std::cerr << "lumi: " << e.what() << '\n';
+        StopSignals::Finished();
         return 1;
     }
+    StopSignals::Finished();
     return 0;
 }
