@@ -19,6 +19,7 @@ struct AppOptions {
     std::vector<std::string> servers;     // conversation server base addresses, in order
     std::string rawAddress;               // HOST:PORT of the raw message listener
     std::string eventAddress;             // base address for client events
+    std::optional<long> postTimeoutMs;    // how long a post waits for its reply (default 500 ms)
     std::filesystem::path speechOut;
     std::filesystem::path micFile;        // accepted for voice input, not used yet
     bool dumpPrefs = false;

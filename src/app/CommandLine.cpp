@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <sstream>
 #include <stdexcept>
 
@@ -22,7 +23,8 @@ std::string PlainNumber(double value) {
 }
 
 // What lumi.toml may hold: every other section or key is reported and left alone.
-enum class Kind { Text, Flag, AddressList, Address };
+enum class Kind { Text, Flag, AddressList, Address, Milliseconds };
+constexpr long kLongestPostTimeoutMs = 600000;
 struct ConfigKey {
     std::string_view section, name;
     Kind kind;
@@ -31,7 +33,7 @@ constexpr std::array kConfigKeys = {
     ConfigKey{"server", "addresses", Kind::AddressList}, ConfigKey{"server", "raw_address", Kind::Text},
     ConfigKey{"server", "event_address", Kind::Address}, ConfigKey{"cloud", "enabled", Kind::Flag},
     ConfigKey{"cloud", "account", Kind::Text},           ConfigKey{"cloud", "folder", Kind::Text},
-    ConfigKey{"push", "app_id", Kind::Text},
+    ConfigKey{"push", "app_id", Kind::Text},           ConfigKey{"server", "post_timeout_ms", Kind::Milliseconds},
 };
 
 std::string_view KindText(Kind kind) {
@@ -40,6 +42,7 @@ std::string_view KindText(Kind kind) {
         case Kind::Flag: return "true or false";
         case Kind::AddressList: return "a list of http:// or https:// addresses";
         case Kind::Address: return "an http:// or https:// address";
+        case Kind::Milliseconds: return "a whole number of milliseconds from 1 to 600000";
     }
     return "";
 }
@@ -89,6 +92,9 @@ CommandLine::Result CommandLine::Parse(int argc, char** argv) {
     app.add_option("--server", o.servers, "Conversation server base address (repeatable, tried in order)");
     app.add_option("--raw-address", o.rawAddress, "HOST:PORT of the server's raw message listener");
     app.add_option("--event-address", o.eventAddress, "Base address for client events");
+    app.add_option("--post-timeout", o.postTimeoutMs, "How long a post waits for its reply (default 500)")
+        ->check(CLI::Range(1L, kLongestPostTimeoutMs))
+        ->type_name("MS");
     app.add_option("--speech-out", speechOut, "Write every utterance and clip as a numbered WAV file here");
     // Accepted so that scripts which pass it keep working; not shown until voice input works.
     app.add_option("--mic-file", micFile)->group("");
@@ -189,6 +195,11 @@ std::vector<std::string> CommandLine::ApplyConfigFile(AppOptions& o, const std::
                 case Kind::Address:
                     if (!value.is_string() || !IsHttpAddress(**value.as_string())) throw wrong(value);
                     break;
+                case Kind::Milliseconds: {
+                    auto ms = value.value<std::int64_t>();
+                    if (!value.is_integer() || !ms || *ms < 1 || *ms > kLongestPostTimeoutMs) throw wrong(value);
+                    break;
+                }
                 case Kind::AddressList: {
                     auto* list = value.as_array();
                     if (!list) throw wrong(value);
@@ -213,6 +224,8 @@ std::vector<std::string> CommandLine::ApplyConfigFile(AppOptions& o, const std::
     if (auto v = text("cloud.account")) o.cloudAccount = *v;
     if (auto v = text("cloud.folder")) o.cloudFolder = *v;
     if (auto v = text("push.app_id")) o.pushAppId = *v;
+    if (!o.postTimeoutMs)
+        if (auto ms = table.at_path("server.post_timeout_ms").value<std::int64_t>()) o.postTimeoutMs = *ms;
     std::stable_sort(warnings.begin(), warnings.end(), [](auto& a, auto& b) { return a.first < b.first; });
     std::vector<std::string> lines;
     for (auto& [line, text] : warnings) lines.push_back(std::move(text));

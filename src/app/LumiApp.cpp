@@ -102,6 +102,7 @@ std::string WithSlash(std::string url) {
 }  // namespace
 
 void LumiApp::StartConversationServer() {
+    if (options_.postTimeoutMs) conversation_.postTimeoutMs = *options_.postTimeoutMs;
     if (!options_.servers.empty()) {
         for (const auto& url : options_.servers) conversation_.ipAddressList.push_back(WithSlash(url));
         conversation_.EventIPAddr = options_.eventAddress.empty() ? conversation_.ipAddressList.front()

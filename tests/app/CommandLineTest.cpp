@@ -37,6 +37,8 @@ TEST(CommandLineTest, BadValuesOnTheCommandLineStopWithExitCode2AndSayWhy) {
         {{"--event-address", "host/events"}, "--event-address needs an http:// or https:// address"},
         {{"--quit-after", "-1"}, "-1 is out of range: give 0 to 604800 seconds"},
         {{"--quit-after", "soon"}, "soon is out of range: give 0 to 604800 seconds"},
+        {{"--post-timeout", "0"}, "--post-timeout"},
+        {{"--post-timeout", "soon"}, "--post-timeout"},
         {{"--no-such-flag"}, "--no-such-flag"},
     };
     for (const auto& c : cases) {
@@ -51,6 +53,9 @@ TEST(CommandLineTest, BadValuesOnTheCommandLineStopWithExitCode2AndSayWhy) {
         auto result = ParseArgs({"--data-dir", dir.path().string(), "--server", good, "--quit-after", "0"});
         EXPECT_FALSE(result.exitCode) << good << ": " << result.message;
     }
+    auto slow = ParseArgs({"--data-dir", dir.path().string(), "--post-timeout", "2000"});
+    ASSERT_FALSE(slow.exitCode) << slow.message;
+    EXPECT_EQ(slow.options.postTimeoutMs, 2000);
 }
 
 TEST(CommandLineTest, ConfigFileUnknownNamesWarnWrongTypesFailNamingKeyAndLine) {
@@ -67,6 +72,7 @@ TEST(CommandLineTest, ConfigFileUnknownNamesWarnWrongTypesFailNamingKeyAndLine) 
         "[server]\n"
         "addresses = [\"http://a/\", \"https://b/\"]\n"
         "adresses = [\"http://typo/\"]\n"
+        "post_timeout_ms = 1500\n"
         "[cloud]\n"
         "enabled = false\n"
         "[sound]\n"
@@ -75,10 +81,11 @@ TEST(CommandLineTest, ConfigFileUnknownNamesWarnWrongTypesFailNamingKeyAndLine) 
     const std::string at = "config file " + file.string() + " line ";
     EXPECT_EQ(warnings, (std::vector<std::string>{at + "1: unknown key colour is ignored",
                                                   at + "4: unknown key server.adresses is ignored",
-                                                  at + "7: unknown section [sound] is ignored"}));
+                                                  at + "8: unknown section [sound] is ignored"}));
     // What is known still applies.
     EXPECT_EQ(options.servers, (std::vector<std::string>{"http://a/", "https://b/"}));
     EXPECT_FALSE(options.cloudEnabled);
+    EXPECT_EQ(options.postTimeoutMs, 1500);
 
     struct Case {
         std::string text, error;
@@ -90,6 +97,8 @@ TEST(CommandLineTest, ConfigFileUnknownNamesWarnWrongTypesFailNamingKeyAndLine) 
         {"[server]\nevent_address = \"ftp://e/\"\n", "line 2: server.event_address must be an http:// or https:// address"},
         {"[cloud]\nenabled = \"yes\"\n", "line 2: cloud.enabled must be true or false"},
         {"[push]\napp_id = [\"x\"]\n", "line 2: push.app_id must be a string"},
+        {"[server]\npost_timeout_ms = 0\n", "line 2: server.post_timeout_ms must be a whole number of milliseconds"},
+        {"[server]\npost_timeout_ms = \"2s\"\n", "line 2: server.post_timeout_ms must be a whole number"},
         {"cloud = 1\n", "line 1: cloud must be a section ([cloud])"},
         {"[cloud]\nenabled = maybe\n", "line 2"},
     };
