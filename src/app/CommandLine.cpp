@@ -20,7 +20,7 @@ CommandLine::Result CommandLine::Parse(int argc, char** argv) {
     Result result;
     AppOptions& o = result.options;
     CLI::App app{"Lumi, a companion elf who lives in a house and talks with you"};
-    std::string dataDir, config, logFile, speechOut, micFile, parseReply, resources;
+    std::string dataDir, config, logFile, speechOut, micFile, parseReply, resources, screenshot;
     double quitAfter = -1;
     app.add_option("--data-dir", dataDir, "Where prefs.sqlite3, the device id and saved games are kept");
     app.add_option("--config", config, "Configuration file (default: lumi.toml in the data dir)");
@@ -37,6 +37,7 @@ CommandLine::Result CommandLine::Parse(int argc, char** argv) {
     app.add_flag("--dump-prefs", o.dumpPrefs, "Print every device pref and the player document, then exit");
     app.add_option("--parse-reply", parseReply, "Print the token tree of a server reply as JSON, then exit");
     app.add_flag("--simple", o.simple, "With --parse-reply: switch the tree to simple mode");
+    app.add_option("--screenshot", screenshot, "Write the frame drawn at quit as a 1280x720 PNG (with --quit-after N: at N s)");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -50,6 +51,7 @@ CommandLine::Result CommandLine::Parse(int argc, char** argv) {
     o.logFile = logFile;
     o.speechOut = speechOut;
     o.micFile = micFile;
+    o.screenshot = screenshot;
     if (app.count("--parse-reply")) o.parseReply = parseReply;
     try {
         // A few files the app cannot start without: a root that lacks them is the wrong folder.

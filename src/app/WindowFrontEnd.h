@@ -1,0 +1,51 @@
+#pragma once
+
+#include "app/LumiApp.h"
+#include "app/TerminalFrontEnd.h"
+
+#include <glm/vec2.hpp>
+
+#include <memory>
+#include <string>
+
+namespace lumi::render {
+class Renderer;
+class Window;
+}  // namespace lumi::render
+
+namespace lumi {
+
+// The desktop front end: an SDL2 window titled "Lumi" showing the 1280x720 virtual screen,
+// scaled and letterboxed. Stdin lines and commands stay the terminal front end's, which steps
+// the app and hands each frame here to draw; closing the window quits the way /quit does.
+class WindowFrontEnd {
+public:
+    static constexpr const char* kTitle = "Lumi";
+
+    // Opens the window and hooks it into the terminal's frame loop; null with the reason in
+    // `error` when there is no display or no GL 3.3 core context.
+    static std::unique_ptr<WindowFrontEnd> Open(LumiApp& app, TerminalFrontEnd& terminal, std::string& error);
+    ~WindowFrontEnd();
+    WindowFrontEnd(const WindowFrontEnd&) = delete;
+    WindowFrontEnd& operator=(const WindowFrontEnd&) = delete;
+
+    render::Renderer& renderer();
+    // "W H RENDERER" of the window as it opened.
+    std::string Describe() const;
+
+private:
+    WindowFrontEnd(LumiApp& app, TerminalFrontEnd& terminal, std::unique_ptr<render::Window> window,
+                   std::unique_ptr<render::Renderer> renderer);
+    void Frame();
+    void HandleEvents();
+    // A window point: onto the virtual screen for Input, onto the top canvas for the UI.
+    void Pointer(int windowX, int windowY, int change);
+
+    LumiApp& app_;
+    TerminalFrontEnd& terminal_;
+    std::unique_ptr<render::Window> window_;
+    std::unique_ptr<render::Renderer> renderer_;
+    bool held_ = false;
+};
+
+}  // namespace lumi

@@ -1,0 +1,101 @@
+#include "render/OffscreenRenderer.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+struct Outcome {
+    int exitCode = -1;
+    std::string output;  // stdout and stderr
+};
+
+std::string Quote(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// Runs a shell line with `input` on its stdin, bounded by coreutils' timeout.
+Outcome Shell(const std::string& line, const std::string& input) {
+    const std::string command = "printf '%s' " + Quote(input) + " | timeout 90 " + line + " 2>&1";
+    Outcome run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return run;
+    std::array<char, 4096> buffer{};
+    while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) run.output.append(buffer.data(), n);
+    const int status = pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+// Width and height from a PNG's header, or zeros when the file is no PNG.
+std::pair<int, int> PngSize(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    unsigned char header[24] = {};
+    if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return {0, 0};
+    if (header[1] != 'P' || header[2] != 'N' || header[3] != 'G') return {0, 0};
+    const auto be = [&](int at) { return header[at] << 24 | header[at + 1] << 16 | header[at + 2] << 8 | header[at + 3]; };
+    return {be(16), be(20)};
+}
+
+struct ScreenshotLaunchTest : ::testing::Test {
+    lumi::testing::TempDir dir;
+    std::string lumi = Quote(LUMI_EXECUTABLE) + " --data-dir " + Quote(dir.path().string());
+
+    void SetUp() override {
+        std::string error;
+        if (!lumi::render::OffscreenRenderer::TryCreate(error)) GTEST_SKIP() << "no GL context on this machine: " << error;
+    }
+};
+
+TEST_F(ScreenshotLaunchTest, HeadlessScreenshotAtQuitAndOnCommand) {
+    const auto atQuit = dir.path() / "quit.png";
+    const auto asked = dir.path() / "asked one.png";  // the rest of the line is the path
+    const auto nowhere = dir.path() / "missing" / "x.png";
+    const Outcome run = Shell(lumi + " --headless --quit-after 1 --screenshot " + Quote(atQuit.string()),
+                          "/screenshot " + nowhere.string() + "\n/screenshot " + asked.string() + "\n");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("[notice] screenshot failed: no folder " + nowhere.parent_path().string()),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("[screenshot] " + asked.string() + " 1280 720"), std::string::npos) << run.output;
+    EXPECT_EQ(PngSize(asked), std::make_pair(1280, 720));
+    EXPECT_EQ(PngSize(atQuit), std::make_pair(1280, 720));
+    EXPECT_FALSE(std::filesystem::exists(nowhere));
+}
+
+TEST_F(ScreenshotLaunchTest, AScreenshotThatCannotBeWrittenExitsOneAndSaysWhy) {
+    const auto nowhere = dir.path() / "missing" / "x.png";
+    const Outcome run = Shell(lumi + " --headless --quit-after 0 --screenshot " + Quote(nowhere.string()), "");
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find("lumi: --screenshot: no folder"), std::string::npos) << run.output;
+}
+
+TEST_F(ScreenshotLaunchTest, TheWindowOpensUnderXvfbAndTakesAScreenshot) {
+    ASSERT_EQ(std::system("command -v xvfb-run >/dev/null 2>&1"), 0) << "xvfb-run is missing: scripts/install-deps installs xvfb and xauth";
+    const auto shot = dir.path() / "window.png";
+    const Outcome run = Shell("xvfb-run -a -s '-screen 0 1600x900x24' " + lumi,
+                          "/screenshot " + shot.string() + "\n/quit\n");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("[window] 1280 720 "), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("no display"), std::string::npos) << run.output;
+    // The virtual screen, whatever the window's size.
+    EXPECT_NE(run.output.find("[screenshot] " + shot.string() + " 1280 720"), std::string::npos) << run.output;
+    EXPECT_EQ(PngSize(shot), std::make_pair(1280, 720));
+}
+
+TEST_F(ScreenshotLaunchTest, WithoutADisplayTheTerminalRuns) {
+    const Outcome run = Shell("env -u DISPLAY -u WAYLAND_DISPLAY " + lumi, "/quit\n");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("[notice] no display: running in the terminal"), std::string::npos) << run.output;
+}
+
+}  // namespace
