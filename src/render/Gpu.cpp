@@ -277,6 +277,8 @@ void Gpu::Blit(Pass from, Pass to, int x, int y, int width, int height) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
+void Gpu::Finish() { glFinish(); }
+
 std::vector<std::uint8_t> Gpu::ReadPixels(Pass pass) {
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(pass.width) * pass.height * 4);
     glBindFramebuffer(GL_FRAMEBUFFER, pass.id);

@@ -121,6 +121,8 @@ public:
     void EndPass();
     // Scales a pass's colour into a rectangle of another (the window's letterbox).
     void Blit(Pass from, Pass to, int x, int y, int width, int height);
+    // Waits until the GPU has done all work so far. Stalls: benchmarks and screenshots only.
+    void Finish();
     // The colour of a pass as RGBA8, rows bottom first. Stalls the GPU: screenshots only.
     std::vector<std::uint8_t> ReadPixels(Pass pass);
 
