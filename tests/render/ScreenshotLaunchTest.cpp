@@ -99,3 +99,29 @@ TEST_F(ScreenshotLaunchTest, WithoutADisplayTheTerminalRuns) {
 }
 
 }  // namespace
+
+namespace {
+
+// No EGL vendor at all, as on a machine without Mesa's EGL: screenshots fail saying why, the
+// terminal goes on.
+TEST(ScreenshotWithoutGlTest, FailsClearlyAndTheTerminalGoesOn) {
+    lumi::testing::TempDir dir;
+    const std::string lumi = "env __EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent.json " + Quote(LUMI_EXECUTABLE) +
+                             " --headless --data-dir " + Quote(dir.path().string());
+    const auto shot = dir.path() / "x.png";
+    const Outcome atStart = Shell(lumi + " --quit-after 5 --screenshot " + Quote(shot.string()), "");
+    EXPECT_EQ(atStart.exitCode, 1) << atStart.output;
+    EXPECT_NE(atStart.output.find("lumi: --screenshot: no GL context can be had: "), std::string::npos)
+        << atStart.output;
+    EXPECT_EQ(atStart.output.find("[scene]"), std::string::npos) << "it should fail before the run";
+
+    const Outcome asked = Shell(lumi, "/screenshot " + shot.string() + "\n/screenshot " + shot.string() + "\n");
+    EXPECT_EQ(asked.exitCode, 0) << asked.output;
+    std::size_t failures = 0;
+    for (std::size_t at = 0; (at = asked.output.find("[notice] screenshot failed: no GL context: ", at)) != std::string::npos; ++at)
+        ++failures;
+    EXPECT_EQ(failures, 2u) << asked.output;
+    EXPECT_FALSE(std::filesystem::exists(shot));
+}
+
+}  // namespace
