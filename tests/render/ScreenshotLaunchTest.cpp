@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -82,7 +83,10 @@ TEST_F(ScreenshotLaunchTest, AScreenshotThatCannotBeWrittenExitsOneAndSaysWhy) {
 TEST_F(ScreenshotLaunchTest, TheWindowOpensUnderXvfbAndTakesAScreenshot) {
     ASSERT_EQ(std::system("command -v xvfb-run >/dev/null 2>&1"), 0) << "xvfb-run is missing: scripts/install-deps installs xvfb and xauth";
     const auto shot = dir.path() / "window.png";
-    const Outcome run = Shell("xvfb-run -a -s '-screen 0 1600x900x24' " + lumi,
+    // -a looks for a free display from a number of this process's own, so test programs
+    // starting at the same moment do not race for the same one.
+    const std::string first = std::to_string(100 + getpid() % 800);
+    const Outcome run = Shell("xvfb-run -a -n " + first + " -s '-screen 0 1600x900x24' " + lumi,
                           "/screenshot " + shot.string() + "\n/quit\n");
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("[window] 1280 720 "), std::string::npos) << run.output;
