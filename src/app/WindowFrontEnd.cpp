@@ -27,7 +27,15 @@ std::unique_ptr<WindowFrontEnd> WindowFrontEnd::Open(LumiApp& app, TerminalFront
 
 WindowFrontEnd::WindowFrontEnd(LumiApp& app, TerminalFrontEnd& terminal, std::unique_ptr<render::Window> window,
                                std::unique_ptr<render::Renderer> renderer)
-    : app_(app), terminal_(terminal), window_(std::move(window)), renderer_(std::move(renderer)) {
+    : app_(app),
+      terminal_(terminal),
+      window_(std::move(window)),
+      renderer_(std::move(renderer)),
+      lines_(app.Engine().Events(), [this](const std::string& line) {
+          constexpr std::size_t kShown = 8;
+          captions_.push_back({line, std::chrono::steady_clock::now()});
+          if (captions_.size() > kShown) captions_.pop_front();
+      }) {
     terminal_.afterFrame = [this] { Frame(); };
     terminal_.quitAtEndOfInput = false;
 }
@@ -52,6 +60,11 @@ std::string WindowFrontEnd::Describe() const {
 
 void WindowFrontEnd::Frame() {
     HandleEvents();
+    constexpr auto kCaptionTime = std::chrono::seconds(12);
+    const auto now = std::chrono::steady_clock::now();
+    while (!captions_.empty() && now - captions_.front().shown > kCaptionTime) captions_.pop_front();
+    renderer_->captions.clear();
+    for (const Caption& caption : captions_) renderer_->captions.push_back(caption.line);
     window_->MakeCurrent();
     renderer_->DrawFrame();
     int width = 0, height = 0;

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "app/HappeningLines.h"
 #include "app/LumiApp.h"
 #include "app/TerminalFrontEnd.h"
 
 #include <glm/vec2.hpp>
 
+#include <chrono>
+#include <deque>
 #include <memory>
 #include <string>
 
@@ -17,7 +20,8 @@ namespace lumi {
 
 // The desktop front end: an SDL2 window titled "Lumi" showing the 1280x720 virtual screen,
 // scaled and letterboxed. Stdin lines and commands stay the terminal front end's, which steps
-// the app and hands each frame here to draw; closing the window quits the way /quit does.
+// the app and hands each frame here to draw; closing the window quits the way /quit does. The
+// latest happenings show at the bottom-left of the picture, as the terminal prints them.
 class WindowFrontEnd {
 public:
     static constexpr const char* kTitle = "Lumi";
@@ -46,6 +50,13 @@ private:
     std::unique_ptr<render::Window> window_;
     std::unique_ptr<render::Renderer> renderer_;
     bool held_ = false;
+    // The latest happenings, shown over the picture for a while as the terminal prints them.
+    struct Caption {
+        std::string line;
+        std::chrono::steady_clock::time_point shown;
+    };
+    std::deque<Caption> captions_;
+    HappeningLines lines_;
 };
 
 }  // namespace lumi

@@ -44,6 +44,7 @@ void Renderer::DrawFrame() {
         if (const engine::Camera* camera = engine::Camera::Main())
             scene_->Draw(*camera, static_cast<float>(kWidth) / kHeight);
         ui_->Draw(kWidth, kHeight, engine::Engine::Current().Time().realtimeSinceStartup);
+        ui_->DrawCaptions(captions);
     }
     gpu_->EndPass();
 }

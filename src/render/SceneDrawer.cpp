@@ -191,7 +191,8 @@ void SceneDrawer::Draw(const engine::Camera& camera, float aspect) {
         if (skinned && !skinned->bones.empty() && !mesh.joints.empty()) {
             const glm::mat4 toObject = glm::inverse(model);
             const std::size_t count = std::min<std::size_t>(skinned->bones.size(), kMaxJoints);
-            joints_.assign(count, glm::mat4(1.0f));
+            // All of them: a joint index past the bones must not read another mesh's matrix.
+            joints_.assign(kMaxJoints, glm::mat4(1.0f));
             for (std::size_t b = 0; b < count; ++b) {
                 engine::GameObject* bone = skinned->bones[b].Get();
                 if (!bone) continue;  // a lost bone leaves its vertices where they were bound

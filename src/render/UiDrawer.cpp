@@ -128,6 +128,37 @@ void UiDrawer::Draw(int width, int height, double timeSeconds) {
     gpu_.ApplyScissor(0, 0, -1, -1);
 }
 
+void UiDrawer::DrawCaptions(const std::vector<std::string>& lines) {
+    if (lines.empty() || !atlas_) return;
+    gpu_.ApplyPipeline(pipeline_);
+    gpu_.SetUniform("uScreen", glm::vec4(screen_, 0.0f, 0.0f));
+    gpu_.SetUniform("uAtlas", 0);
+    constexpr int kPixels = 14;
+    const float pitch = std::round(atlas_->LineHeight(kPixels));
+    const float margin = 8.0f;
+    TextLayout::Options options;
+    options.pixelSize = kPixels;
+    options.wrap = false;
+    std::vector<TextLayout> layouts;
+    float widest = 0.0f;
+    for (const std::string& line : lines) {
+        layouts.push_back(TextLayout::Make(*atlas_, line, options));
+        widest = std::max(widest, layouts.back().width);
+    }
+    // As wide as the longest line, up to most of the screen; longer lines are cut at its edge.
+    const float width = std::min(widest, screen_.x * 0.6f);
+    const float top = screen_.y - margin - pitch * static_cast<float>(lines.size());
+    const Box whole{0, 0, screen_.x, screen_.y};
+    SetClip(whole);
+    Rect({0, top - margin, width + 2 * margin, screen_.y - top + margin}, {0.0f, 0.0f, 0.0f, 0.45f});
+    SetClip({margin, top - margin, width, screen_.y - top + margin});
+    for (std::size_t i = 0; i < layouts.size(); ++i)
+        Glyphs(layouts[i], {margin, top + pitch * static_cast<float>(i)}, {1.0f, 1.0f, 0.96f, 1.0f}, 1.0f);
+    Flush();
+    SetClip(whole);
+    gpu_.ApplyScissor(0, 0, -1, -1);
+}
+
 void UiDrawer::DrawObject(const engine::GameObject& object, const engine::Canvas& canvas, Box clip) {
     if (!object.IsAlive() || !object.activeInHierarchy()) return;
     if (const auto* rect = object.GetComponent<engine::RectTransform>()) {
@@ -178,11 +209,14 @@ void UiDrawer::DrawImage(const engine::GameObject& object, Box box) {
             const glm::vec2 radius{box.width * 0.5f, box.height * 0.5f};
             const int steps = std::max(3, static_cast<int>(std::abs(sweep) / 0.1f));
             auto point = [&](float a) { return centre + glm::vec2(std::sin(a), -std::cos(a)) * radius * 1.415f; };
+            // The pie reaches past the box's corners, so the box clips it.
+            const Box outer = clip_;
+            SetClip(Intersect(outer, box));
             for (int i = 0; i < steps; ++i) {
                 const float a0 = sweep * static_cast<float>(i) / steps, a1 = sweep * static_cast<float>(i + 1) / steps;
                 Triangle(centre, point(a0), point(a1), color);
             }
-            // The pie reaches past the box's corners; the box clips it.
+            SetClip(outer);
             return;
         }
     }
@@ -219,21 +253,7 @@ void UiDrawer::DrawText(const engine::GameObject& object, Box box, float scale, 
     if (text && text->enabled()) {
         const TextLayout layout = TextLayout::Make(*atlas_, text->text, options);
         const glm::vec4 color = text->color;
-        const float border = std::max(1.0f, options.pixelSize / 14.0f);
-        for (const TextLayout::Placed& p : layout.glyphs) {
-            const glm::vec2 corner{box.x + p.pen.x + p.glyph.bearing.x, box.y + p.pen.y + p.glyph.bearing.y};
-            if (p.glyph.missing) {
-                Outline({corner.x, corner.y, p.glyph.size.x, p.glyph.size.y}, border, color);
-                continue;
-            }
-            const glm::vec2 a = corner, b = corner + p.glyph.size;
-            Vertex(a, p.glyph.uvMin, color);
-            Vertex({b.x, a.y}, {p.glyph.uvMax.x, p.glyph.uvMin.y}, color);
-            Vertex(b, p.glyph.uvMax, color);
-            Vertex(a, p.glyph.uvMin, color);
-            Vertex(b, p.glyph.uvMax, color);
-            Vertex({a.x, b.y}, {p.glyph.uvMin.x, p.glyph.uvMax.y}, color);
-        }
+        Glyphs(layout, {box.x, box.y}, color, std::max(1.0f, options.pixelSize / 14.0f));
     }
     if (caret) {
         // The caret sits after the text the field shows, in that text's own box.
@@ -246,6 +266,22 @@ void UiDrawer::DrawText(const engine::GameObject& object, Box box, float scale, 
         const TextLayout layout = TextLayout::Make(*atlas_, field->text(), options);
         const glm::vec4 color = shown ? shown->color : glm::vec4(0, 0, 0, 1);
         Rect({at.x + layout.caret.x, at.y + layout.caret.y, std::max(1.0f, scale * 2.0f), layout.lineHeight}, color);
+    }
+}
+
+void UiDrawer::Glyphs(const TextLayout& layout, glm::vec2 origin, glm::vec4 color, float border) {
+    for (const TextLayout::Placed& p : layout.glyphs) {
+        const glm::vec2 a = origin + p.pen + p.glyph.bearing, b = a + p.glyph.size;
+        if (p.glyph.missing) {
+            Outline({a.x, a.y, p.glyph.size.x, p.glyph.size.y}, border, color);
+            continue;
+        }
+        Vertex(a, p.glyph.uvMin, color);
+        Vertex({b.x, a.y}, {p.glyph.uvMax.x, p.glyph.uvMin.y}, color);
+        Vertex(b, p.glyph.uvMax, color);
+        Vertex(a, p.glyph.uvMin, color);
+        Vertex(b, p.glyph.uvMax, color);
+        Vertex({a.x, b.y}, {p.glyph.uvMin.x, p.glyph.uvMax.y}, color);
     }
 }
 

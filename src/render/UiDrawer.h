@@ -8,6 +8,7 @@
 #include <glm/vec4.hpp>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace lumi::engine {
@@ -36,6 +37,10 @@ public:
     // Draws into the current pass of the given size.
     void Draw(int width, int height, double timeSeconds);
 
+    // Lines of text at the bottom-left corner over a dark band, oldest first (the window's
+    // list of what just happened). Call after Draw.
+    void DrawCaptions(const std::vector<std::string>& lines);
+
     // Where a canvas lands on a screen of that size, and back.
     static float CanvasScale(const engine::Canvas& canvas, glm::vec2 screen);
     static Box CanvasToScreen(const engine::Canvas& canvas, glm::vec2 screen, Box canvasRect);
@@ -48,6 +53,8 @@ private:
     void DrawImage(const engine::GameObject& object, Box box);
     void DrawText(const engine::GameObject& object, Box box, float scale, const engine::Canvas& canvas);
     void DrawToggle(const engine::GameObject& object, Box box, float scale);
+    // A layout's glyphs with their top-left box corner at `origin`; missing ones as boxes.
+    void Glyphs(const TextLayout& layout, glm::vec2 origin, glm::vec4 color, float border);
     void Rect(Box box, glm::vec4 color);
     void Outline(Box box, float thickness, glm::vec4 color);
     void Triangle(glm::vec2 a, glm::vec2 b, glm::vec2 c, glm::vec4 color);

@@ -86,7 +86,11 @@ TEST_F(ScreenshotLaunchTest, TheWindowOpensUnderXvfbAndTakesAScreenshot) {
     // -a looks for a free display from a number of this process's own, so test programs
     // starting at the same moment do not race for the same one.
     const std::string first = std::to_string(100 + getpid() % 800);
-    const Outcome run = Shell("xvfb-run -a -n " + first + " -s '-screen 0 1600x900x24' " + lumi,
+    // Under LeakSanitizer (make asan) the X, GLX and D-Bus libraries a window loads keep memory
+    // to the end by design, in driver modules unloaded before the report, so no suppression can
+    // name them: leak checks stay on for the headless runs, which cover our own drawing code.
+    const Outcome run = Shell("env ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 xvfb-run -a -n " + first +
+                                  " -s '-screen 0 1600x900x24' " + lumi,
                           "/screenshot " + shot.string() + "\n/quit\n");
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("[window] 1280 720 "), std::string::npos) << run.output;

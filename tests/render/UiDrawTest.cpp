@@ -86,7 +86,23 @@ TEST_F(UiDrawTest, AFilledImageShowsItsShareAndAScrollViewClipsItsContent) {
     content->gameObject()->AddComponent<Image>()->color = {0.0f, 0.0f, 1.0f, 1.0f};
     view->content = content;
 
+    // A pie from the top, clockwise: half of it is the box's right half, and never past the box.
+    auto* timer = Make<Image>("Timer", {400, 200}, {100, 100});
+    timer->color = {0.0f, 0.6f, 0.0f, 1.0f};
+    timer->type = Image::Type::Filled;
+    timer->SetFillAmount(0.5f);
+    const auto greenish = [](Pixel p) { return p.g > 100 && p.r < 60 && p.b < 60; };
+
     Draw();
+    const Ink pie = Find(greenish);
+    EXPECT_NEAR(pie.count, 5000, 150);
+    EXPECT_NEAR(pie.minX, 1040, 2);
+    EXPECT_NEAR(pie.maxX, 1089, 2);
+    EXPECT_NEAR(pie.height(), 100, 2);
+    timer->SetFillAmount(1.0f);
+    Draw();
+    EXPECT_NEAR(Find(greenish).count, 10000, 150);
+    EXPECT_NEAR(Find(greenish).width(), 100, 2);
     const Ink red = Find(Reddish);
     EXPECT_NEAR(red.width(), 100, 2);  // a quarter of 400, from the left edge
     EXPECT_NEAR(red.minX, 440, 2);
@@ -153,6 +169,25 @@ TEST_F(UiDrawTest, LayoutWrapsAtSpacesBreaksLongWordsAndAligns) {
     at = 0;
     EXPECT_EQ(Layout::NextCodepoint("\xFFz", at), U'\uFFFD');
     EXPECT_EQ(Layout::NextCodepoint("\xFFz", at), U'z');
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UiDrawTest, CaptionsShowAtTheBottomLeftOverTheFrame) {
+    Draw();
+    EXPECT_EQ(Find(NotWhite).count, 0);
+    renderer->captions = {"[scene] Menu", "[chat] Lumi: hello there, a line long enough to be seen"};
+    Draw();
+    const Ink ink = Find(NotWhite);
+    EXPECT_GT(ink.count, 1000);
+    EXPECT_EQ(ink.minX, 0);
+    EXPECT_EQ(ink.maxY, 719);
+    EXPECT_GT(ink.minY, 600);  // two lines and a margin
+    EXPECT_LT(ink.maxX, 800);
+    // Light glyphs on the dark band.
+    EXPECT_GT(Find([](Pixel p) { return p.r > 200 && p.g > 200; }, 0, ink.minY, ink.maxX, 720).count, 50);
 }
 
 }  // namespace
