@@ -39,6 +39,14 @@ TextureFormat Format(Gpu::PixelFormat format) {
     return {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE};
 }
 
+// The compiler's or linker's message, through the getter that fits the object.
+template <typename Getter>
+std::string InfoLog(GLuint object, Getter getter) {
+    char log[2048] = {};
+    getter(object, sizeof log, nullptr, log);
+    return log;
+}
+
 GLuint Compile(GLenum stage, const std::string& source) {
     GLuint shader = glCreateShader(stage);
     const char* text = source.c_str();
@@ -47,8 +55,7 @@ GLuint Compile(GLenum stage, const std::string& source) {
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     if (!ok) {
-        char log[2048] = {};
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        const std::string log = InfoLog(shader, glGetShaderInfoLog);
         glDeleteShader(shader);
         throw std::runtime_error(std::string(stage == GL_VERTEX_SHADER ? "vertex" : "fragment") +
                                  " shader does not compile: " + log);
@@ -135,10 +142,9 @@ Gpu::Shader Gpu::MakeShader(const ShaderDesc& desc) {
     GLint ok = 0;
     glGetProgramiv(program, GL_LINK_STATUS, &ok);
     if (!ok) {
-        char log[2048] = {};
-        glGetProgramInfoLog(program, sizeof log, nullptr, log);
+        const std::string log = InfoLog(program, glGetProgramInfoLog);
         glDeleteProgram(program);
-        throw std::runtime_error(std::string("shader does not link: ") + log);
+        throw std::runtime_error("shader does not link: " + log);
     }
     return Shader{program};
 }
