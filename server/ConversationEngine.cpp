@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <sstream>
 #include <stdexcept>
 
 #include "InputText.h"
@@ -12,6 +13,9 @@ namespace {
 constexpr std::size_t kMaxValueBytes = 256;
 constexpr std::size_t kMaxVariables = 64;          // in one message
 constexpr std::size_t kMaxUserVariables = 128;     // kept for one user
+constexpr int kMaxRedirects = 8;
+constexpr const char* kMemoryFull =
+    "EEE: surprised 60 2 :EEE :XXX: My head is too full to remember that. Ask me to forget something first! :XXX:";
 
 bool IsName(std::string_view name) {
   if (name.empty() || name.size() > 64) return false;
@@ -25,11 +29,15 @@ bool IsName(std::string_view name) {
 }  // namespace
 
 ConversationEngine::ConversationEngine(RuleBook rules, ConversationStore& store, std::optional<std::uint32_t> seed,
-                                       LogFunction log)
-    : rules(std::move(rules)), store(store), log(std::move(log)), random(seed ? *seed : std::random_device{}()) {}
+                                       LogFunction log, ClockFunction clock)
+    : rules(std::move(rules)),
+      store(store),
+      log(std::move(log)),
+      clock(std::move(clock)),
+      random(seed ? *seed : std::random_device{}()) {}
 
 std::string ConversationEngine::Reply(const std::string& user, const std::string& bot, const std::string& message) {
-  const bool empty = InputText::Words(message).empty();
+  const bool empty = rules.Words(message).empty();
   return Turn(user, bot, empty ? RulePattern::Special::Empty : RulePattern::Special::None, message, true);
 }
 
@@ -37,31 +45,129 @@ std::string ConversationEngine::Turn(const std::string& user, const std::string&
                                      const std::string& message, bool isBotMessage) {
   std::lock_guard lock(turnMutex);
   UserState state = store.LoadUser(user, bot);
-  const auto words = InputText::Words(message);
-  const auto match = rules.Find(state.topic, special, words, state.variables);
+  const auto previous = rules.ReplyWords(state.lastReply);
+  auto match = rules.Find(state.topic, special, rules.Words(message), previous, state.variables);
   if (!match.rule) return {};  // only feedback may lack a rule; the loader insists on the others
-  const Rule& rule = *match.rule;
-
-  const std::string& chosen =
-      rule.replies[std::uniform_int_distribution<std::size_t>(0, rule.replies.size() - 1)(random)];
-  for (const auto& assignment : rule.assignments) {
-    if (assignment.clear) {
-      state.variables.erase(assignment.variable);
-    } else {
-      state.variables[assignment.variable] = InputText::TruncateUtf8(
-          RuleBook::Expand(assignment.valueTemplate, match.stars, state.variables), kMaxValueBytes);
+  const auto now = clock ? clock() : std::chrono::system_clock::now();
+  // A redirect answers as another message would; one that goes round in circles gets the fallback.
+  std::string said = message;
+  for (int hops = 0; match.rule->redirect; ++hops) {
+    if (hops == kMaxRedirects) {
+      if (log) log("Redirects from \"" + message + "\" go round in circles");
+      match = {&rules.Fallback(), {}};
+      break;
     }
+    said = RuleBook::Expand(*match.rule->redirect, {match.stars, state.variables, now, said});
+    auto next = rules.Find(state.topic, RulePattern::Special::None, rules.Words(said), previous, state.variables);
+    match = next.rule ? std::move(next) : RuleBook::Match{&rules.Fallback(), {}};
   }
-  std::string reply = RuleBook::Expand(chosen, match.stars, state.variables);
-  if (rule.gemCount > 0 && std::uniform_int_distribution<int>(1, 100)(random) <= rule.gemPercent)
-    reply = "GGG: " + std::to_string(rule.gemCount) + " :GGG " + reply;
-  if (rule.nextTopic) state.topic = *rule.nextTopic;
+  const Rule& rule = *match.rule;
+  // Sums are read from the words as patterns saw them ("3 + 4" is "3 plus 4").
+  std::string heard;
+  for (const auto& word : rules.Words(said)) heard += (heard.empty() ? "" : " ") + word.lower;
+  const RuleBook::ExpandContext context{match.stars, state.variables, now, heard, &rules.PersonTable()};
+
+  // Facts are checked as a whole before any is kept: past the bounds nothing changes.
+  std::vector<std::pair<std::string, std::optional<std::string>>> changes;
+  bool fits = true;
+  std::size_t newNames = 0;
+  for (const auto& assignment : rule.assignments) {
+    const std::string name = RuleBook::VariableName(assignment.variable, match.stars);
+    if (assignment.clear) {
+      changes.emplace_back(name, std::nullopt);
+      continue;
+    }
+    std::string value = RuleBook::Expand(assignment.valueTemplate, context);
+    if (value.size() > kMaxValueBytes) fits = false;
+    if (!state.variables.contains(name)) ++newNames;
+    changes.emplace_back(name, std::move(value));
+  }
+  if (state.variables.size() + newNames > kMaxUserVariables) fits = false;
+
+  std::string reply;
+  if (!fits) {
+    reply = MemoryFullReply(state, context);
+  } else {
+    for (auto& [name, value] : changes) {
+      if (value) {
+        state.variables[name] = std::move(*value);
+      } else {
+        state.variables.erase(name);
+      }
+    }
+    reply = RuleBook::Expand(rule.replies[ChooseReply(rule, state)], context);
+    if (rule.gemCount > 0 && std::uniform_int_distribution<int>(1, 100)(random) <= rule.gemPercent)
+      reply = "GGG: " + std::to_string(rule.gemCount) + " :GGG " + reply;
+    if (rule.nextTopic) state.topic = *rule.nextTopic;
+  }
   if (isBotMessage) {
     state.lastReply = reply;
     ++state.turns;
   }
   store.SaveUser(user, bot, state);
   return reply;
+}
+
+std::string ConversationEngine::MemoryFullReply(UserState& state, const RuleBook::ExpandContext& context) {
+  const auto full = rules.Find(state.topic, RulePattern::Special::MemoryFull, {}, {}, state.variables);
+  if (!full.rule || full.rule->replies.empty()) return kMemoryFull;
+  const std::vector<std::string> noStars;
+  return RuleBook::Expand(full.rule->replies[ChooseReply(*full.rule, state)],
+                          {noStars, context.variables, context.now});
+}
+
+std::size_t ConversationEngine::ChooseReply(const Rule& rule, UserState& state) {
+  const std::size_t count = rule.replies.size();
+  if (count == 1) return 0;
+  // "LAST;USED,USED": the reply given last and those given in this round.
+  std::vector<bool> used(count, false);
+  long last = -1;
+  if (const auto it = state.replyCycles.find(rule.key); it != state.replyCycles.end()) {
+    std::istringstream in(it->second);
+    std::string piece;
+    bool first = true;
+    while (std::getline(in, piece, first ? ';' : ',')) {
+      try {
+        const long index = std::stol(piece);
+        if (first) {
+          last = index;
+        } else if (index >= 0 && static_cast<std::size_t>(index) < count) {
+          used[static_cast<std::size_t>(index)] = true;
+        }
+      } catch (const std::exception&) {
+        // A cycle written for an older book: start it again.
+      }
+      first = false;
+    }
+  }
+  std::vector<std::size_t> open;
+  for (std::size_t i = 0; i < count; ++i)
+    if (!used[i]) open.push_back(i);
+  if (open.empty()) {
+    std::fill(used.begin(), used.end(), false);
+    for (std::size_t i = 0; i < count; ++i)
+      if (static_cast<long>(i) != last) open.push_back(i);
+  }
+  int total = 0;
+  for (std::size_t i : open) total += rule.replyWeights[i];
+  int roll = std::uniform_int_distribution<int>(1, total)(random);
+  std::size_t chosen = open.back();
+  for (std::size_t i : open) {
+    if ((roll -= rule.replyWeights[i]) <= 0) {
+      chosen = i;
+      break;
+    }
+  }
+  used[chosen] = true;
+  std::string cycle = std::to_string(chosen) + ";";
+  for (std::size_t i = 0; i < count; ++i)
+    if (used[i]) {
+      if (cycle.back() != ';') cycle += ',';
+      cycle += std::to_string(i);
+    }
+  state.replyCycles[rule.key] = cycle;
+  state.changedCycles.insert(rule.key);
+  return chosen;
 }
 
 std::string ConversationEngine::HandleRaw(const std::string& user, const std::string& bot, const std::string& data) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -20,8 +21,11 @@ namespace lumi::server {
 class ConversationEngine {
  public:
   using LogFunction = std::function<void(std::string_view)>;
+  using ClockFunction = std::function<std::chrono::system_clock::time_point()>;
 
-  ConversationEngine(RuleBook rules, ConversationStore& store, std::optional<std::uint32_t> seed, LogFunction log);
+  // clock may be empty: the system clock.
+  ConversationEngine(RuleBook rules, ConversationStore& store, std::optional<std::uint32_t> seed, LogFunction log,
+                     ClockFunction clock = {});
 
   // The reply markup for a chat message; the empty message is the greeting turn.
   std::string Reply(const std::string& user, const std::string& bot, const std::string& message);
@@ -41,10 +45,16 @@ class ConversationEngine {
   std::string Turn(const std::string& user, const std::string& bot, RulePattern::Special special,
                    const std::string& message, bool isBotMessage);
   std::string Feedback(const std::string& user, const std::string& bot, const std::string& line);
+  // One of the rule's replies: weighted, not the one given last, each once before any again.
+  std::size_t ChooseReply(const Rule& rule, UserState& state);
+
+  // Her answer when a fact would not fit in the user's memory.
+  std::string MemoryFullReply(UserState& state, const RuleBook::ExpandContext& context);
 
   RuleBook rules;
   ConversationStore& store;
   LogFunction log;
+  ClockFunction clock;
   std::mutex turnMutex;  // a turn reads, changes and writes one user's state as a whole
   std::mt19937 random;
 };

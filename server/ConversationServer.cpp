@@ -72,7 +72,7 @@ ConversationServer::ConversationServer(ServerOptions options) : options(std::mov
   RuleBook rules = RuleBook::LoadDirectory(this->options.rulesDir);
   store = std::make_unique<ConversationStore>(this->options.dbPath);
   engine = std::make_unique<ConversationEngine>(std::move(rules), *store, this->options.seed,
-                                                [this](std::string_view line) { Log(line); });
+                                                [this](std::string_view line) { Log(line); }, this->options.clock);
 }
 
 ConversationServer::~ConversationServer() { Stop(); }

@@ -7,14 +7,15 @@
 namespace lumi::server {
 namespace {
 
-// A prepared statement that finalises itself; parameters are always bound, never spliced.
+// A use of a prepared statement: parameters are always bound, never spliced, and the statement
+// is reset for its next use when this ends.
 class Statement {
  public:
-  Statement(sqlite3* db, const char* sql) : db(db) {
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK)
-      throw std::runtime_error(std::string("database: ") + sqlite3_errmsg(db));
+  Statement(sqlite3* db, sqlite3_stmt* stmt) : db(db), stmt(stmt) {}
+  ~Statement() {
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
   }
-  ~Statement() { sqlite3_finalize(stmt); }
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
 
@@ -41,7 +42,7 @@ class Statement {
 
  private:
   sqlite3* db;
-  sqlite3_stmt* stmt = nullptr;
+  sqlite3_stmt* stmt;
 };
 
 // Rolls back unless committed, so a failed write leaves nothing half done.
@@ -88,7 +89,10 @@ ConversationStore::ConversationStore(const std::string& path) : path(path) {
         "CREATE TABLE IF NOT EXISTS feedback (id INTEGER PRIMARY KEY, user TEXT NOT NULL, bot TEXT NOT NULL,"
         " subject TEXT NOT NULL, kind TEXT NOT NULL, bot_message TEXT NOT NULL, received_at TEXT NOT NULL);"
         "CREATE TABLE IF NOT EXISTS events (id INTEGER PRIMARY KEY, user TEXT NOT NULL, bot TEXT NOT NULL,"
-        " name TEXT NOT NULL, value TEXT NOT NULL, wire TEXT NOT NULL, received_at TEXT NOT NULL);");
+        " name TEXT NOT NULL, value TEXT NOT NULL, wire TEXT NOT NULL, received_at TEXT NOT NULL);"
+        // Added later: a database written before it gains the table when it is opened.
+        "CREATE TABLE IF NOT EXISTS reply_cycles (user TEXT NOT NULL, bot TEXT NOT NULL, rule TEXT NOT NULL,"
+        " cycle TEXT NOT NULL, PRIMARY KEY (user, bot, rule));");
   } catch (const std::runtime_error& error) {
     sqlite3_close(db);
     db = nullptr;
@@ -96,7 +100,20 @@ ConversationStore::ConversationStore(const std::string& path) : path(path) {
   }
 }
 
-ConversationStore::~ConversationStore() { sqlite3_close(db); }
+ConversationStore::~ConversationStore() {
+  for (auto& [sql, stmt] : statements) sqlite3_finalize(stmt);
+  sqlite3_close(db);
+}
+
+sqlite3_stmt* ConversationStore::Prepared(const char* sql) {
+  // Every turn runs the same few statements; preparing them once saves most of a turn's time.
+  auto& stmt = statements[sql];
+  if (!stmt && sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+    stmt = nullptr;
+    throw std::runtime_error(std::string("database: ") + sqlite3_errmsg(db));
+  }
+  return stmt;
+}
 
 void ConversationStore::Execute(const char* sql) {
   char* message = nullptr;
@@ -110,36 +127,46 @@ void ConversationStore::Execute(const char* sql) {
 UserState ConversationStore::LoadUser(const std::string& user, const std::string& bot) {
   std::lock_guard lock(mutex);
   UserState state;
-  Statement row(db, "SELECT topic, last_reply, turns FROM users WHERE user = ?1 AND bot = ?2");
+  Statement row(db, Prepared("SELECT topic, last_reply, turns FROM users WHERE user = ?1 AND bot = ?2"));
   row.Bind(1, user).Bind(2, bot);
   if (row.Step()) {
     state.topic = row.Text(0);
     state.lastReply = row.Text(1);
     state.turns = row.Int(2);
   }
-  Statement vars(db, "SELECT name, value FROM variables WHERE user = ?1 AND bot = ?2");
+  Statement vars(db, Prepared("SELECT name, value FROM variables WHERE user = ?1 AND bot = ?2"));
   vars.Bind(1, user).Bind(2, bot);
   while (vars.Step()) state.variables[vars.Text(0)] = vars.Text(1);
+  Statement cycles(db, Prepared("SELECT rule, cycle FROM reply_cycles WHERE user = ?1 AND bot = ?2"));
+  cycles.Bind(1, user).Bind(2, bot);
+  while (cycles.Step()) state.replyCycles[cycles.Text(0)] = cycles.Text(1);
   return state;
 }
 
 void ConversationStore::SaveUser(const std::string& user, const std::string& bot, const UserState& state) {
   std::lock_guard lock(mutex);
   Transaction transaction(db);
-  Statement upsert(db,
-                   "INSERT INTO users (user, bot, topic, last_reply, turns, updated_at)"
+  Statement upsert(db, Prepared("INSERT INTO users (user, bot, topic, last_reply, turns, updated_at)"
                    " VALUES (?1, ?2, ?3, ?4, ?5, datetime('now'))"
                    " ON CONFLICT (user, bot) DO UPDATE SET topic = excluded.topic,"
-                   " last_reply = excluded.last_reply, turns = excluded.turns, updated_at = excluded.updated_at");
+                   " last_reply = excluded.last_reply, turns = excluded.turns, updated_at = excluded.updated_at"));
   upsert.Bind(1, user).Bind(2, bot).Bind(3, state.topic).Bind(4, state.lastReply).Bind(5, state.turns);
   upsert.Step();
-  Statement clear(db, "DELETE FROM variables WHERE user = ?1 AND bot = ?2");
+  Statement clear(db, Prepared("DELETE FROM variables WHERE user = ?1 AND bot = ?2"));
   clear.Bind(1, user).Bind(2, bot);
   clear.Step();
   for (const auto& [name, value] : state.variables) {
-    Statement insert(db, "INSERT INTO variables (user, bot, name, value) VALUES (?1, ?2, ?3, ?4)");
+    Statement insert(db, Prepared("INSERT INTO variables (user, bot, name, value) VALUES (?1, ?2, ?3, ?4)"));
     insert.Bind(1, user).Bind(2, bot).Bind(3, name).Bind(4, value);
     insert.Step();
+  }
+  for (const auto& rule : state.changedCycles) {
+    const auto it = state.replyCycles.find(rule);
+    if (it == state.replyCycles.end()) continue;
+    Statement upsertCycle(db, Prepared("INSERT INTO reply_cycles (user, bot, rule, cycle) VALUES (?1, ?2, ?3, ?4)"
+                          " ON CONFLICT (user, bot, rule) DO UPDATE SET cycle = excluded.cycle"));
+    upsertCycle.Bind(1, user).Bind(2, bot).Bind(3, rule).Bind(4, it->second);
+    upsertCycle.Step();
   }
   transaction.Commit();
 }
@@ -148,9 +175,8 @@ void ConversationStore::AddFeedback(const std::string& user, const std::string& 
                                     const std::string& kind, const std::string& botMessage) {
   std::lock_guard lock(mutex);
   Transaction transaction(db);
-  Statement insert(db,
-                   "INSERT INTO feedback (user, bot, subject, kind, bot_message, received_at)"
-                   " VALUES (?1, ?2, ?3, ?4, ?5, datetime('now'))");
+  Statement insert(db, Prepared("INSERT INTO feedback (user, bot, subject, kind, bot_message, received_at)"
+                   " VALUES (?1, ?2, ?3, ?4, ?5, datetime('now'))"));
   insert.Bind(1, user).Bind(2, bot).Bind(3, subject).Bind(4, kind).Bind(5, botMessage);
   insert.Step();
   transaction.Commit();
@@ -161,9 +187,8 @@ void ConversationStore::AddEvents(const std::string& user, const std::string& bo
   std::lock_guard lock(mutex);
   Transaction transaction(db);
   for (const auto& [name, value] : events) {
-    Statement insert(db,
-                     "INSERT INTO events (user, bot, name, value, wire, received_at)"
-                     " VALUES (?1, ?2, ?3, ?4, ?5, datetime('now'))");
+    Statement insert(db, Prepared("INSERT INTO events (user, bot, name, value, wire, received_at)"
+                     " VALUES (?1, ?2, ?3, ?4, ?5, datetime('now'))"));
     insert.Bind(1, user).Bind(2, bot).Bind(3, name).Bind(4, value).Bind(5, wireText);
     insert.Step();
   }

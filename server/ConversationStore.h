@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -8,6 +9,7 @@
 #include "UserState.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace lumi::server {
 
@@ -30,10 +32,13 @@ class ConversationStore {
 
  private:
   void Execute(const char* sql);
+  // The statement for a SQL text, prepared on first use and kept; callers hold the mutex.
+  sqlite3_stmt* Prepared(const char* sql);
 
   std::mutex mutex;
   sqlite3* db = nullptr;
   std::string path;
+  std::map<std::string, sqlite3_stmt*> statements;
 };
 
 }  // namespace lumi::server

@@ -50,23 +50,22 @@ void RawListener::Start(const std::string& host, int port) {
   const std::string service = std::to_string(port);
   if (int rc = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &found); rc != 0)
     throw std::runtime_error("raw listener: cannot resolve " + host + ": " + gai_strerror(rc));
-  listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  listenFd.Reset(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
   int yes = 1;
-  ::setsockopt(listenFd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  const bool bound = listenFd >= 0 && ::bind(listenFd, found->ai_addr, found->ai_addrlen) == 0 &&
-                     ::listen(listenFd, static_cast<int>(limits.maxWaiting)) == 0;
+  ::setsockopt(listenFd.Get(), SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  const bool bound = listenFd && ::bind(listenFd.Get(), found->ai_addr, found->ai_addrlen) == 0 &&
+                     ::listen(listenFd.Get(), static_cast<int>(limits.maxWaiting)) == 0;
   const int error = errno;
   ::freeaddrinfo(found);
   if (!bound) {
-    if (listenFd >= 0) ::close(listenFd);
-    listenFd = -1;
+    listenFd.Reset();
     throw std::runtime_error("raw listener: cannot bind " + host + ":" + service + ": " + std::strerror(error));
   }
   sockaddr_in address{};
   socklen_t length = sizeof address;
-  ::getsockname(listenFd, reinterpret_cast<sockaddr*>(&address), &length);
+  ::getsockname(listenFd.Get(), reinterpret_cast<sockaddr*>(&address), &length);
   boundPort = ntohs(address.sin_port);
-  wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  wakeFd.Reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
   stopping = false;
   acceptor = std::thread([this] { AcceptLoop(); });
   for (std::size_t i = 0; i < limits.workers; ++i) workers.emplace_back([this] { WorkerLoop(); });
@@ -75,58 +74,55 @@ void RawListener::Start(const std::string& host, int port) {
 void RawListener::Stop() {
   {
     std::lock_guard lock(mutex);
-    if (stopping || listenFd < 0) return;
+    if (stopping || !listenFd) return;
     stopping = true;
   }
   const std::uint64_t one = 1;
-  [[maybe_unused]] auto written = ::write(wakeFd, &one, sizeof one);
+  [[maybe_unused]] auto written = ::write(wakeFd.Get(), &one, sizeof one);
   queued.notify_all();
   if (acceptor.joinable()) acceptor.join();
   for (auto& worker : workers) worker.join();
   workers.clear();
-  for (int fd : waiting) ::close(fd);
   waiting.clear();
-  ::close(listenFd);
-  ::close(wakeFd);
-  listenFd = wakeFd = -1;
+  listenFd.Reset();
+  wakeFd.Reset();
 }
 
 void RawListener::AcceptLoop() {
   while (true) {
-    pollfd fds[2] = {{listenFd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+    pollfd fds[2] = {{listenFd.Get(), POLLIN, 0}, {wakeFd.Get(), POLLIN, 0}};
     if (::poll(fds, 2, -1) < 0) {
       if (errno == EINTR) continue;
       return;
     }
     if (fds[1].revents & POLLIN) return;
-    const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) continue;
+    engine::FileDescriptor fd(::accept4(listenFd.Get(), nullptr, nullptr, SOCK_CLOEXEC));
+    if (!fd) continue;
     int yes = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+    ::setsockopt(fd.Get(), IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
     std::unique_lock lock(mutex);
     if (waiting.size() >= limits.maxWaiting) {
       lock.unlock();
-      ::close(fd);
+      fd.Reset();
       if (log) log("Raw listener busy, connection refused");
       continue;
     }
-    waiting.push_back(fd);
+    waiting.push_back(std::move(fd));
     queued.notify_one();
   }
 }
 
 void RawListener::WorkerLoop() {
   while (true) {
-    int fd = -1;
+    engine::FileDescriptor fd;
     {
       std::unique_lock lock(mutex);
       queued.wait(lock, [&] { return stopping || !waiting.empty(); });
       if (stopping) return;
-      fd = waiting.front();
+      fd = std::move(waiting.front());
       waiting.pop_front();
     }
-    Serve(fd);
-    ::close(fd);
+    Serve(fd.Get());
   }
 }
 
@@ -138,7 +134,7 @@ void RawListener::Serve(int fd) {
   char buffer[4096];
   // Read until user, bot and data have each ended with NUL.
   while (fields.size() < 3) {
-    if (!WaitReady(fd, POLLIN, wakeFd, deadline)) {
+    if (!WaitReady(fd, POLLIN, wakeFd.Get(), deadline)) {
       if (log) log("Raw message not complete in time, connection dropped");
       return;
     }
@@ -183,7 +179,7 @@ void RawListener::Serve(int fd) {
   reply = InputText::TruncateUtf8(reply, limits.maxReplyBytes);
   std::size_t sent = 0;
   while (sent < reply.size()) {
-    if (!WaitReady(fd, POLLOUT, wakeFd, deadline)) return;
+    if (!WaitReady(fd, POLLOUT, wakeFd.Get(), deadline)) return;
     const ssize_t n = ::send(fd, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n <= 0) return;

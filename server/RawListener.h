@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/FileDescriptor.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -50,13 +52,13 @@ class RawListener {
   Handler handler;
   LogFunction log;
   Limits limits;
-  int listenFd = -1;
-  int wakeFd = -1;  // eventfd that ends every wait when stopping
+  engine::FileDescriptor listenFd;
+  engine::FileDescriptor wakeFd;  // eventfd that ends every wait when stopping
   int boundPort = 0;
   bool stopping = false;
   std::mutex mutex;
   std::condition_variable queued;
-  std::deque<int> waiting;
+  std::deque<engine::FileDescriptor> waiting;
   std::thread acceptor;
   std::vector<std::thread> workers;
 };

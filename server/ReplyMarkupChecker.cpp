@@ -154,6 +154,8 @@ std::string ReplyMarkupChecker::ElementProblem(std::string_view reply, const Ele
     long layer = 0;
     if (pieces.size() < 2 || !ParseInt(pieces[1], layer)) return "animation \"" + name + "\" needs a layer number";
     if (!pieces[0].empty()) return "animation data must start with the name";
+    if (!names.animationLayers.empty() && !names.animationLayers.contains({name, layer}))
+      return "animation \"" + name + "\" has no state on layer " + std::to_string(layer);
   } else if (key == "EEE") {
     if (!names.emotes.contains(name)) return "unknown emote \"" + name + "\"";
     long value = 0, time = 0;

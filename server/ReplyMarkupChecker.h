@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace lumi::server {
@@ -17,6 +18,8 @@ class ReplyMarkupChecker {
     std::set<std::string> animations;
     std::set<std::string> emotes;
     std::set<std::string> clips;
+    // When not empty, an animation must name a state on the layer it gives.
+    std::set<std::pair<std::string, long>> animationLayers = {};
   };
   struct Element {
     std::string key;  // "XXX", "AAA", "EEE", "GGG" or "LLL"

@@ -1,55 +1,141 @@
 #pragma once
 
+#include <chrono>
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include "InputNormaliser.h"
 #include "InputText.h"
 #include "ReplyMarkupChecker.h"
 #include "Rule.h"
 
 namespace lumi::server {
 
-// The rule script: every "*.rules" file of a folder, read in name order.
+// The rule script: every "*.rules" file of a folder, read in name order (docs/RULES.md).
 //
 //   animations NAME...   emotes NAME...   clips NAME...   names replies may use
+//   words NAME a|b|c d   a word set, used in patterns as @NAME
+//   sub FROM = TO        a substitution made on every message before matching
+//   person FROM = TO     how <person> tells a captured word back ("my" = "your")
+//   external VAR...      variables the app sets (avatar variables), read by rules
 //   topic NAME           the rules below belong to NAME ("any" is tried in every topic)
-//   + PATTERN            starts a rule (see RulePattern)
+//   + [{weight=N}] PATTERN   starts a rule (see RulePattern)
+//   % PATTERN            her previous reply to the user must match PATTERN
 //   ? VAR  /  ? !VAR     the rule holds only when VAR is set / not set
-//   - REPLY              one reply (reply markup); several are chosen among at random
+//   - [{weight=N}] REPLY one reply (reply markup); chosen among by weight, never twice in a row
 //   = set VAR VALUE      remember VALUE for the user     = clear VAR
 //   = topic NAME         move the user to a topic        = gems COUNT PERCENT
+//   = redirect TEXT      answer as if the user had said TEXT
 //
-// Replies and values may hold <star>, <star2>..., <get VAR> and <get VAR|fallback>.
+// Replies and values may hold <star>, <star2>..., <person>, <get VAR> and <get VAR|fallback>, and the
+// computed <time>, <day>, <tomorrow>, <date>, <partofday>, <daysto MM-DD>, <calc> and <count>.
 class RuleBook {
  public:
+  struct Diagnostic {
+    std::string file;
+    int line = 0;
+    std::string message;
+    std::string Text() const;  // "FILE:LINE: message"
+  };
+
   // Throws std::runtime_error "FILE:LINE: reason" for the first fault found.
   static RuleBook LoadDirectory(const std::string& directory);
   static RuleBook LoadTexts(const std::vector<std::pair<std::string, std::string>>& namedTexts,
                             const std::string& origin);
+  // The folder's "*.rules" files in name order; throws std::runtime_error when there are none.
+  static std::vector<std::pair<std::string, std::string>> ReadFolder(const std::string& directory);
+  // Reads what it can and lists every fault instead of stopping at the first.
+  static RuleBook ReadTexts(const std::vector<std::pair<std::string, std::string>>& namedTexts,
+                            const std::string& origin, std::vector<Diagnostic>& problems);
 
   struct Match {
     const Rule* rule = nullptr;
     std::vector<std::string> stars;
   };
-  // The first rule of the user's topic, then of "any", that matches; rule is null if none does.
+  // The best rule for the message: the topic's rules, then those of "any", then the topic's
+  // fallback, then the global one. previousReply holds the words of her last reply.
   Match Find(const std::string& topic, RulePattern::Special special, const std::vector<InputText::Word>& words,
+             const std::vector<InputText::Word>& previousReply,
              const std::map<std::string, std::string>& variables) const;
+  // The global fallback, for a redirect that goes round in circles.
+  const Rule& Fallback() const;
 
-  // Fills in <star...> and <get ...>; outside text is made safe before it enters a reply.
-  static std::string Expand(const std::string& templateText, const std::vector<std::string>& stars,
-                            const std::map<std::string, std::string>& variables);
+  // A message as patterns see it.
+  std::vector<InputText::Word> Words(std::string_view message) const { return normaliser.Words(message); }
+  // What a reply says (markup and clips left out), as patterns see it.
+  std::vector<InputText::Word> ReplyWords(std::string_view reply) const;
 
-  const std::vector<Rule>& Rules() const { return rules; }
+  struct ExpandContext {
+    const std::vector<std::string>& stars;
+    const std::map<std::string, std::string>& variables;
+    std::chrono::system_clock::time_point now;
+    std::string message = {};  // what the user said (after redirects), for <calc> and <count>
+    const std::unordered_map<std::string, std::string>* person = nullptr;  // for <person>
+  };
+  // Fills in the tags; outside text is made safe before it enters a reply.
+  static std::string Expand(const std::string& templateText, const ExpandContext& context);
+  // A variable name with its {star} parts filled in from the captures.
+  static std::string VariableName(const std::string& nameTemplate, const std::vector<std::string>& stars);
+
+  const std::vector<Rule>& Rules() const { return rules; }  // in the order they are tried
+  const std::unordered_map<std::string, std::string>& PersonTable() const { return personTable; }
   bool HasTopic(const std::string& topic) const;
+
+  // Every reply checked against names (e.g. those the app's resources hold).
+  void CheckReplies(const ReplyMarkupChecker& checker, std::vector<Diagnostic>& problems) const;
+  // What loads but is wrong: duplicate triggers, rules an earlier one always beats, variables
+  // read but never set.
+  std::vector<Diagnostic> Lint() const;
 
  private:
   RuleBook() = default;
-  void ParseFile(const std::string& fileName, std::string_view text, ReplyMarkupChecker::Names& names);
-  void Check(const ReplyMarkupChecker::Names& names, const std::string& origin) const;
+  void ReadDeclarations(const std::string& fileName, std::string_view text, std::vector<Diagnostic>& problems);
+  void ParseFile(const std::string& fileName, std::string_view text, std::vector<Diagnostic>& problems);
+  void Check(const std::string& origin, std::vector<Diagnostic>& problems) const;
+  void BuildIndex();
+  // Calls visit with the rules of a topic that may match, in trying order, until it returns true.
+  bool VisitCandidates(const std::string& topic, const std::vector<InputText::Word>& words,
+                       const std::function<bool(std::uint32_t)>& visit) const;
+  // All of them.
+  std::vector<std::uint32_t> Candidates(const std::string& topic, const std::vector<InputText::Word>& words) const;
+  // The ids of the message's words the book knows, sorted.
+  std::vector<std::uint32_t> WordIds(const std::vector<InputText::Word>& words) const;
+  // False when a word the rule needs is missing from the message: most rules an index
+  // word brings in fail here, long before their pattern is tried.
+  bool MayMatch(std::uint32_t rule, const std::vector<InputText::Word>& words,
+                const std::vector<std::uint32_t>& messageIds) const;
+  bool Holds(const Rule& rule, const std::vector<std::string>& stars,
+             const std::map<std::string, std::string>& variables) const;
+
+  struct TopicTable {
+    std::unordered_map<std::string, std::vector<std::uint32_t>> byWord;  // by a word the message must hold
+    std::vector<std::uint32_t> unkeyed;    // rules no single word rules out
+    std::vector<std::uint32_t> fallbacks;  // patterns that take anything
+    std::vector<std::uint32_t> specials;   // <empty>, <goodfb>, <badfb>, <full>
+  };
 
   std::vector<Rule> rules;
+  std::unordered_map<std::string, TopicTable> topics;
+  std::unordered_map<std::string, std::uint32_t> wordIds;
+  // Per rule: what a message needs before the pattern is tried. The ids of the words each
+  // required part may start with, the message's length, and its first and last word.
+  struct Needs {
+    std::vector<std::vector<std::uint32_t>> parts;
+    std::size_t minWords = 0, maxWords = 0;
+    std::vector<std::string> opening, closing;  // empty: any word
+  };
+  std::vector<Needs> needs;
+  RulePattern::WordSets wordSets;
+  InputNormaliser normaliser;
+  ReplyMarkupChecker::Names names;
+  std::vector<std::string> externalVariables;
+  std::unordered_map<std::string, std::string> personTable;  // "my" -> "your", "i" -> "you"...
 };
 
 }  // namespace lumi::server

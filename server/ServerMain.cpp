@@ -11,6 +11,7 @@
 #include <string>
 
 #include "ConversationServer.h"
+#include "RuleChecker.h"
 
 namespace {
 
@@ -60,7 +61,21 @@ int main(int argc, char** argv) {
   app.add_option("--db", db, "SQLite file for users, feedback and events")->capture_default_str();
   app.add_option("--rules", options.rulesDir, "folder of .rules files")->capture_default_str();
   auto* seedOption = app.add_option("--seed", seed, "fixed seed for the random choices");
+  std::string checkDir;
+  app.add_option("--check-rules", checkDir, "check the rules folder DIR, report every fault with file and line, and exit");
   CLI11_PARSE(app, argc, argv);
+
+  if (!checkDir.empty()) {
+    const auto problems = lumi::server::RuleChecker::Check(checkDir);
+    for (const auto& problem : problems)
+      std::cerr << (problem.line > 0 ? problem.Text() : problem.file + ": " + problem.message) << '\n';
+    if (!problems.empty()) {
+      std::cerr << "lumi-server: " << problems.size() << " problem(s) in " << checkDir << '\n';
+      return 1;
+    }
+    std::cout << "lumi-server: " << checkDir << ": rules are sound" << std::endl;
+    return 0;
+  }
 
   // Wait for a stop signal on the main thread; the listeners must not receive it.
   sigset_t signals;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -18,6 +19,8 @@ struct ServerOptions {
   std::string rulesDir;  // folder of .rules files; whoever starts the server says where
   // Fixes every random choice (replies, gem awards) so a run can be repeated.
   std::optional<std::uint32_t> seed;
+  // The wall clock her time and date answers read; the system clock when empty.
+  std::function<std::chrono::system_clock::time_point()> clock;
   // Where the server's log lines go; stderr when empty. The app routes them to its own log.
   std::function<void(std::string_view)> log;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 
 namespace lumi::server {
@@ -9,8 +10,12 @@ namespace lumi::server {
 struct UserState {
   std::string topic = "any";
   std::map<std::string, std::string> variables;
-  std::string lastReply;  // the bot message a feedback line refers to
+  std::string lastReply;  // her last chat reply: the context of the next turn, the message feedback refers to
   long long turns = 0;
+  // Per rule (by its key): the replies given in the current cycle, as "LAST;USED,USED,...".
+  std::map<std::string, std::string> replyCycles;
+  // The cycles changed by this turn; only these are written back.
+  std::set<std::string> changedCycles;
 };
 
 }  // namespace lumi::server

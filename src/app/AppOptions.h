@@ -13,13 +13,14 @@ struct AppOptions {
     std::filesystem::path configFile;     // default: <data dir>/lumi.toml
     std::filesystem::path resourcesDir;   // found at start (engine::Resources::Locate); empty: keep the current root
     bool headless = false;
+    bool verbose = false;                 // messages on stderr too, not only warnings and errors
     std::optional<double> quitAfterSeconds;
     std::filesystem::path logFile;
     std::vector<std::string> servers;     // conversation server base addresses, in order
     std::string rawAddress;               // HOST:PORT of the raw message listener
     std::string eventAddress;             // base address for client events
     std::filesystem::path speechOut;
-    std::filesystem::path micFile;
+    std::filesystem::path micFile;        // accepted for voice input, not used yet
     bool dumpPrefs = false;
     std::optional<std::string> parseReply;
     bool simple = false;

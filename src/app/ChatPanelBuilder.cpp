@@ -26,20 +26,51 @@ RectTransform* Place(const std::string& name, RectTransform* parent, glm::vec2 p
     return rect;
 }
 
+// A background that also catches taps, so the control under it receives them.
+engine::Image* Backdrop(RectTransform& box, glm::vec4 colour) {
+    auto* image = box.gameObject()->AddComponent<engine::Image>();
+    image->color = colour;
+    return image;
+}
+
+engine::Text* Label(const std::string& name, RectTransform* parent, glm::vec2 position, glm::vec2 size,
+                    const std::string& text, int fontSize) {
+    auto* label = Place(name, parent, position, size)->gameObject()->AddComponent<engine::Text>();
+    label->text = text;
+    label->fontSize = fontSize;
+    return label;
+}
+
+Button* MakeButton(const std::string& name, RectTransform* parent, glm::vec2 position, glm::vec2 size,
+                   const std::string& text, int fontSize) {
+    auto* box = Place(name, parent, position, size);
+    Backdrop(*box, {0.95f, 0.75f, 0.45f, 1.0f});
+    if (!text.empty()) Label("Label", box, {0, 0}, size - glm::vec2(8, 8), text, fontSize);
+    return box->gameObject()->AddComponent<Button>();
+}
+
+// The panel on the right of the 1280x720 landscape screen, leaving the left for Lumi.
+constexpr glm::vec2 kPanelSize{600, 700};
+constexpr glm::vec2 kPanelCentre{330, 0};
+constexpr float kEntryWidth = 560;
+
 // One log entry: a row holding the message panel with its text, the face and two buttons.
 GameObject* MakeEntry(RectTransform& content, bool isResponse) {
-    auto* row = Place(isResponse ? "ChatResponse" : "ChatRequest", &content, {0, 0}, {1000, 80});
-    auto* textPanel = Place("TextPanel", row, {0, 0}, {900, 70});
-    auto* label = Place("MessageText", textPanel, {0, 0}, {880, 60});
+    auto* row = Place(isResponse ? "ChatResponse" : "ChatRequest", &content, {0, 0}, {kEntryWidth, 80});
+    auto* textPanel = Place("TextPanel", row, {0, 0}, {460, 70});
+    Backdrop(*textPanel, isResponse ? glm::vec4(1.0f, 0.93f, 0.85f, 1.0f) : glm::vec4(0.88f, 0.93f, 1.0f, 1.0f));
+    auto* label = Place("MessageText", textPanel, {0, 0}, {440, 60});
     auto* face = Place("FacePanel", row, {0, 0}, {60, 60});
     auto* entry = row->gameObject()->AddComponent<ChatMessageController>();
     entry->MessageText = label->gameObject()->AddComponent<engine::Text>();
+    entry->MessageText->fontSize = 18;
     entry->textPanel = textPanel;
     entry->facePanel = face;
     entry->isResponse = isResponse;
     if (isResponse) {
-        entry->responsePos = Place("ThumbsUp", row, {420, -30}, {40, 40})->gameObject()->AddComponent<Button>();
-        entry->responseNeg = Place("ThumbsDown", row, {470, -30}, {40, 40})->gameObject()->AddComponent<Button>();
+        entry->responsePos = MakeButton("ThumbsUp", row, {220, -20}, {36, 36}, "", 0);
+        entry->responseNeg = MakeButton("ThumbsDown", row, {260, -20}, {36, 36}, "", 0);
+        entry->ConnectButtons();
     }
     return row->gameObject();
 }
@@ -47,30 +78,42 @@ GameObject* MakeEntry(RectTransform& content, bool isResponse) {
 }  // namespace
 
 UIChatController* ChatPanelBuilder::Build(RectTransform& parent, const std::string& name) {
-    return BuildInto(*Place(name, &parent, {0, 0}, {1080, 1600}));
+    return BuildInto(*Place(name, &parent, kPanelCentre, kPanelSize));
 }
 
 UIChatController* ChatPanelBuilder::BuildInto(RectTransform& panelRect) {
     RectTransform* panel = &panelRect;
+    panel->anchoredPosition = kPanelCentre;
+    panel->sizeDelta = kPanelSize;
+    Backdrop(*panel, {1.0f, 1.0f, 1.0f, 0.85f});
     // Children first, then the controller, so its Awake finds them in place.
-    auto* input = Place("SendField", panel, {-60, -740}, {900, 90});
+    auto* input = Place("SendField", panel, {-50, -315}, {480, 60});
+    Backdrop(*input, {1.0f, 1.0f, 1.0f, 1.0f});
     auto* field = input->gameObject()->AddComponent<engine::InputField>();
-    field->textComponent = Place("Text", input, {0, 0}, {880, 80})->gameObject()->AddComponent<engine::Text>();
-    auto* send = Place("SendButton", panel, {480, -740}, {110, 90})->gameObject()->AddComponent<Button>();
+    field->textComponent = Label("Text", input, {0, 0}, {460, 50}, "", 20);
+    auto* send = MakeButton("SendButton", panel, {245, -315}, {90, 60}, "Send", 20);
 
-    auto* view = Place("Scroll View", panel, {0, 40}, {1060, 1400});
-    auto* content = Place("Content", view, {0, 0}, {1060, 1400});
-    content->gameObject()->AddComponent<engine::VerticalLayoutGroup>();  // entries stack, the log grows
+    auto* view = Place("Scroll View", panel, {0, 10}, {580, 580});
+    Backdrop(*view, {0.97f, 0.95f, 0.92f, 1.0f});
+    auto* content = Place("Content", view, {0, 0}, {580, 580});
+    // Held to the view's top-left corner: entries keep their own width and read from the left
+    // edge, whatever width the log's rows give the content.
+    content->anchorMin = content->anchorMax = {0.0f, 1.0f};
+    content->pivot = {0.0f, 1.0f};
+    auto* layout = content->gameObject()->AddComponent<engine::VerticalLayoutGroup>();  // entries stack, the log grows
+    layout->childControlWidth = false;
+    layout->spacing = 8;
     auto* scroll = view->gameObject()->AddComponent<engine::ScrollRect>();
     scroll->content = content;
+    scroll->horizontal = false;
 
-    auto* reconnecting = Place("ReconnectingPanel", panel, {0, 0}, {700, 300});
-    Place("Message", reconnecting, {0, 40}, {660, 120})->gameObject()->AddComponent<engine::Text>()->text =
-        "Reconnecting...";
-    auto* cancel = Place("CancelButton", reconnecting, {0, -90}, {240, 80})->gameObject()->AddComponent<Button>();
+    auto* reconnecting = Place("ReconnectingPanel", panel, {0, 0}, {500, 240});
+    Backdrop(*reconnecting, {0.2f, 0.2f, 0.25f, 0.95f});
+    Label("Message", reconnecting, {0, 40}, {460, 100}, "Reconnecting...", 24);
+    auto* cancel = MakeButton("CancelButton", reconnecting, {0, -70}, {200, 60}, "Cancel", 20);
     reconnecting->gameObject()->SetActive(false);
 
-    auto* balance = Place("Balance", panel, {440, 760}, {160, 60});
+    auto* balance = Place("Balance", panel, {220, 320}, {140, 44});
     auto* camera = GameObject::Create("FaceCamera");
     camera->transform().SetParent(&panel->transform(), false);
     auto* face = camera->AddComponent<ChatFaceCamera>();
@@ -84,7 +127,7 @@ UIChatController* ChatPanelBuilder::BuildInto(RectTransform& panelRect) {
     chat->ChatRequest = [](RectTransform& parentRect) { return MakeEntry(parentRect, false); };
     chat->ChatResponse = [](RectTransform& parentRect) { return MakeEntry(parentRect, true); };
     chat->rubyFly = [](RectTransform& parentRect) {
-        auto* gem = Place("RubyFly", &parentRect, {0, 0}, {64, 64});
+        auto* gem = Place("RubyFly", &parentRect, {0, 0}, {48, 48});
         gem->gameObject()->AddComponent<engine::Image>()->sprite = "ruby";
         return gem;
     };

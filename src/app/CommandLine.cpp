@@ -1,39 +1,97 @@
 #include "app/CommandLine.h"
 
+#include "app/TerminalHelp.h"
 #include "engine/Resources.h"
 
 #include <CLI/CLI.hpp>
 #include <toml++/toml.h>
 
+#include <algorithm>
+#include <array>
 #include <sstream>
 #include <stdexcept>
 
 namespace lumi {
 
 namespace {
-struct Given {
-    bool servers = false, raw = false, event = false;
+
+std::string PlainNumber(double value) {
+    std::ostringstream out;
+    out << value;
+    return out.str();
+}
+
+// What lumi.toml may hold: every other section or key is reported and left alone.
+enum class Kind { Text, Flag, AddressList, Address };
+struct ConfigKey {
+    std::string_view section, name;
+    Kind kind;
 };
+constexpr std::array kConfigKeys = {
+    ConfigKey{"server", "addresses", Kind::AddressList}, ConfigKey{"server", "raw_address", Kind::Text},
+    ConfigKey{"server", "event_address", Kind::Address}, ConfigKey{"cloud", "enabled", Kind::Flag},
+    ConfigKey{"cloud", "account", Kind::Text},           ConfigKey{"cloud", "folder", Kind::Text},
+    ConfigKey{"push", "app_id", Kind::Text},
+};
+
+std::string_view KindText(Kind kind) {
+    switch (kind) {
+        case Kind::Text: return "a string";
+        case Kind::Flag: return "true or false";
+        case Kind::AddressList: return "a list of http:// or https:// addresses";
+        case Kind::Address: return "an http:// or https:// address";
+    }
+    return "";
+}
+
+std::string AddressError(std::string_view what, std::string_view address) {
+    return std::string(what) + " needs an http:// or https:// address, not \"" + std::string(address) + "\"";
+}
+
 }  // namespace
+
+bool CommandLine::IsHttpAddress(std::string_view address) {
+    for (std::string_view scheme : {"http://", "https://"}) {
+        if (address.substr(0, scheme.size()) != scheme) continue;
+        auto host = address.substr(scheme.size());
+        return !host.empty() && host.front() != '/' && host.find_first_of(" \t\r\n") == std::string_view::npos;
+    }
+    return false;
+}
 
 CommandLine::Result CommandLine::Parse(int argc, char** argv) {
     Result result;
     AppOptions& o = result.options;
     CLI::App app{"Lumi, a companion elf who lives in a house and talks with you"};
+    app.footer("In the terminal each input line is something you say to Lumi; commands start with /:\n" +
+               TerminalHelp::Text());
     std::string dataDir, config, logFile, speechOut, micFile, parseReply, resources, screenshot;
     double quitAfter = -1;
+    const std::string range = "0 to " + PlainNumber(kMaxQuitAfterSeconds);
+    CLI::Validator quitRange(
+        [range](std::string& input) -> std::string {
+            double value = 0;
+            bool number = CLI::detail::lexical_cast(input, value);
+            if (number && value >= 0 && value <= kMaxQuitAfterSeconds) return {};
+            return input + " is out of range: give " + range + " seconds";
+        },
+        "");
     app.add_option("--data-dir", dataDir, "Where prefs.sqlite3, the device id and saved games are kept");
     app.add_option("--config", config, "Configuration file (default: lumi.toml in the data dir)");
     app.add_option("--resources", resources,
                    "Folder of the app's resources (default: $LUMI_RESOURCES, else ../share/lumi beside the program)");
     app.add_flag("--headless", o.headless, "Terminal front end: stdin lines are chat, slash commands drive the rest");
-    app.add_option("--quit-after", quitAfter, "Quit cleanly after this many seconds")->check(CLI::NonNegativeNumber);
-    app.add_option("--log-file", logFile, "Also append the log to this file");
+    app.add_option("--quit-after", quitAfter, "Quit cleanly after this many seconds (" + range + ")")
+        ->check(quitRange)
+        ->type_name("SECONDS");
+    app.add_flag("-v,--verbose", o.verbose, "Show the log's messages on stderr too, not only warnings and errors");
+    app.add_option("--log-file", logFile, "Also append every log line, with its time, to this file");
     app.add_option("--server", o.servers, "Conversation server base address (repeatable, tried in order)");
     app.add_option("--raw-address", o.rawAddress, "HOST:PORT of the server's raw message listener");
     app.add_option("--event-address", o.eventAddress, "Base address for client events");
     app.add_option("--speech-out", speechOut, "Write every utterance and clip as a numbered WAV file here");
-    app.add_option("--mic-file", micFile, "Feed this WAV file to the speech recognizer");
+    // Accepted so that scripts which pass it keep working; not shown until voice input works.
+    app.add_option("--mic-file", micFile)->group("");
     app.add_flag("--dump-prefs", o.dumpPrefs, "Print every device pref and the player document, then exit");
     app.add_option("--parse-reply", parseReply, "Print the token tree of a server reply as JSON, then exit");
     app.add_flag("--simple", o.simple, "With --parse-reply: switch the tree to simple mode");
@@ -42,10 +100,20 @@ CommandLine::Result CommandLine::Parse(int argc, char** argv) {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         std::ostringstream out, err;
-        result.exitCode = app.exit(e, out, err);
+        // Any misuse of the command line is exit code 2, as for a bad config file.
+        result.exitCode = app.exit(e, out, err) == 0 ? 0 : 2;
         result.message = out.str() + err.str();
         return result;
     }
+    auto fail = [&](const std::string& message) {
+        result.exitCode = 2;
+        result.message = message + "\n";
+        return result;
+    };
+    for (const auto& server : o.servers)
+        if (!IsHttpAddress(server)) return fail(AddressError("--server", server));
+    if (!o.eventAddress.empty() && !IsHttpAddress(o.eventAddress))
+        return fail(AddressError("--event-address", o.eventAddress));
     o.dataDir = dataDir.empty() ? AppOptions::DefaultDataDir() : std::filesystem::path(dataDir);
     if (quitAfter >= 0) o.quitAfterSeconds = quitAfter;
     o.logFile = logFile;
@@ -58,59 +126,99 @@ CommandLine::Result CommandLine::Parse(int argc, char** argv) {
         o.resourcesDir =
             engine::Resources::Locate(resources, {"avatar/animations.json", "scenes/U_ElfHouse.json", "server/"});
     } catch (const engine::ResourceError& e) {
-        result.exitCode = 2;
-        result.message = std::string(e.what()) + "\n";
-        return result;
+        return fail(e.what());
     }
     try {
         bool explicitConfig = !config.empty();
         o.configFile = explicitConfig ? std::filesystem::path(config) : o.dataDir / "lumi.toml";
-        ApplyConfigFile(o, o.configFile, explicitConfig);
+        result.warnings = ApplyConfigFile(o, o.configFile, explicitConfig);
     } catch (const std::exception& e) {
-        result.exitCode = 2;
-        result.message = std::string(e.what()) + "\n";
+        return fail(e.what());
     }
     return result;
 }
 
-void CommandLine::ApplyConfigFile(AppOptions& o, const std::filesystem::path& file, bool required) {
+std::vector<std::string> CommandLine::ApplyConfigFile(AppOptions& o, const std::filesystem::path& file,
+                                                      bool required) {
+    const std::string name = "config file " + file.string();
+    if (std::filesystem::is_directory(file)) throw std::runtime_error(name + " is a directory");
     if (!std::filesystem::exists(file)) {
-        if (required) throw std::runtime_error("config file " + file.string() + " does not exist");
-        return;
+        if (required) throw std::runtime_error(name + " does not exist");
+        return {};
     }
     toml::table table;
     try {
         table = toml::parse_file(file.string());
     } catch (const toml::parse_error& e) {
         std::ostringstream msg;
-        msg << "config file " << file.string() << " line " << e.source().begin.line << ": " << e.description();
+        msg << name << " line " << e.source().begin.line << ": " << e.description();
         throw std::runtime_error(msg.str());
     }
-    auto text = [&](std::string_view path) -> std::optional<std::string> {
-        auto node = table.at_path(path);
-        if (!node) return std::nullopt;
-        if (auto s = node.value<std::string>()) return *s;
-        throw std::runtime_error("config file " + file.string() + ": " + std::string(path) + " must be a string");
-    };
+    auto at = [&](const toml::node& node) { return name + " line " + std::to_string(node.source().begin.line) + ": "; };
+
+    std::vector<std::pair<int, std::string>> warnings;  // by line
+    for (auto& [sectionKey, section] : table) {
+        std::string_view sectionName = sectionKey.str();
+        bool known = std::any_of(kConfigKeys.begin(), kConfigKeys.end(),
+                                 [&](const ConfigKey& k) { return k.section == sectionName; });
+        if (!known) {
+            warnings.emplace_back(section.source().begin.line, at(section) + "unknown " + (section.is_table() ? "section [" : "key ") +
+                               std::string(sectionName) + (section.is_table() ? "]" : "") + " is ignored");
+            continue;
+        }
+        if (!section.is_table())
+            throw std::runtime_error(at(section) + std::string(sectionName) + " must be a section ([" +
+                                     std::string(sectionName) + "])");
+        for (auto& [key, value] : *section.as_table()) {
+            auto spec = std::find_if(kConfigKeys.begin(), kConfigKeys.end(), [&](const ConfigKey& k) {
+                return k.section == sectionName && k.name == key.str();
+            });
+            std::string path = std::string(sectionName) + "." + std::string(key.str());
+            if (spec == kConfigKeys.end()) {
+                warnings.emplace_back(value.source().begin.line, at(value) + "unknown key " + path + " is ignored");
+                continue;
+            }
+            auto wrong = [&](const toml::node& node) {
+                return std::runtime_error(at(node) + path + " must be " + std::string(KindText(spec->kind)));
+            };
+            switch (spec->kind) {
+                case Kind::Flag:
+                    if (!value.is_boolean()) throw wrong(value);
+                    break;
+                case Kind::Text:
+                    if (!value.is_string()) throw wrong(value);
+                    break;
+                case Kind::Address:
+                    if (!value.is_string() || !IsHttpAddress(**value.as_string())) throw wrong(value);
+                    break;
+                case Kind::AddressList: {
+                    auto* list = value.as_array();
+                    if (!list) throw wrong(value);
+                    for (auto& item : *list)
+                        if (!item.is_string() || !IsHttpAddress(**item.as_string())) throw wrong(item);
+                    break;
+                }
+            }
+        }
+    }
+
+    // Every value below has been checked above.
+    auto text = [&](std::string_view path) { return table.at_path(path).value<std::string>(); };
     if (o.servers.empty())
         if (auto* list = table.at_path("server.addresses").as_array())
-            for (auto& item : *list) {
-                auto s = item.value<std::string>();
-                if (!s) throw std::runtime_error("config file " + file.string() + ": server.addresses holds a non-string");
-                o.servers.push_back(*s);
-            }
+            for (auto& item : *list) o.servers.push_back(**item.as_string());
     if (o.rawAddress.empty())
         if (auto v = text("server.raw_address")) o.rawAddress = *v;
     if (o.eventAddress.empty())
         if (auto v = text("server.event_address")) o.eventAddress = *v;
-    if (auto node = table.at_path("cloud.enabled")) {
-        auto b = node.value<bool>();
-        if (!b) throw std::runtime_error("config file " + file.string() + ": cloud.enabled must be true or false");
-        o.cloudEnabled = *b;
-    }
+    if (auto b = table.at_path("cloud.enabled").value<bool>()) o.cloudEnabled = *b;
     if (auto v = text("cloud.account")) o.cloudAccount = *v;
     if (auto v = text("cloud.folder")) o.cloudFolder = *v;
     if (auto v = text("push.app_id")) o.pushAppId = *v;
+    std::stable_sort(warnings.begin(), warnings.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    std::vector<std::string> lines;
+    for (auto& [line, text] : warnings) lines.push_back(std::move(text));
+    return lines;
 }
 
 }  // namespace lumi

@@ -15,6 +15,8 @@ struct ConversationSettings {
     std::string internalIP = "127.0.0.1";
     int port = 1024;
     std::string EventIPAddr;
+    // How long a post waits for its reply before it counts as lost.
+    long postTimeoutMs = 500;
 };
 
 }  // namespace lumi

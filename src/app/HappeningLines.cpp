@@ -25,6 +25,8 @@ HappeningLines::HappeningLines(engine::EventBus& events, Printer print) {
     c.push_back(Line<ReconnectingChanged>(events, print, [](const ReconnectingChanged& e) {
         return std::string(e.reconnecting ? "[notice] reconnecting" : "[notice] reconnected");
     }));
+    c.push_back(Line<ConversationNotice>(events, print,
+                                         [](const ConversationNotice& e) { return "[notice] " + e.text; }));
     c.push_back(Line<GemsAwarded>(events, print, [](const GemsAwarded& e) {
         return std::string("[gems] ") + (e.count < 0 ? "" : "+") + std::to_string(e.count) + " -> " + std::to_string(e.balance);
     }));
@@ -42,6 +44,12 @@ HappeningLines::HappeningLines(engine::EventBus& events, Printer print) {
     }));
     c.push_back(Line<WalkStarted>(events, print, [](const WalkStarted& e) {
         return "[walk] " + NumberText(e.x) + " " + NumberText(e.z);
+    }));
+    c.push_back(Line<WalkClamped>(events, print, [](const WalkClamped& e) {
+        return "[notice] walking to the nearest reachable point " + NumberText(e.x) + " " + NumberText(e.z);
+    }));
+    c.push_back(Line<WalkArrived>(events, print, [](const WalkArrived& e) {
+        return "[walk] arrived " + NumberText(e.x) + " " + NumberText(e.z);
     }));
 }
 

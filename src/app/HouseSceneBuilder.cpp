@@ -1,5 +1,7 @@
 #include "app/HouseSceneBuilder.h"
 
+#include "app/VirtualScreen.h"
+
 #include "avatar/AuraEffect.h"
 #include "avatar/AuraLight.h"
 #include "avatar/AvatarActionController.h"
@@ -22,6 +24,7 @@
 #include "engine/NavMeshSurface.h"
 #include "engine/Resources.h"
 #include "engine/Scene.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 
 #include <cmath>
@@ -279,7 +282,10 @@ void HouseSceneBuilder::operator()(engine::SceneBuildSteps& steps) const {
 
     // The house UI root, hidden until the switch into the house shows it.
     steps.Add([buildUi = buildUi_](engine::Scene& scene) {
-        auto* topRoot = engine::RectTransform::Create("TopRoot");
+        // A canvas of the landscape screen, so the house panels are drawn and take taps.
+        auto* topRoot = engine::Canvas::Create("TopRoot", {VirtualScreen::kWidth, VirtualScreen::kHeight})
+                            ->gameObject()
+                            ->GetComponent<engine::RectTransform>();
         auto* chatPanel = engine::RectTransform::Create("ChatPanel", topRoot);
         chatPanel->gameObject()->SetActive(false);
         topRoot->gameObject()->SetActive(false);

@@ -2,6 +2,7 @@
 
 #include "ConversationServer.h"
 #include "app/ChatPanelBuilder.h"
+#include "app/DatabaseFileCheck.h"
 #include "app/HouseSceneBuilder.h"
 #include "app/LumiPerformer.h"
 #include "app/MenuSceneBuilder.h"
@@ -16,6 +17,7 @@
 #include "engine/Resources.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/SpeechOutTap.h"
+#include "platform/device/DataDirPermissions.h"
 #include "platform/device/DeviceIdentifier.h"
 #include "platform/net/CurlHttpClient.h"
 #include "platform/net/SocketTcpClient.h"
@@ -65,9 +67,7 @@ void LumiApp::ChooseAudioAndSpeech(const AppOptions& options, platform::Services
 }
 
 void LumiApp::BuildServices() {
-    std::error_code ec;
-    std::filesystem::create_directories(options_.dataDir, ec);
-    if (ec) throw std::runtime_error("cannot create the data dir " + options_.dataDir.string() + ": " + ec.message());
+    platform::DataDirPermissions::Secure(options_.dataDir);
 
     services_ = std::make_unique<platform::Services>();
     auto& s = *services_;
@@ -121,7 +121,12 @@ void LumiApp::StartConversationServer() {
     server::ServerOptions serverOptions;
     serverOptions.httpPort = 0;
     serverOptions.rawPort = 0;
-    serverOptions.dbPath = (options_.dataDir / "server.sqlite3").string();
+    const auto dbFile = options_.dataDir / "server.sqlite3";
+    // As with the prefs file: a damaged store is kept aside, and the server starts a fresh one.
+    if (auto movedTo = DatabaseFileCheck::MoveAsideIfDamaged(dbFile))
+        Log::Error("Conversation server database " + dbFile.string() + " is not a valid database; moved it aside to " +
+                   movedTo->string() + " and started a fresh store");
+    serverOptions.dbPath = dbFile.string();
     serverOptions.rulesDir = (engine::Resources::Root() / "server").string();
     serverOptions.log = [](std::string_view line) { Log::Message("[server] " + std::string(line)); };
     server_ = std::make_unique<server::ConversationServer>(serverOptions);

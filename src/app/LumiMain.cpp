@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 #include "app/LumiApp.h"
 #include "app/RenderCommands.h"
+#include "app/StopSignals.h"
 #include "app/TerminalCommands.h"
 #include "app/TerminalFrontEnd.h"
 #include "app/WindowFrontEnd.h"
@@ -10,16 +11,11 @@
 #include "render/OffscreenRenderer.h"
 #include "script/ReplyJson.h"
 
-#include <atomic>
-#include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
 
 namespace {
-std::atomic<bool> stopRequested{false};
-void OnSignal(int) { stopRequested = true; }
-
 bool DisplayAvailable() {
     const char* x = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -36,9 +32,11 @@ int main(int argc, char** argv) {
     }
     AppOptions& options = parsed.options;
 
+    // stderr: warnings and errors (messages too with --verbose); the log file: every line, timed.
+    auto stderrLevel = options.verbose ? engine::LogLevel::Message : engine::LogLevel::Warning;
+    engine::Log::AddSink(std::make_shared<engine::StreamLogSink>(stderr, engine::StreamLogSink::Format{stderrLevel}));
     if (options.parseReply) {
         // The tree alone on stdout; the parser's log lines go to stderr.
-        engine::Log::AddSink(std::make_shared<engine::StreamLogSink>(stderr));
         auto result = ReplyJson::ParseReplyToJson(*options.parseReply, options.simple);
         std::cout << result.line << '\n';
         return result.exitCode;
@@ -56,15 +54,16 @@ int main(int argc, char** argv) {
         }
     }
 
-    engine::Log::AddSink(std::make_shared<engine::StreamLogSink>(stderr));
     if (!options.logFile.empty()) {
         try {
-            engine::Log::AddSink(std::make_shared<engine::StreamLogSink>(options.logFile.string()));
+            engine::Log::AddSink(std::make_shared<engine::StreamLogSink>(
+                options.logFile.string(), engine::StreamLogSink::Format{engine::LogLevel::Message, true}));
         } catch (const std::exception& e) {
             std::cerr << "lumi: " << e.what() << '\n';
             return 2;
         }
     }
+    for (const auto& warning : parsed.warnings) engine::Log::Warning(warning);
 
     if (options.dumpPrefs) {
         try {
@@ -76,8 +75,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    std::signal(SIGINT, OnSignal);
-    std::signal(SIGTERM, OnSignal);
+    StopSignals::InstallForProgram();
     int exitCode = 0;
     try {
         LumiApp app(options);
@@ -111,12 +109,13 @@ int main(int argc, char** argv) {
             std::string error;
             if (!frames(error)) {
                 std::cerr << "lumi: --screenshot: no GL context can be had: " << error << '\n';
+                StopSignals::Finished();
                 return 1;
             }
         }
 
         app.Start();
-        terminal.Run(options.quitAfterSeconds, &stopRequested);
+        terminal.Run(options.quitAfterSeconds, &StopSignals::Requested());
         if (!options.screenshot.empty()) {
             const std::string error = RenderCommands::Screenshot(frames, options.screenshot);
             if (!error.empty()) {
@@ -124,12 +123,15 @@ int main(int argc, char** argv) {
                 exitCode = 1;
             }
         }
+        StopSignals::QuitStarted();
         app.Stop();
         window.reset();
         offscreen.reset();
     } catch (const std::exception& e) {
         std::cerr << "lumi: " << e.what() << '\n';
+        StopSignals::Finished();
         return 1;
     }
+    StopSignals::Finished();
     return exitCode;
 }

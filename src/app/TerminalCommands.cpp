@@ -1,5 +1,6 @@
 #include "app/TerminalCommands.h"
 
+#include "app/InjectionCommands.h"
 #include "app/LumiApp.h"
 #include "app/TerminalFrontEnd.h"
 #include "avatar/AvatarMovementController.h"
@@ -33,10 +34,13 @@ ChatMessageController* LastBotEntry() {
     return nullptr;
 }
 
+// The raw exchange says "[notice] feedback sent" (or why not) once it is over.
 void Feedback(TerminalFrontEnd& terminal, LumiApp& app, bool positive) {
     if (auto* entry = LastBotEntry()) {
         auto* button = positive ? entry->responsePos.Get() : entry->responseNeg.Get();
         if (button && button->Click()) return;
+        terminal.Print("[notice] the thumbs of her last reply cannot be pressed now");
+        return;
     }
     if (auto* client = Client(app)) {
         positive ? client->SendPositiveFeedback() : client->SendNegativeFeedback();
@@ -48,6 +52,7 @@ void Feedback(TerminalFrontEnd& terminal, LumiApp& app, bool positive) {
 }  // namespace
 
 void TerminalCommands::Install(TerminalFrontEnd& terminal, LumiApp& app) {
+    InjectionCommands::Install(terminal);
     terminal.onChatLine = [&terminal](const std::string& line) {
         auto* chat = UIChatController::instance();
         if (!chat || !chat->sendField) {
@@ -65,7 +70,14 @@ void TerminalCommands::Install(TerminalFrontEnd& terminal, LumiApp& app) {
         }
         auto* client = Client(app);
         auto* play = client ? client->uiProgressButton.Get() : nullptr;
-        if (!play || !play->Click()) terminal.Print("[notice] the house is still loading");
+        if (!play) {
+            terminal.Print("[notice] there is no house to enter from here");
+            return;
+        }
+        if (play->Click()) return;
+        // Pressed before the house has loaded: it is entered as soon as it has.
+        client->PlayWhenLoaded();
+        terminal.Print("[notice] the house is loading…");
     });
     terminal.AddCommand("/good", [&terminal, &app](const std::string&) { Feedback(terminal, app, true); });
     terminal.AddCommand("/bad", [&terminal, &app](const std::string&) { Feedback(terminal, app, false); });
@@ -76,8 +88,8 @@ void TerminalCommands::Install(TerminalFrontEnd& terminal, LumiApp& app) {
             return;
         }
         variables->GetValues();
-        variables->PostValues();
-        terminal.Print("[notice] sent " + variables->ValuesText());
+        terminal.Print("[notice] sending " + variables->ValuesText());
+        variables->PostValues();  // "[notice] variables sent" (or why not) follows the exchange
     });
     terminal.AddCommand("/events", [&terminal, &app](const std::string&) {
         auto* client = Client(app);
@@ -107,12 +119,14 @@ void TerminalCommands::Install(TerminalFrontEnd& terminal, LumiApp& app) {
         if (!movement || !movement->MoveToLocation(glm::vec3(x, 0.0f, z), true))
             terminal.Print("[notice] Lumi cannot walk there");
     });
-    terminal.AddCommand("/cancel", [&app](const std::string&) {
-        if (auto* chat = UIChatController::instance()) {
-            chat->CancelReconnecting();
-        } else if (auto* client = Client(app)) {
-            client->cancelReconnecting = true;
+    // "[notice] reconnecting cancelled" follows once the reconnecting post has stopped.
+    terminal.AddCommand("/cancel", [&terminal](const std::string&) {
+        auto* chat = UIChatController::instance();
+        if (!chat || !chat->ReconnectingShown()) {
+            terminal.Print("[notice] not reconnecting");
+            return;
         }
+        chat->CancelReconnecting();
     });
 }
 

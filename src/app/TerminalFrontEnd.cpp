@@ -1,5 +1,7 @@
 #include "app/TerminalFrontEnd.h"
 
+#include "app/LineEditor.h"
+#include "app/TerminalHelp.h"
 #include "engine/Log.h"
 
 #include <chrono>
@@ -9,14 +11,31 @@ namespace lumi {
 TerminalFrontEnd::TerminalFrontEnd(LumiApp& app, std::istream& in, std::ostream& out)
     : app_(app), in_(in), out_(out), lines_(app.Engine().Events(), [this](const std::string& line) { Print(line); }) {
     AddCommand("/quit", [this](const std::string&) { quit_ = true; });
+    AddCommand("/help", [this](const std::string&) {
+        std::string text = TerminalHelp::Text();
+        for (std::size_t from = 0, end; from < text.size(); from = end + 1) {
+            end = text.find('\n', from);
+            Print("[help]" + text.substr(from, end - from));
+        }
+    });
 }
 
 TerminalFrontEnd::~TerminalFrontEnd() {
+    if (editor_) editor_->RestoreTerminal();
     // The reader blocks on input it may never get; it is detached rather than joined.
     if (reader_.joinable()) reader_.detach();
 }
 
-void TerminalFrontEnd::AddCommand(const std::string& name, Command command) { commands_[name] = std::move(command); }
+void TerminalFrontEnd::AddCommand(const std::string& name, Command command) {
+    if (!TerminalHelp::Find(name)) engine::Log::Warning("The command " + name + " has no help line");
+    commands_[name] = std::move(command);
+}
+
+std::vector<std::string> TerminalFrontEnd::CommandNames() const {
+    std::vector<std::string> names;
+    for (const auto& [name, command] : commands_) names.push_back(name);
+    return names;
+}
 
 void TerminalFrontEnd::Print(const std::string& line) {
     std::lock_guard guard(outputLock_);
@@ -46,18 +65,36 @@ void TerminalFrontEnd::HandleLine(const std::string& raw) {
         engine::Log::Warning("No chat panel is listening; the line is dropped");
 }
 
+namespace {
+// Lines are bounded: endless input without a line break must not eat the memory.
+constexpr std::size_t kMaxLine = 64 * 1024;
+const char* const kTooLong = "An input line longer than 64 KiB was dropped";
+}  // namespace
+
+void TerminalFrontEnd::Take(InputLines& input, std::string line) {
+    std::lock_guard guard(input.lock);
+    input.lines.push_back(std::move(line));
+}
+
+void TerminalFrontEnd::ReadEdited(std::shared_ptr<LineEditor> editor, std::shared_ptr<InputLines> input) {
+    while (auto line = editor->ReadLine()) {
+        if (line->size() > kMaxLine)
+            engine::Log::Warning(kTooLong);
+        else
+            Take(*input, std::move(*line));
+    }
+    std::lock_guard guard(input->lock);
+    input->closed = true;
+}
+
 void TerminalFrontEnd::ReadInput(std::istream& in, std::shared_ptr<InputLines> input) {
-    // Lines are bounded: endless input without a line break must not eat the memory.
-    constexpr std::size_t kMaxLine = 64 * 1024;
     std::string line;
     bool tooLong = false;
     auto finish = [&] {
-        if (tooLong) {
-            engine::Log::Warning("An input line longer than 64 KiB was dropped");
-        } else {
-            std::lock_guard guard(input->lock);
-            input->lines.push_back(line);
-        }
+        if (tooLong)
+            engine::Log::Warning(kTooLong);
+        else
+            Take(*input, line);
         line.clear();
         tooLong = false;
     };
@@ -77,7 +114,12 @@ void TerminalFrontEnd::ReadInput(std::istream& in, std::shared_ptr<InputLines> i
 
 void TerminalFrontEnd::Run(std::optional<double> quitAfterSeconds, const std::atomic<bool>* stopFlag) {
     using Clock = std::chrono::steady_clock;
-    reader_ = std::thread(ReadInput, std::ref(in_), input_);
+    if (LineEditor::ForTerminal(in_)) {
+        editor_ = std::make_shared<LineEditor>();
+        reader_ = std::thread(ReadEdited, editor_, input_);
+    } else {
+        reader_ = std::thread(ReadInput, std::ref(in_), input_);
+    }
     const auto frame = std::chrono::microseconds(1000000 / 60);
     const auto start = Clock::now();
     auto last = start;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/HappeningLines.h"
+#include "app/LineEditor.h"
 #include "app/LumiApp.h"
 
 #include <atomic>
@@ -14,6 +15,7 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace lumi {
 
@@ -27,7 +29,9 @@ public:
     TerminalFrontEnd(LumiApp& app, std::istream& in, std::ostream& out);
     ~TerminalFrontEnd();
 
+    // `name` must have its line in TerminalHelp (a warning names one that has not).
     void AddCommand(const std::string& name, Command command);
+    std::vector<std::string> CommandNames() const;
     // Chat text (a line that is not a command).
     std::function<void(const std::string& text)> onChatLine;
     // Work still under way (a reply being fetched or run): end of input waits for it, up to
@@ -54,12 +58,15 @@ private:
         bool closed = false;
     };
     static void ReadInput(std::istream& in, std::shared_ptr<InputLines> input);
+    static void ReadEdited(std::shared_ptr<LineEditor> editor, std::shared_ptr<InputLines> input);
+    static void Take(InputLines& input, std::string line);
 
     LumiApp& app_;
     std::istream& in_;
     std::ostream& out_;
     std::map<std::string, Command> commands_;
     std::shared_ptr<InputLines> input_ = std::make_shared<InputLines>();
+    std::shared_ptr<LineEditor> editor_;  // with a person at a terminal
     std::mutex outputLock_;
     HappeningLines lines_;
     bool quit_ = false;

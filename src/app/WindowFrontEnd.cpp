@@ -1,14 +1,15 @@
 #include "app/WindowFrontEnd.h"
 
+#include "app/VirtualScreen.h"
 #include "engine/Engine.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/EventSystem.h"
-#include "render/Letterbox.h"
+#include "engine/KeyCode.h"
 #include "render/Renderer.h"
-#include "render/UiDrawer.h"
 #include "render/Window.h"
 
 #include <SDL.h>
+
+#include <cstdint>
+#include <optional>
 
 namespace lumi {
 
@@ -73,7 +74,30 @@ void WindowFrontEnd::Frame() {
     window_->Swap();
 }
 
+namespace {
+// The keys the input path takes; none for the rest.
+std::optional<engine::KeyCode> KeyOf(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return engine::KeyCode::Return;
+        case SDLK_ESCAPE: return engine::KeyCode::Escape;
+        case SDLK_BACKSPACE: return engine::KeyCode::Backspace;
+        case SDLK_TAB: return engine::KeyCode::Tab;
+        case SDLK_SPACE: return engine::KeyCode::Space;
+        case SDLK_UP: return engine::KeyCode::UpArrow;
+        case SDLK_DOWN: return engine::KeyCode::DownArrow;
+        case SDLK_LEFT: return engine::KeyCode::LeftArrow;
+        case SDLK_RIGHT: return engine::KeyCode::RightArrow;
+        default: return std::nullopt;
+    }
+}
+}  // namespace
+
 void WindowFrontEnd::HandleEvents() {
+    VirtualScreen& input = VirtualScreen::Current();
+    glm::ivec2 size{0, 0};
+    window_->Size(size.x, size.y);
+    const auto at = [&](float x, float y) { return VirtualScreen::FromWindow({x, y}, size); };
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         switch (event.type) {
@@ -82,39 +106,36 @@ void WindowFrontEnd::HandleEvents() {
                 if (event.window.event == SDL_WINDOWEVENT_CLOSE) app_.Engine().RequestQuit();
                 break;
             case SDL_MOUSEBUTTONDOWN:
-                if (event.button.button == SDL_BUTTON_LEFT) Pointer(event.button.x, event.button.y, 1);
-                break;
             case SDL_MOUSEBUTTONUP:
-                if (event.button.button == SDL_BUTTON_LEFT) Pointer(event.button.x, event.button.y, -1);
+                // Touches also arrive as fingers; their mouse copies would count twice.
+                if (event.button.button != SDL_BUTTON_LEFT || event.button.which == SDL_TOUCH_MOUSEID) break;
+                if (auto point = at(static_cast<float>(event.button.x), static_cast<float>(event.button.y)))
+                    input.MouseButton(*point, event.type == SDL_MOUSEBUTTONDOWN);
                 break;
-            case SDL_MOUSEMOTION: Pointer(event.motion.x, event.motion.y, 0); break;
+            case SDL_MOUSEMOTION:
+                if (event.motion.which == SDL_TOUCH_MOUSEID) break;
+                if (auto point = at(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)))
+                    input.MouseMove(*point);
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                auto point = at(event.tfinger.x * static_cast<float>(size.x), event.tfinger.y * static_cast<float>(size.y));
+                if (!point) break;
+                const auto finger = static_cast<std::int64_t>(event.tfinger.fingerId);
+                if (event.type == SDL_FINGERDOWN) input.FingerDown(finger, *point);
+                else if (event.type == SDL_FINGERMOTION) input.FingerMove(finger, *point);
+                else input.FingerUp(finger, *point);
+                break;
+            }
+            case SDL_MOUSEWHEEL: input.Wheel(static_cast<float>(event.wheel.y)); break;
+            case SDL_TEXTINPUT: input.Text(event.text.text); break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP:
+                if (auto key = KeyOf(event.key.keysym.sym)) input.Key(*key, event.type == SDL_KEYDOWN);
+                break;
             default: break;
         }
-    }
-}
-
-void WindowFrontEnd::Pointer(int windowX, int windowY, int change) {
-    // The plain mouse path until the shared input path (touch, wheel, keys) takes over.
-    int width = 0, height = 0;
-    window_->Size(width, height);
-    const auto box = render::Letterbox::Fit(width, height, render::Renderer::kWidth, render::Renderer::kHeight);
-    const glm::vec2 screen =
-        box.ToScreen({static_cast<float>(windowX), static_cast<float>(windowY)}, render::Renderer::kWidth,
-                     render::Renderer::kHeight);
-    if (change > 0) held_ = true;
-    if (change < 0) held_ = false;
-    app_.Engine().GetInput().SetPointer(screen, held_);
-    const auto canvases = engine::Canvas::RootCanvases();
-    if (canvases.empty()) return;
-    const glm::vec2 point = render::UiDrawer::ScreenToCanvas(
-        *canvases.back(), {static_cast<float>(render::Renderer::kWidth), static_cast<float>(render::Renderer::kHeight)},
-        screen);
-    if (engine::EventSystem* events = engine::EventSystem::current()) {
-        if (change > 0) events->PointerDown(point);
-        else if (change < 0) events->PointerUp(point);
-        else if (held_) events->PointerMove(point);
-    } else if (change < 0) {
-        engine::EventSystem::ClickAt(point);
     }
 }
 

@@ -41,15 +41,13 @@ private:
     WindowFrontEnd(LumiApp& app, TerminalFrontEnd& terminal, std::unique_ptr<render::Window> window,
                    std::unique_ptr<render::Renderer> renderer);
     void Frame();
+    // Mouse, fingers, wheel and keys into the one input path (VirtualScreen).
     void HandleEvents();
-    // A window point: onto the virtual screen for Input, onto the top canvas for the UI.
-    void Pointer(int windowX, int windowY, int change);
 
     LumiApp& app_;
     TerminalFrontEnd& terminal_;
     std::unique_ptr<render::Window> window_;
     std::unique_ptr<render::Renderer> renderer_;
-    bool held_ = false;
     // The latest happenings, shown over the picture for a while as the terminal prints them.
     struct Caption {
         std::string line;

@@ -38,5 +38,16 @@ struct WalkStarted {
     float x = 0;
     float z = 0;
 };
+// The asked point cannot be reached: she walks to the nearest point that can, at x, z
+// (raised just before its WalkStarted).
+struct WalkClamped {
+    float x = 0;
+    float z = 0;
+};
+// A walk has ended where she now stands (a walk stopped or replaced on the way raises none).
+struct WalkArrived {
+    float x = 0;
+    float z = 0;
+};
 
 }  // namespace lumi

@@ -55,16 +55,20 @@ bool AvatarMovementController::PrepareWalk(const glm::vec3& target, bool stopEve
     glm::vec3 end = corners.back();
     glm::vec2 asked(target.x, target.z), reached(end.x, end.z);
     glm::vec2 shown = asked;
+    bool clamped = false;
     if (glm::distance(asked, reached) > kClampReportDistance) {
         engine::Log::Warning("Walk target " + NumberText(target.x) + " " + NumberText(target.z) +
                              " cannot be reached; walking to the nearest point " + NumberText(end.x) + " " +
                              NumberText(end.z));
         shown = reached;
+        clamped = true;
     }
     if (stopEvent) onStopAllEvents.Invoke();
     StopAvatarMoving();
     isAvatarMoving = true;
-    engine::Engine::Current().Events().Raise(WalkStarted{shown.x, shown.y});
+    auto& events = engine::Engine::Current().Events();
+    if (clamped) events.Raise(WalkClamped{shown.x, shown.y});
+    events.Raise(WalkStarted{shown.x, shown.y});
     return true;
 }
 
@@ -106,6 +110,7 @@ engine::Routine AvatarMovementController::WalkToTransform(glm::vec3 target, glm:
         co_await engine::NextFrame();
     }
     if (auto* animator = anim.Get()) animator->SetBool("Walking", false);
+    ReportArrival();
     if (engine::GameObject* body = avatar.Get()) {
         glm::quat rotation;
         if (engine::GameObject* lookAt = look.Get()) {
@@ -133,8 +138,18 @@ engine::Routine AvatarMovementController::WalkToPoint(glm::vec3 target) {
         co_await engine::NextFrame();
     }
     if (auto* animator = anim.Get()) animator->SetBool("Walking", false);
+    ReportArrival();
     isAvatarMoving = false;
     if (auto* agent = avatarAgent.Get()) agent->isStopped = true;
+}
+
+void AvatarMovementController::ReportArrival() {
+    engine::GameObject* body = avatar.Get();
+    if (!body) return;
+    // To the centimetre: the line tells where she stands, not the float noise of the walk.
+    auto centimetres = [](float v) { return std::round(v * 100.0f) / 100.0f + 0.0f; };  // + 0: no "-0"
+    const glm::vec3 at = body->transform().position();
+    engine::Engine::Current().Events().Raise(WalkArrived{centimetres(at.x), centimetres(at.z)});
 }
 
 void AvatarMovementController::StopAvatarMoving() {

@@ -34,7 +34,8 @@ public:
     // along `location`'s forward. False when refused (no path, not a number).
     bool MoveToLocation(engine::Transform& location, engine::Transform* lookTrans, bool stopEvent);
     // Walk to a point; no turn on arrival. An unreachable point walks to the nearest
-    // reachable one, with a warning; a point that is not a number is refused.
+    // reachable one, with a warning and a WalkClamped; a point that is not a number is
+    // refused. Every walk that ends raises WalkArrived.
     bool MoveToLocation(glm::vec3 position, bool stopEvent);
     void StopAvatarMoving();
     void SetAvatarRotationBack();
@@ -50,6 +51,8 @@ private:
     engine::Routine WalkToPoint(glm::vec3 target);
     // Step 2 of both walks: one frame of walking; true once arrived.
     bool WalkFrame();
+    // Raises WalkArrived at where she stands.
+    void ReportArrival();
     void FindParts();
 };
 

@@ -15,6 +15,11 @@ struct ChatLinePosted {
 struct ReconnectingChanged {
     bool reconnecting = false;
 };
+// Something the conversation tells the user ("message too long", "feedback sent", …); the
+// text follows the "[notice] " tag.
+struct ConversationNotice {
+    std::string text;
+};
 // Gems are awarded (a negative count spends them); `balance` is what the balance comes to once
 // they are all credited.
 struct GemsAwarded {

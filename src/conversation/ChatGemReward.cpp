@@ -24,23 +24,13 @@ void ChatGemReward::CreditWithoutFlight(int count) {
 }
 
 void ChatGemReward::Award(int count) {
-    auto& store = *platform::Services::Current().store;
     // A closed panel cannot show the flight; the gems are credited all the same.
     if (!panel_.gameObject()->activeInHierarchy()) return CreditWithoutFlight(count);
-    // Spending has nothing to fly: it comes off the funds now, and what the funds cannot
-    // cover is withheld from the gems still flying; past that the balance stops at 0.
-    if (count < 0) {
-        int fromFunds = std::min(-count, store.GetFunds("coins"));
-        int funds = store.IncreaseFunds("coins", -fromFunds);
-        withheld_ = std::min(pending_, withheld_ + (-count - fromFunds));
-        engine::Engine::Current().Events().Raise(GemsAwarded{count, funds + pending_ - withheld_});
-        return;
-    }
-    // Announced when awarded, in the order of the reply; the balance named is the one the
-    // flying gems add up to once they have all landed.
-    pending_ += count;
+    // Stored first (the store writes through before it returns), then announced.
+    const int balance = platform::Services::Current().store->IncreaseFunds("coins", count);
+    engine::Engine::Current().Events().Raise(GemsAwarded{count, balance});
+    if (count <= 0) return;  // spending has nothing to fly
     unearned_ += count;
-    engine::Engine::Current().Events().Raise(GemsAwarded{count, store.GetFunds("coins") + pending_ - withheld_});
     panel_.StartRoutine(Reward(count));
 }
 
@@ -66,12 +56,11 @@ void ChatGemReward::CountEarned(int count) {
 }
 
 void ChatGemReward::CreditUnfinished() {
-    if (pending_ > withheld_) platform::Services::Current().store->IncreaseFunds("coins", pending_ - withheld_);
     if (unearned_ > 0) CountEarned(unearned_);
-    pending_ = withheld_ = unearned_ = flying_ = 0;
+    unearned_ = flying_ = 0;
 }
 
-engine::Routine ChatGemReward::FlyGem(int value) {
+engine::Routine ChatGemReward::FlyGem(int /*value*/) {
     ++flying_;
     auto* panelRect = panel_.gameObject()->GetComponent<engine::RectTransform>();
     engine::RectTransform* gem = panel_.rubyFly && panelRect ? panel_.rubyFly(*panelRect) : nullptr;
@@ -98,10 +87,6 @@ engine::Routine ChatGemReward::FlyGem(int value) {
     } else {
         co_await engine::WaitForSeconds(0.7);
     }
-    const int kept = std::min(value, withheld_);
-    withheld_ -= kept;
-    if (value > kept) platform::Services::Current().store->IncreaseFunds("coins", value - kept);
-    pending_ -= value;
     --flying_;
 }
 

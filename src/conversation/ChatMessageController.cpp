@@ -10,9 +10,11 @@ namespace {
 const std::string kNoText;
 }
 
-void ChatMessageController::Awake() {
-    if (auto* up = responsePos.Get()) positive_ = up->onClick.Connect([this] { PositiveResponse(); });
-    if (auto* down = responseNeg.Get()) negative_ = down->onClick.Connect([this] { NegativeResponse(); });
+void ChatMessageController::ConnectButtons() {
+    if (auto* up = responsePos.Get(); up && !positive_.Connected())
+        positive_ = up->onClick.Connect([this] { PositiveResponse(); });
+    if (auto* down = responseNeg.Get(); down && !negative_.Connected())
+        negative_ = down->onClick.Connect([this] { NegativeResponse(); });
 }
 
 engine::RectTransform* ChatMessageController::ParentRect() const {
@@ -21,6 +23,7 @@ engine::RectTransform* ChatMessageController::ParentRect() const {
 }
 
 void ChatMessageController::Start() {
+    ConnectButtons();
     if (auto* parent = ParentRect()) {
         float width = static_cast<float>(engine::Screen::Current().width) / static_cast<float>(engine::Screen::Current().height) * 2560.0f - 100.0f;
         parent->SetSize({width, parent->rect().height});

@@ -22,9 +22,11 @@ public:
     void PositiveResponse();
     void NegativeResponse();
     const std::string& text() const;
+    // Makes the thumbs send their feedback; whoever builds the entry calls it once the buttons
+    // are set (Start does it too, for an entry built without). Calling it again changes nothing.
+    void ConnectButtons();
 
 protected:
-    void Awake() override;
     void Start() override;
     void Update() override;
 

@@ -1,5 +1,6 @@
 #include "conversation/ChatScriptManager.h"
 
+#include "conversation/ChatEvents.h"
 #include "conversation/ServerCalls.h"
 #include "core/ApplicationManager.h"
 #include "core/Timer.h"
@@ -56,7 +57,17 @@ void ChatScriptManager::Update() {
     }
 }
 
+bool ChatScriptManager::RefuseTooLong(const std::string& text) {
+    const std::size_t size = poster_.Body(text).size();
+    if (size <= kMaxFormBytes) return false;
+    Log::Warning("A post of " + std::to_string(size) + " bytes is longer than the server takes (" +
+                 std::to_string(kMaxFormBytes) + "); the message is not sent");
+    engine::Engine::Current().Events().Raise(ConversationNotice{"message too long"});
+    return true;
+}
+
 void ChatScriptManager::SendTextToURL(const std::string& text) {
+    if (RefuseTooLong(text)) return;
     if (ipAddressList.empty()) {
         Log::Error("No conversation server address is configured; the message is not sent");
         return;
@@ -85,17 +96,17 @@ engine::Routine ChatScriptManager::RunTree(std::unique_ptr<ResponseToken> tree) 
     co_await tree->DoAction(*performer);
 }
 
-void ChatScriptManager::SendDataNoResponse(const std::string& data) {
+void ChatScriptManager::SendDataNoResponse(const std::string& data, const std::string& what) {
     Log::Message("About to connect, no response.");
-    StartRoutine(raw_.Exchange(data));
+    StartRoutine(raw_.Exchange(data, what));
 }
 
 void ChatScriptManager::SendPositiveFeedback() {
-    SendDataNoResponse(":log " + platform::Services::Current().deviceId + " GOODFB");
+    SendDataNoResponse(":log " + platform::Services::Current().deviceId + " GOODFB", "feedback");
 }
 
 void ChatScriptManager::SendNegativeFeedback() {
-    SendDataNoResponse(":log " + platform::Services::Current().deviceId + " BADFB");
+    SendDataNoResponse(":log " + platform::Services::Current().deviceId + " BADFB", "feedback");
 }
 
 void ChatScriptManager::SendEventToURL() { StartRoutine(events_.Post(events_.EventBody())); }

@@ -64,16 +64,27 @@ public:
     // Runs every reply's tree; the app sets it (null: replies are logged and dropped).
     ReplyPerformer* performer = nullptr;
 
+    // The longest post the server takes: cpp-httplib, which it runs on, answers 413 to a form
+    // body longer than this, whatever the message field's own limit.
+    static constexpr std::size_t kMaxFormBytes = 8192;
+    // The most bytes of message that fit in a post (each blank takes three, as "%20").
+    std::size_t LongestMessage() const { return poster_.LongestMessage(); }
+    // True, with the "message too long" notice, for a text the server would refuse.
+    bool RefuseTooLong(const std::string& text);
+
     void SendTextToURL(const std::string& text);
     // Builds the reply's token tree and starts running it; false when the reply was dropped.
     bool Parse(const std::string& response);
-    void SendDataNoResponse(const std::string& data);
+    // `what` names the message ("feedback") for the notice of whether it went; empty: none.
+    void SendDataNoResponse(const std::string& data, const std::string& what = "");
     void SendPositiveFeedback();
     void SendNegativeFeedback();
     void SendEventToURL();
     void FetchIPData();
     // Probes the list once and switches to the first server that answers; true if one did.
     engine::RoutineOf<bool> FindAvailableServer();
+    // Presses the play button as soon as the house has loaded (for a press that came early).
+    void PlayWhenLoaded() { houseLoader_.PlayWhenLoaded(); }
 
     // Send routines still running (posting or reconnecting).
     int PendingSends() const { return poster_.Pending(); }

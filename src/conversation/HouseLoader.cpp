@@ -7,6 +7,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 
+#include <utility>
+
 namespace lumi {
 
 engine::Routine HouseLoader::Load() {
@@ -18,6 +20,8 @@ engine::Routine HouseLoader::Load() {
             if (auto* button = client_.uiProgressButton.Get()) button->interactable = true;
             if (auto* manager = ApplicationManager::Instance())
                 if (auto* panel = manager->BonusPanelObject.Get()) panel->SetActive(true);
+            if (std::exchange(playWhenLoaded_, false))
+                if (auto* button = client_.uiProgressButton.Get()) button->Click();
             co_return;
         }
         if (auto* image = client_.uiProgressImage.Get()) image->SetFillAmount(operation->progress);

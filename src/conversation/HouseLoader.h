@@ -13,9 +13,12 @@ public:
     explicit HouseLoader(ChatScriptManager& client) : client_(client) {}
 
     engine::Routine Load();
+    // Presses the play button once the load is done.
+    void PlayWhenLoaded() { playWhenLoaded_ = true; }
 
 private:
     ChatScriptManager& client_;
+    bool playWhenLoaded_ = false;
 };
 
 }  // namespace lumi

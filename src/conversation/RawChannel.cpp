@@ -1,13 +1,15 @@
 #include "conversation/RawChannel.h"
 
+#include "conversation/ChatEvents.h"
 #include "conversation/ChatScriptManager.h"
 #include "conversation/ServerCalls.h"
+#include "engine/Engine.h"
 #include "engine/Log.h"
 #include "platform/net/TcpClient.h"
 
 namespace lumi {
 
-engine::Routine RawChannel::Exchange(std::string data) {
+engine::Routine RawChannel::Exchange(std::string data, std::string what) {
     std::string message = client_.username;
     message += '\0';
     message += client_.bot;
@@ -18,6 +20,9 @@ engine::Routine RawChannel::Exchange(std::string data) {
     platform::TcpResult result = co_await ServerCalls::Tcp().Exchange(
         client_.internalIP, client_.port, message, client_.rawConnectTimeoutMs, client_.rawReceiveTimeoutMs, 2000);
     if (result.connected) engine::Log::Message("Trying socket connection");
+    if (!what.empty())
+        engine::Engine::Current().Events().Raise(
+            ConversationNotice{result.ok ? what + " sent" : what + " not sent: " + result.error});
     if (!result.ok) {
         engine::Log::Error("Socket error: " + result.error);
         co_return;

@@ -103,6 +103,8 @@ void UIChatController::OnValueChanged(const std::string& text) {
 
 void UIChatController::Submit(const std::string& text) {
     if (text.size() <= 1) return;
+    // Refused here, the text stays in the field to be shortened.
+    if (auto* client = ChatScriptManager::Instance(); client && client->RefuseTooLong(CleanText(text))) return;
     SendChatString(text);
     if (auto* field = sendField.Get()) field->SetTextWithoutNotify("");
     ChatScriptManager::sendChatLog().push_back(text);
@@ -146,9 +148,15 @@ engine::Routine UIChatController::ScrollToBottom() {
     if (auto* scroll = scrollRect.Get()) scroll->SetNormalizedPosition({0.0f, 0.0f});
 }
 
-void UIChatController::ShowReconnectingMessage(bool show) {
+void UIChatController::ShowReconnectingMessage(bool show, bool cancelled) {
     if (auto* panel = ReconnectingPanel.Get()) panel->SetActive(show);
-    if (show != reconnectingShown_) engine::Engine::Current().Events().Raise(ReconnectingChanged{show});
+    auto& events = engine::Engine::Current().Events();
+    if (show != reconnectingShown_) {
+        if (!show && cancelled)
+            events.Raise(ConversationNotice{"reconnecting cancelled"});
+        else
+            events.Raise(ReconnectingChanged{show});
+    }
     reconnectingShown_ = show;
 }
 

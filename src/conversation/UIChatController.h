@@ -59,7 +59,9 @@ public:
     void IncreateChatReward(int count);
     // Gems straight into the balance, for when no panel can show them flying.
     static void CreditWithoutFlight(int count);
-    void ShowReconnectingMessage(bool show);
+    // Hiding it after a cancel says "reconnecting cancelled" rather than "reconnected".
+    void ShowReconnectingMessage(bool show, bool cancelled = false);
+    bool ReconnectingShown() const { return reconnectingShown_; }
     void CancelReconnecting();
     void ZoomInFaceCamera();
     void ClearChatEntrys();

@@ -20,7 +20,7 @@ std::string VariableManager::ValuesText() const {
 }
 
 void VariableManager::PostValues() {
-    if (auto* client = ChatScriptManager::Instance()) client->SendDataNoResponse(ValuesText());
+    if (auto* client = ChatScriptManager::Instance()) client->SendDataNoResponse(ValuesText(), "variables");
 }
 
 }  // namespace lumi

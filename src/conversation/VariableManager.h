@@ -20,6 +20,7 @@ public:
     std::function<int()> gemBalance;
 
     void GetValues();
+    // Sends ValuesText(); a notice says once the exchange is over whether it went.
     void PostValues();
     // "{clothing_top: ..., clothing_bottom: ..., location: ..., gemCount: N}"
     std::string ValuesText() const;

@@ -158,16 +158,19 @@ struct NavMesh::Baked {
     glm::vec3 boundsMax{0.0f};
     int polygonCount = 0;
 
-    // Half extents of a search box around p that holds the whole mesh, so the nearest polygon
-    // is found however far off the mesh p lies.
-    glm::vec3 SearchExtents(const glm::vec3& p) const {
-        return glm::max(glm::abs(p - boundsMin), glm::abs(p - boundsMax)) + glm::vec3(0.1f);
-    }
+    // The point of the mesh's bounds nearest to p. Every query starts from a clamped point:
+    // Detour visits each tile-sized cell of the search box, so a box grown to reach a point
+    // far off the mesh would take for ever.
+    glm::vec3 Clamped(const glm::vec3& p) const { return glm::clamp(p, boundsMin, boundsMax); }
+
+    // From any point within the bounds, this box holds the whole mesh.
+    glm::vec3 SearchExtents() const { return boundsMax - boundsMin + glm::vec3(0.1f); }
 
     bool Nearest(const glm::vec3& p, dtPolyRef& ref, glm::vec3& onMesh) const {
-        const glm::vec3 extents = SearchExtents(p);
+        const glm::vec3 from = Clamped(p);
+        const glm::vec3 extents = SearchExtents();
         ref = 0;
-        const dtStatus status = query->findNearestPoly(&p.x, &extents.x, &filter, &ref, &onMesh.x);
+        const dtStatus status = query->findNearestPoly(&from.x, &extents.x, &filter, &ref, &onMesh.x);
         return dtStatusSucceed(status) && ref != 0;
     }
 };
@@ -346,7 +349,8 @@ std::vector<glm::vec3> NavMesh::FindPath(const glm::vec3& start, const glm::vec3
     // that polygon nearest the target instead.
     if (corridor[corridorSize - 1] != endRef) {
         glm::vec3 reachable = to;
-        if (dtStatusSucceed(baked_->query->closestPointOnPoly(corridor[corridorSize - 1], &end.x, &reachable.x,
+        const glm::vec3 target = baked_->Clamped(end);
+        if (dtStatusSucceed(baked_->query->closestPointOnPoly(corridor[corridorSize - 1], &target.x, &reachable.x,
                                                               nullptr)))
             to = reachable;
     }

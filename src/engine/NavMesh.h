@@ -39,8 +39,10 @@ public:
     // Throws std::invalid_argument for non-finite points.
     std::vector<glm::vec3> FindPath(const glm::vec3& start, const glm::vec3& end) const;
 
-    // The point of the mesh nearest to p; none before a bake. Throws std::invalid_argument for
-    // a non-finite point.
+    // The point of the mesh nearest to p; none before a bake. A point outside the mesh's
+    // bounding box is first moved onto the box, so a query costs the same however far off it
+    // lies (FindPath does the same with both ends). Throws std::invalid_argument for a
+    // non-finite point.
     std::optional<glm::vec3> ClosestPoint(const glm::vec3& p) const;
 
     // Number of walkable polygons of the baked mesh (0 before a bake).

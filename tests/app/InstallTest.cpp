@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <sys/wait.h>
 
@@ -55,7 +56,7 @@ protected:
 TEST_F(InstallTest, LaysOutTheProgramsAndTheResources) {
     for (const char* program : {"lumi", "lumi-server", "lumi-crossword"})
         EXPECT_TRUE(fs::is_regular_file(prefix / "bin" / program)) << program;
-    for (const char* file : {"avatar/animations.json", "scenes/U_ElfHouse.json", "server/lumi.rules"})
+    for (const char* file : {"avatar/animations.json", "scenes/U_ElfHouse.json", "server/10-hello.rules"})
         EXPECT_TRUE(fs::is_regular_file(prefix / "share/lumi" / file)) << file;
 }
 
@@ -109,7 +110,9 @@ TEST_F(InstallTest, ABrokenInstalledCopyIsAnErrorNamingIt) {
     EXPECT_NE(lumi.output.find(share.string() + " (beside the program) lacks scenes/U_ElfHouse.json"), std::string::npos)
         << lumi.output;
 
-    fs::remove(share / "server" / "lumi.rules");
+    std::vector<fs::path> rules;
+    for (const auto& entry : fs::directory_iterator(share / "server")) rules.push_back(entry.path());
+    for (const auto& file : rules) fs::remove(file);
     const Outcome server = Shell(Run("lumi-server") + " --http 127.0.0.1:0 --raw 127.0.0.1:0 --db " + Quoted(data / "s.sqlite3"));
     EXPECT_EQ(server.exitCode, 1) << server.output;
     EXPECT_NE(server.output.find((share / "server").string() + ": no .rules file"), std::string::npos) << server.output;

@@ -94,7 +94,8 @@ std::string RunLumi(const std::string& args, const std::string& input = "") {
 
 TEST(LaunchTest, CommandLineShowsFirstAndSecondLaunchInTheLogAndDumpPrefs) {
     lumi::testing::TempDir dir;
-    std::string base = "--data-dir " + dir.path().string() + " --headless --quit-after 2.5";
+    // -v: the launch's messages are on stderr only when asked for.
+    std::string base = "--data-dir " + dir.path().string() + " --headless -v --quit-after 2.5";
     // Input that stays open longer than the run: it is bounded by --quit-after alone.
     const std::string openInput = "sleep 4";
     auto first = RunLumi(base, openInput);

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <limits>
+#include <sstream>
 
 namespace lumi::testing {
 namespace {
@@ -21,6 +22,17 @@ protected:
     float Yaw() const {
         glm::vec3 f = lumi->transform().forward();
         return std::atan2(f.x, f.z);
+    }
+    // The one reported line starting with `prefix`, read as the floor point "X Z" after it.
+    glm::vec2 ReportedPoint(const std::string& prefix) const {
+        const std::vector<std::string> found = Reported(prefix);
+        EXPECT_EQ(found.size(), 1u) << prefix;
+        glm::vec2 point{std::numeric_limits<float>::quiet_NaN()};
+        if (found.empty()) return point;
+        std::istringstream in(found.front().substr(prefix.size()));
+        in >> point.x >> point.y;
+        EXPECT_TRUE(in && in.eof()) << found.front();
+        return point;
     }
 };
 
@@ -42,6 +54,9 @@ TEST_F(MovementTest, WalksAroundTheTableToItsPoint) {
         20.0));
     EXPECT_TRUE(walkingState);
     EXPECT_GT(widest, 1.2f) << "went round the table";
+    const glm::vec2 arrived = ReportedPoint("[walk] arrived ");
+    EXPECT_LT(glm::distance(arrived, glm::vec2(Where().x, Where().z)), 0.01f) << "where she stands";
+    EXPECT_TRUE(Reported("[notice]").empty());
     EXPECT_LT(glm::distance(glm::vec2(Where().x, Where().z), glm::vec2(0.0f, 2.0f)), 0.25f);
     EXPECT_FALSE(animator->GetBool("Walking"));
     EXPECT_TRUE(lumi->GetComponent<engine::NavMeshAgent>()->isStopped);
@@ -57,12 +72,17 @@ TEST_F(MovementTest, NotANumberIsRefused) {
 }
 
 TEST_F(MovementTest, FarOutsideTheHouseWalksToTheNearestReachablePoint) {
-    ASSERT_TRUE(movement->MoveToLocation(glm::vec3(40.0f, 0.0f, -40.0f), false));
+    // Far enough that a search grown to reach it from the house would never end.
+    ASSERT_TRUE(movement->MoveToLocation(glm::vec3(1e9f, 0.0f, -1e9f), false));
     EXPECT_EQ(WarningsContaining("cannot be reached"), 1);
+    const glm::vec2 nearest = ReportedPoint("[notice] walking to the nearest reachable point ");
+    EXPECT_EQ(ReportedPoint("[walk] "), nearest);
+    EXPECT_TRUE(Reported("[walk] arrived").empty());
     ASSERT_TRUE(StepUntil([&] { return !movement->isAvatarMoving; }, 20.0));
     EXPECT_LT(Where().x, 5.0f);
     EXPECT_GT(Where().z, -4.0f);
     EXPECT_GT(Where().x, 3.5f) << "as far towards the corner as the house allows";
+    EXPECT_LT(glm::distance(ReportedPoint("[walk] arrived "), nearest), 0.25f);
 }
 
 TEST_F(MovementTest, ASecondWalkReplacesTheFirst) {

@@ -1,3 +1,4 @@
+#include "conversation/ChatEvents.h"
 #include "conversation/ChatFaceCamera.h"
 #include "conversation/ChatMessageController.h"
 #include "conversation/ChatTest.h"
@@ -37,22 +38,34 @@ TEST_F(ChatPanelTest, TypingSendsOnAClosingMarkOrOnSubmit) {
 }
 
 struct ChatRewardTest : lumi::testing::ConversationFixture {
-    // Flies a reward of `count` and checks the gems land in `flights` order, worth the whole.
-    void Check(int count, const std::vector<int>& flights) {
+    // Awards `count`: stored whole before it is announced, then `flights` gems fly (one per
+    // hundred, ten and one) and the award counts as earned once they are done.
+    void Check(int count, int flights) {
         LoadMenu({"http://127.0.0.1:9/"});
-            std::vector<int> credited;
+        std::vector<int> credited;
         int last = services->store->GetFunds("coins");
         int token = services->store->SubscribeDataChanged([&](const std::string&) {
             int now = services->store->GetFunds("coins");
             if (now != last) credited.push_back(now - last);
             last = now;
         });
+        int stored = -1;
+        auto announced = engine->Events().Subscribe<GemsAwarded>(
+            [&](const GemsAwarded&) { stored = services->store->GetFunds("coins"); });
+        int launched = 0;
+        auto makeGem = chat->rubyFly;
+        chat->rubyFly = [&](engine::RectTransform& parent) {
+            ++launched;
+            return makeGem(parent);
+        };
         chat->IncreateChatReward(count);
+        EXPECT_EQ(stored, count) << "stored before the announcement";
         engine->Run(0.05, 1.0f / 60);
         EXPECT_EQ(chat->FlyingGems(), 1);  // 0.1 s between launches
         engine->Run(3.0, 1.0f / 60);
         services->store->Unsubscribe(token);
-        EXPECT_EQ(credited, flights);
+        EXPECT_EQ(credited, std::vector<int>{count}) << "the flights only show it";
+        EXPECT_EQ(launched, flights);
         EXPECT_EQ(services->store->GetFunds("coins"), count);
         EXPECT_EQ(services->store->GetPlayerDataInt("gems_earned"), count);
         EXPECT_TRUE(HasLine("[gems] +" + std::to_string(count) + " -> " + std::to_string(count)));
@@ -61,10 +74,10 @@ struct ChatRewardTest : lumi::testing::ConversationFixture {
 };
 
 TEST_F(ChatRewardTest, OneHundredTwentyFiveFliesAHundredTwoTensAndFiveOnes) {
-    Check(125, {100, 10, 10, 1, 1, 1, 1, 1});
+    Check(125, 8);
 }
 
-TEST_F(ChatRewardTest, SevenFliesSevenOnes) { Check(7, {1, 1, 1, 1, 1, 1, 1}); }
+TEST_F(ChatRewardTest, SevenFliesSevenOnes) { Check(7, 7); }
 
 TEST_F(ChatPanelTest, ZoomTogglesTheCloseUpDistance) {
     LoadMenu({"http://127.0.0.1:9/"});

@@ -47,6 +47,14 @@ protected:
         server.Start();
     }
 
+    // A server that is down: every post fails with 500, every probe with 503.
+    static void ServeDown(platform::testing::LoopbackHttpServer& server) {
+        server.server.Post("/ui.php", [](const httplib::Request&, httplib::Response& r) { r.status = 500; });
+        server.server.Get("/", [](const httplib::Request&, httplib::Response& r) { r.status = 503; });
+        server.server.set_keep_alive_max_count(1);
+        server.Start();
+    }
+
     // Loads the menu and runs its first frame; testing mode (the default) keeps the greeting
     // turn out and runs replies in full.
     void LoadMenu(std::vector<std::string> addresses, bool testingMode = true) {

@@ -132,6 +132,30 @@ TEST(NavMeshTest, UnreachableTargetsResolveToTheNearestReachablePoint) {
     EXPECT_LT(glm::distance(intoBox.back(), *mesh.ClosestPoint({5.1f, 0.0f, 3.0f})), 0.01f);
 }
 
+// However far off the mesh a point lies, the queries answer with the nearest corner of the
+// room (a search that grew with the distance used to run for ever).
+TEST(NavMeshTest, FarPointsResolveToTheNearestCorner) {
+    struct Case {
+        glm::vec3 far;
+        glm::vec3 corner;
+    };
+    const float huge = std::numeric_limits<float>::max();
+    const Case cases[] = {
+        {{1e9f, 0.0f, -1e9f}, {9.75f, 0.0f, 0.25f}},
+        {{-huge, -huge, huge}, {0.25f, 0.0f, 5.75f}},
+        {{-1e6f, 1e6f, -1e6f}, {0.25f, 0.0f, 0.25f}},
+    };
+    NavMesh mesh;
+    mesh.Bake(Room());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.far.x) + " " + testing::PrintToString(c.far.z));
+        ExpectNear(mesh.ClosestPoint(c.far).value(), c.corner);
+        const std::vector<glm::vec3> path = mesh.FindPath({5.0f, 0.0f, 3.0f}, c.far);
+        ASSERT_FALSE(path.empty());
+        ExpectNear(path.back(), c.corner);
+    }
+}
+
 TEST(NavMeshTest, NonFiniteInputIsRefused) {
     NavMesh mesh;
     NavMeshBuildInput bad = Room();

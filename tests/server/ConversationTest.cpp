@@ -2,6 +2,7 @@
 
 #include "ReplyMarkupChecker.h"
 #include "RuleBook.h"
+#include "RuleChecker.h"
 #include "ServerFixture.h"
 
 namespace lumi::server::test {
@@ -21,10 +22,9 @@ bool HasElement(const std::string& reply, const std::string& key, const std::str
   return false;
 }
 
+// The names the app itself can play, read from its resources.
 const ReplyMarkupChecker& AppChecker() {
-  static const ReplyMarkupChecker checker({{"idle", "greet", "wave", "dance", "jump", "yoga", "walk"},
-                                           {"smile", "sad", "surprised", "angry", "blink"},
-                                           {"bonjour", "merci", "au_revoir", "hola", "gracias", "adios"}});
+  static const ReplyMarkupChecker checker(RuleChecker::AppNames(LUMI_SOURCE_DIR "/resources"));
   return checker;
 }
 
@@ -72,7 +72,8 @@ TEST_F(ConversationTest, ForeignWordsCarryPronunciationClipsAndTheTopicContinues
   const auto language = Elements(french, "XXX");
   ASSERT_EQ(language.size(), 1u) << french;
   EXPECT_TRUE(language[0].find("###:bonjour:###") != std::string::npos ||
-              language[0].find("###:merci:###") != std::string::npos)
+              language[0].find("###:merci:###") != std::string::npos ||
+              language[0].find("###:au_revoir:###") != std::string::npos)
       << french;
 
   // "another one" means another French word only while the topic is French.
@@ -88,11 +89,13 @@ TEST_F(ConversationTest, ForeignWordsCarryPronunciationClipsAndTheTopicContinues
             (std::vector<std::vector<std::string>>{{"french"}}));
 
   Say("no thanks");
-  EXPECT_EQ(Say("another one").find("###:"), std::string::npos);
+  const std::string after = Say("another one");
+  for (std::string clip : {"bonjour", "merci", "au_revoir"}) EXPECT_EQ(after.find("###:" + clip), std::string::npos) << after;
 
   const std::string spanish = Say("speak spanish");
   EXPECT_TRUE(spanish.find("###:hola:###") != std::string::npos ||
-              spanish.find("###:gracias:###") != std::string::npos)
+              spanish.find("###:gracias:###") != std::string::npos ||
+              spanish.find("###:adios:###") != std::string::npos)
       << spanish;
 }
 

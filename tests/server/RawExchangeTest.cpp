@@ -73,7 +73,7 @@ TEST_F(RawExchangeTest, OversizeOrBrokenMessagesAreDroppedAndTheServerGoesOn) {
 TEST_F(RawExchangeTest, RepliesStayWithin2000BytesWithoutCuttingACharacter) {
   std::string longText;
   for (int i = 0; i < 700; ++i) longText += "ü ";
-  const auto result = RawExchange(server->RawPort(), RawMessage("device-1", "Milo", "my name is " + longText));
+  const auto result = RawExchange(server->RawPort(), RawMessage("device-1", "Milo", "do you like " + longText));
   EXPECT_LE(result.reply.size(), 2000u);
   EXPECT_GT(result.reply.size(), 1900u);
   EXPECT_TRUE(InputText::IsValidUtf8(result.reply));

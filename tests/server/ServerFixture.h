@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -133,6 +134,7 @@ class ServerFixture : public ::testing::Test {
     options.dbPath = dbFile;
     options.seed = seed;
     options.log = [](std::string_view) {};
+    options.clock = clock;
     server = std::make_unique<ConversationServer>(options);
     server->Start();
     client = std::make_unique<httplib::Client>("127.0.0.1", server->HttpPort());
@@ -155,6 +157,7 @@ class ServerFixture : public ::testing::Test {
 
   TempDir dir;
   std::string dbFile = dir.File("server.sqlite3");
+  std::function<std::chrono::system_clock::time_point()> clock;  // empty: the system clock
   std::unique_ptr<ConversationServer> server;
   std::unique_ptr<httplib::Client> client;
 };

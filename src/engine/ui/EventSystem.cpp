@@ -115,6 +115,7 @@ void EventSystem::PointerDown(glm::vec2 point) {
     pointerHeld_ = true;
     dragging_ = false;
     pressPoint_ = point;
+    lastPoint_ = point;
     SelectOnPress(hit);
     pressTarget_ = ClickTarget(hit);
     pressed_ = NearestUp<Selectable>(hit);
@@ -124,6 +125,7 @@ void EventSystem::PointerDown(glm::vec2 point) {
 
 void EventSystem::PointerMove(glm::vec2 point) {
     if (!pointerHeld_ || !Finite(point)) return;
+    lastPoint_ = point;
     if (!dragging_) {
         const glm::vec2 moved = point - pressPoint_;
         if (!dragTarget_ || moved.x * moved.x + moved.y * moved.y <= pixelDragThreshold * pixelDragThreshold) return;
@@ -147,6 +149,12 @@ void EventSystem::PointerUp(glm::vec2 point) {
     pressTarget_ = nullptr;
     pressed_ = nullptr;
     dragTarget_ = nullptr;
+}
+
+void EventSystem::PointerCancel() {
+    if (!pointerHeld_) return;
+    pressTarget_ = nullptr;  // no click, whatever lies under the pointer
+    PointerUp(lastPoint_);
 }
 
 bool EventSystem::Click(const std::string& name) {

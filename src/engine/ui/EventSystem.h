@@ -44,6 +44,10 @@ public:
     void PointerDown(glm::vec2 point);
     void PointerMove(glm::vec2 point);
     void PointerUp(glm::vec2 point);
+    // Ends a press without a click, as when a second finger turns it into a pinch; a drag
+    // under way ends where the pointer was last.
+    void PointerCancel();
+    bool pointerHeld() const { return pointerHeld_; }
 
     // The active object of that name in the loaded scenes that has an enabled T.
     template <typename T>
@@ -65,6 +69,7 @@ private:
     bool pointerHeld_ = false;
     bool dragging_ = false;
     glm::vec2 pressPoint_{0.0f};
+    glm::vec2 lastPoint_{0.0f};
     Ref<GameObject> pressTarget_;
     Ref<Selectable> pressed_;
     Ref<ScrollRect> dragTarget_;

@@ -9,31 +9,15 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 
+#include "engine/ui/RectTransform.h"
+
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 
 namespace lumi::engine {
 
 namespace {
-
-// Keeps each entry on one line whatever the text holds.
-std::string Quote(const std::string& text) {
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (c == '\n') {
-            out += "\\n";
-        } else if (c == '\r') {
-            out += "\\r";
-        } else if (c == '\t') {
-            out += "\\t";
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
 
 std::string Number(float value) {
     char buffer[32];
@@ -59,7 +43,99 @@ void Walk(const GameObject& object, int depth, std::vector<std::string>& lines) 
     for (const Transform* child : object.transform().children()) Walk(*child->gameObject(), depth, lines);
 }
 
+// The overlap of two rectangles; zero-sized where they do not meet.
+Rect Intersect(const Rect& a, const Rect& b) {
+    const float left = std::max(a.x, b.x), bottom = std::max(a.y, b.y);
+    const float right = std::min(a.x + a.width, b.x + b.width), top = std::min(a.y + a.height, b.y + b.height);
+    return {left, bottom, std::max(0.0f, right - left), std::max(0.0f, top - bottom)};
+}
+
+// The first active label at or below the object, depth first.
+const Text* Label(const GameObject& object) {
+    if (!object.IsAlive() || !object.activeInHierarchy()) return nullptr;
+    if (auto* text = Enabled<Text>(object)) return text;
+    for (const Transform* child : object.transform().children())
+        if (const Text* found = Label(*child->gameObject())) return found;
+    return nullptr;
+}
+
+std::optional<UiTree::Widget> AsWidget(const GameObject& object) {
+    UiTree::Widget widget;
+    if (Enabled<Button>(object) || Enabled<Toggle>(object)) {
+        widget.kind = Enabled<Button>(object) ? "Button" : "Toggle";
+        for (const Transform* child : object.transform().children())
+            if (const Text* label = Label(*child->gameObject())) {
+                widget.text = label->text;
+                break;
+            }
+    } else if (auto* field = Enabled<InputField>(object)) {
+        widget.kind = "InputField";
+        widget.text = field->text();
+    } else if (Enabled<ScrollRect>(object)) {
+        widget.kind = "ScrollRect";
+    } else if (auto* text = Enabled<Text>(object)) {
+        widget.kind = "Text";
+        widget.text = text->text;
+    } else if (auto* image = Enabled<Image>(object)) {
+        widget.kind = "Image";
+        widget.text = image->sprite;
+    } else {
+        return std::nullopt;
+    }
+    widget.name = object.name;
+    widget.object = &object;
+    return widget;
+}
+
+void CollectVisible(const GameObject& object, const Rect& clip, std::vector<UiTree::Widget>& out) {
+    if (!object.IsAlive() || !object.activeInHierarchy()) return;
+    const auto* box = object.GetComponent<RectTransform>();
+    if (!box) return;  // not placed on the UI: nothing of it or below it is drawn there
+    const Rect rect = box->WorldRect();
+    if (std::optional<UiTree::Widget> widget = AsWidget(object)) {
+        widget->rect = rect;
+        widget->visibleRect = Intersect(rect, clip);
+        if (widget->visibleRect.width > 0.0f && widget->visibleRect.height > 0.0f) out.push_back(*widget);
+    }
+    // A scroll view shows its content only inside its viewport.
+    Rect inner = clip;
+    if (auto* scroll = Enabled<ScrollRect>(object)) {
+        const RectTransform* view = scroll->viewport ? scroll->viewport.Get() : box;
+        inner = Intersect(clip, view->WorldRect());
+    }
+    for (const Transform* child : object.transform().children()) CollectVisible(*child->gameObject(), inner, out);
+}
+
 }  // namespace
+
+// Keeps each entry on one line whatever the text holds.
+std::string UiTree::Quote(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+std::vector<UiTree::Widget> UiTree::VisibleWidgets() {
+    std::vector<Widget> widgets;
+    for (Canvas* canvas : Canvas::RootCanvases()) {
+        const auto* root = canvas->gameObject()->GetComponent<RectTransform>();
+        if (root) CollectVisible(*canvas->gameObject(), root->WorldRect(), widgets);
+    }
+    return widgets;
+}
 
 std::string UiTree::Describe(const GameObject& object) {
     const std::string name = Quote(object.name);

@@ -44,7 +44,7 @@ void AtomicFile::Write(const std::filesystem::path& file, std::string_view bytes
         }
         written += static_cast<std::size_t>(n);
     }
-    if (::fchmod(fd, 0644) != 0 || ::fsync(fd) != 0) {
+    if (::fchmod(fd, 0600) != 0 || ::fsync(fd) != 0) {
         abandon("Cannot flush");
     }
     if (::close(fd) != 0) {

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "app/InjectionCommands.h"
+#include "app/LumiApp.h"
+#include "app/TerminalCommands.h"
+#include "app/TerminalFrontEnd.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+
+// The whole app headless on its embedded server, with the terminal's commands and the
+// injection commands installed as the program installs them.
+class InjectedAppFixture : public ::testing::Test {
+protected:
+    InjectedAppFixture() {
+        lumi::AppOptions options;
+        options.dataDir = dir.path();
+        options.headless = true;
+        app = std::make_unique<lumi::LumiApp>(options);
+        terminal = std::make_unique<lumi::TerminalFrontEnd>(*app, input, output);
+        lumi::TerminalCommands::Install(*terminal, *app);
+        app->Start();
+    }
+    ~InjectedAppFixture() override {
+        terminal.reset();
+        app->Stop();
+    }
+
+    void Frame() { app->Frame(1.0f / 60); }
+    void Frames(int count) {
+        for (int i = 0; i < count; ++i) Frame();
+    }
+    // Steps frames until `done` holds or the real-time limit passes.
+    bool StepUntil(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(20)) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            Frame();
+            std::this_thread::yield();
+        }
+        return true;
+    }
+    bool Printed(const std::string& text) const { return output.str().find(text) != std::string::npos; }
+    // What a command printed, and only that.
+    std::string Run(const std::string& line) {
+        const std::size_t from = output.str().size();
+        terminal->HandleLine(line);
+        return output.str().substr(from);
+    }
+
+    lumi::testing::TempDir dir;
+    std::istringstream input;
+    std::ostringstream output;
+    std::unique_ptr<lumi::LumiApp> app;
+    std::unique_ptr<lumi::TerminalFrontEnd> terminal;
+};
