@@ -24,3 +24,21 @@ target_link_libraries(lumi_recast INTERFACE Detour Recast)
 if(LUMI_BENCH)
   find_package(benchmark REQUIRED)
 endif()
+
+# Drawing: GL entry points through libepoxy (under EGL and SDL2 alike), EGL for the offscreen
+# context, FreeType for text.
+pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
+pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
+pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+
+# stb and tinygltf are header-only (libstb-dev, libtinygltf-dev); tinygltf includes the stb
+# headers without their folder.
+find_path(LUMI_STB_INCLUDE_DIR stb_image_write.h PATH_SUFFIXES stb REQUIRED)
+add_library(lumi_stb INTERFACE)
+target_include_directories(lumi_stb SYSTEM INTERFACE ${LUMI_STB_INCLUDE_DIR})
+find_path(LUMI_TINYGLTF_INCLUDE_DIR tiny_gltf.h)
+if(LUMI_TINYGLTF_INCLUDE_DIR)
+  add_library(lumi_tinygltf INTERFACE)
+  target_include_directories(lumi_tinygltf SYSTEM INTERFACE ${LUMI_TINYGLTF_INCLUDE_DIR})
+  target_link_libraries(lumi_tinygltf INTERFACE lumi_stb nlohmann_json::nlohmann_json)
+endif()

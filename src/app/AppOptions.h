@@ -25,6 +25,7 @@ struct AppOptions {
     bool dumpPrefs = false;
     std::optional<std::string> parseReply;
     bool simple = false;
+    std::filesystem::path screenshot;     // PNG of the frame drawn at quit
 
     // Saved games (cloud copy).
     bool cloudEnabled = true;

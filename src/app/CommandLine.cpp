@@ -68,7 +68,7 @@ CommandLine::Result CommandLine::Parse(int argc, char** argv) {
     CLI::App app{"Lumi, a companion elf who lives in a house and talks with you"};
     app.footer("In the terminal each input line is something you say to Lumi; commands start with /:\n" +
                TerminalHelp::Text());
-    std::string dataDir, config, logFile, speechOut, micFile, parseReply, resources;
+    std::string dataDir, config, logFile, speechOut, micFile, parseReply, resources, screenshot;
     double quitAfter = -1;
     const std::string range = "0 to " + PlainNumber(kMaxQuitAfterSeconds);
     CLI::Validator quitRange(
@@ -101,6 +101,7 @@ CommandLine::Result CommandLine::Parse(int argc, char** argv) {
     app.add_flag("--dump-prefs", o.dumpPrefs, "Print every device pref and the player document, then exit");
     app.add_option("--parse-reply", parseReply, "Print the token tree of a server reply as JSON, then exit");
     app.add_flag("--simple", o.simple, "With --parse-reply: switch the tree to simple mode");
+    app.add_option("--screenshot", screenshot, "Write the frame drawn at quit as a 1280x720 PNG (with --quit-after N: at N s)");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -124,6 +125,7 @@ CommandLine::Result CommandLine::Parse(int argc, char** argv) {
     o.logFile = logFile;
     o.speechOut = speechOut;
     o.micFile = micFile;
+    o.screenshot = screenshot;
     if (app.count("--parse-reply")) o.parseReply = parseReply;
     try {
         // A few files the app cannot start without: a root that lacks them is the wrong folder.

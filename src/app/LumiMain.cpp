@@ -1,11 +1,14 @@
 #include "app/CommandLine.h"
 #include "app/LumiApp.h"
+#include "app/RenderCommands.h"
 #include "app/StopSignals.h"
 #include "app/TerminalCommands.h"
 #include "app/TerminalFrontEnd.h"
+#include "app/WindowFrontEnd.h"
 #include "engine/Log.h"
 #include "engine/StreamLogSink.h"
 #include "platform/device/DataDirLock.h"
+#include "render/OffscreenRenderer.h"
 #include "script/ReplyJson.h"
 
 #include <cstdlib>
@@ -72,24 +75,63 @@ int main(int argc, char** argv) {
         }
     }
 
-    if (!options.headless && DisplayAvailable())
-        engine::Log::Message("The window front end is not part of this build; running in the terminal");
-
     StopSignals::InstallForProgram();
+    int exitCode = 0;
     try {
         LumiApp app(options);
         TerminalFrontEnd terminal(app, std::cin, std::cout);
         TerminalCommands::Install(terminal, app);
         terminal.busy = [&app] { return app.Busy(); };
+
+        // The window where a display opens; otherwise the terminal, which draws only when asked.
+        std::unique_ptr<WindowFrontEnd> window;
+        if (!options.headless) {
+            std::string why;
+            if (DisplayAvailable()) window = WindowFrontEnd::Open(app, terminal, why);
+            if (window) {
+                terminal.Print("[window] " + window->Describe());
+            } else {
+                if (!why.empty()) engine::Log::Message("No window: " + why);
+                terminal.Print("[notice] no display: running in the terminal");
+            }
+        }
+        std::unique_ptr<render::OffscreenRenderer> offscreen;
+        std::string offscreenError;
+        RenderCommands::RendererSource frames = [&](std::string& error) -> render::Renderer* {
+            if (window) return &window->renderer();
+            if (!offscreen && offscreenError.empty()) offscreen = render::OffscreenRenderer::TryCreate(offscreenError);
+            error = offscreenError;
+            return offscreen ? &offscreen->renderer() : nullptr;
+        };
+        RenderCommands::Install(terminal, frames);
+        if (!options.screenshot.empty()) {
+            // Known before the run, not after it: a screenshot that cannot be had fails at once.
+            std::string error;
+            if (!frames(error)) {
+                std::cerr << "lumi: --screenshot: no GL context can be had: " << error << '\n';
+                StopSignals::Finished();
+                return 1;
+            }
+        }
+
         app.Start();
         terminal.Run(options.quitAfterSeconds, &StopSignals::Requested());
+        if (!options.screenshot.empty()) {
+            const std::string error = RenderCommands::Screenshot(frames, options.screenshot);
+            if (!error.empty()) {
+                std::cerr << "lumi: --screenshot: " << error << '\n';
+                exitCode = 1;
+            }
+        }
         StopSignals::QuitStarted();
         app.Stop();
+        window.reset();
+        offscreen.reset();
     } catch (const std::exception& e) {
         std::cerr << "lumi: " << e.what() << '\n';
         StopSignals::Finished();
         return 1;
     }
     StopSignals::Finished();
-    return 0;
+    return exitCode;
 }

@@ -136,7 +136,7 @@ void TerminalFrontEnd::Run(std::optional<double> quitAfterSeconds, const std::at
         for (const auto& line : batch) HandleLine(line);
         if (quit_ || app_.QuitRequested() || (stopFlag && stopFlag->load())) break;
         // End of input quits once every line it gave was handled and answered.
-        if (closed && batch.empty()) {
+        if (closed && batch.empty() && quitAtEndOfInput) {
             if (!closedAt) closedAt = Clock::now();
             bool waiting = busy && busy() && Clock::now() - *closedAt < std::chrono::seconds(30);
             if (!waiting) break;
@@ -146,6 +146,7 @@ void TerminalFrontEnd::Run(std::optional<double> quitAfterSeconds, const std::at
         float dt = std::min(std::chrono::duration<float>(now - last).count(), 0.1f);
         last = now;
         app_.Frame(dt);
+        if (afterFrame) afterFrame();
         std::this_thread::sleep_until(next);
         next += frame;
         if (Clock::now() > next + frame) next = Clock::now() + frame;  // fell behind: do not race

@@ -37,6 +37,10 @@ public:
     // Work still under way (a reply being fetched or run): end of input waits for it, up to
     // a bound, so piped input sees its replies.
     std::function<bool()> busy;
+    // Called after each frame the app stepped (the window front end draws there).
+    std::function<void()> afterFrame;
+    // The window front end keeps running when its stdin ends (started from a desktop).
+    bool quitAtEndOfInput = true;
 
     // Steps the app in real time at 60 frames a second until /quit, end of input, the quit
     // timer, a quit request from the app, or `stopFlag`.

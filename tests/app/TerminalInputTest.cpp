@@ -1,4 +1,5 @@
 #include "app/LumiApp.h"
+#include "app/RenderCommands.h"
 #include "app/TerminalCommands.h"
 #include "app/TerminalFrontEnd.h"
 #include "app/TerminalHelp.h"
@@ -35,6 +36,11 @@ TEST(TerminalHelpTest, EveryInstalledCommandHasItsLineAndHelpListsThemAll) {
     {
         TerminalFrontEnd terminal(app, input, output);
         TerminalCommands::Install(terminal, app);
+        // The program installs /screenshot beside them, with whatever renderer it has.
+        RenderCommands::Install(terminal, [](std::string& error) -> render::Renderer* {
+            error = "none here";
+            return nullptr;
+        });
         EXPECT_EQ(log->Count(engine::LogLevel::Warning, "has no help line"), 0);
         // And the other way round: the list promises nothing that is not there.
         const auto names = terminal.CommandNames();

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "render/GlyphAtlas.h"
+#include "render/Gpu.h"
+#include "render/TextLayout.h"
+
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace lumi::engine {
+class Canvas;
+class GameObject;
+}  // namespace lumi::engine
+
+namespace lumi::render {
+
+// Draws the UI model over the scene: every root canvas, bottom first, fitted into the virtual
+// screen and centred; in each, the objects depth first in child order. Images (tint, fill),
+// texts, button states, a caret in the focused input field, toggles' boxes, and scroll views
+// clipping what they hold. Screen pixels, y down, origin at the top left.
+class UiDrawer {
+public:
+    struct Box {
+        float x = 0, y = 0, width = 0, height = 0;
+    };
+
+    // Without a font (none found or unreadable) texts are left out, with one warning.
+    UiDrawer(Gpu& gpu, std::unique_ptr<GlyphAtlas> atlas);
+    ~UiDrawer();
+    UiDrawer(const UiDrawer&) = delete;
+    UiDrawer& operator=(const UiDrawer&) = delete;
+
+    // Draws into the current pass of the given size.
+    void Draw(int width, int height, double timeSeconds);
+
+    // Lines of text at the bottom-left corner over a dark band, oldest first (the window's
+    // list of what just happened). Call after Draw.
+    void DrawCaptions(const std::vector<std::string>& lines);
+
+    // Where a canvas lands on a screen of that size, and back.
+    static float CanvasScale(const engine::Canvas& canvas, glm::vec2 screen);
+    static Box CanvasToScreen(const engine::Canvas& canvas, glm::vec2 screen, Box canvasRect);
+    static glm::vec2 ScreenToCanvas(const engine::Canvas& canvas, glm::vec2 screen, glm::vec2 point);
+
+    GlyphAtlas* atlas() const { return atlas_.get(); }
+
+private:
+    void DrawObject(const engine::GameObject& object, const engine::Canvas& canvas, Box clip);
+    void DrawImage(const engine::GameObject& object, Box box);
+    void DrawText(const engine::GameObject& object, Box box, float scale, const engine::Canvas& canvas);
+    void DrawToggle(const engine::GameObject& object, Box box, float scale);
+    // A layout's glyphs with their top-left box corner at `origin`; missing ones as boxes.
+    void Glyphs(const TextLayout& layout, glm::vec2 origin, glm::vec4 color, float border);
+    void Rect(Box box, glm::vec4 color);
+    void Outline(Box box, float thickness, glm::vec4 color);
+    void Triangle(glm::vec2 a, glm::vec2 b, glm::vec2 c, glm::vec4 color);
+    void Vertex(glm::vec2 position, glm::vec2 uv, glm::vec4 color);
+    void SetClip(Box clip);
+    void Flush();
+
+    Gpu& gpu_;
+    std::unique_ptr<GlyphAtlas> atlas_;
+    Gpu::Shader shader_;
+    Gpu::Pipeline pipeline_;
+    Gpu::Buffer vertices_;
+    Gpu::Image white_;  // stands in for the atlas when there is no font
+    std::vector<float> batch_;
+    glm::vec2 screen_{0.0f};
+    Box clip_;
+    double time_ = 0.0;
+};
+
+}  // namespace lumi::render

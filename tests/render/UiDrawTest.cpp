@@ -1,0 +1,193 @@
+#include "RenderFixture.h"
+
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Text.h"
+#include "render/TextLayout.h"
+
+using namespace lumi::engine;
+
+namespace {
+
+// One 1280x720 canvas, so canvas units are screen pixels with the origin at the centre, y up.
+struct UiDrawTest : RenderFixture {
+    Canvas* canvas = nullptr;
+    void SetUp() override {
+        RenderFixture::SetUp();
+        if (IsSkipped()) return;
+        canvas = Canvas::Create("Canvas", {1280.0f, 720.0f});
+    }
+
+    template <typename T>
+    T* Make(const std::string& name, glm::vec2 centre, glm::vec2 size, RectTransform* parent = nullptr) {
+        auto* box = RectTransform::Create(name, parent ? parent : canvas->gameObject()->GetComponent<RectTransform>());
+        box->anchoredPosition = centre;
+        box->sizeDelta = size;
+        return box->gameObject()->AddComponent<T>();
+    }
+    // The screen rectangle of a box made by Make at the top level.
+    static void ScreenBox(glm::vec2 centre, glm::vec2 size, int& x0, int& y0, int& x1, int& y1) {
+        x0 = static_cast<int>(640 + centre.x - size.x / 2), x1 = static_cast<int>(640 + centre.x + size.x / 2);
+        y0 = static_cast<int>(360 - centre.y - size.y / 2), y1 = static_cast<int>(360 - centre.y + size.y / 2);
+    }
+};
+
+TEST_F(UiDrawTest, TextDrawsInkInsideItsRectAndNoneFarOutside) {
+    struct Case {
+        const char* what;
+        const char* text;
+        glm::vec2 size;
+        int minLines;
+    };
+    const Case cases[] = {
+        {"a short label", "Play", {300, 60}, 1},
+        {"accents and a character the font lacks (a box)", "Élan ü \xEE\x80\x80 ß", {300, 60}, 1},
+        {"a sentence wrapped at the box's width",
+         "Lumi waves at you from the window of her little house in the woods", {220, 200}, 3},
+        {"explicit line breaks", "one\ntwo\nthree", {300, 120}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const glm::vec2 centre{-100.0f, 50.0f};
+        auto* text = Make<Text>("Label", centre, c.size);
+        text->text = c.text;
+        text->fontSize = 20;
+        text->color = {0.0f, 0.0f, 0.0f, 1.0f};
+        Draw();
+        int x0, y0, x1, y1;
+        ScreenBox(centre, c.size, x0, y0, x1, y1);
+        const Ink inside = Find(NotWhite, x0, y0, x1, y1);
+        EXPECT_GT(inside.count, 100);
+        // Glyph edges may bleed a pixel or two; nothing lands beyond that.
+        const Ink all = Find(NotWhite);
+        EXPECT_GE(all.minX, x0 - 2);
+        EXPECT_LE(all.maxX, x1 + 2);
+        EXPECT_GE(all.minY, y0 - 2);
+        EXPECT_LE(all.maxY, y1 + 2);
+        // Each line is about 23 px high at 20 px: the ink spans the lines asked for.
+        EXPECT_GE(all.height(), 14 + (c.minLines - 1) * 20);
+        Object::Destroy(text->gameObject());
+    }
+}
+
+TEST_F(UiDrawTest, AFilledImageShowsItsShareAndAScrollViewClipsItsContent) {
+    auto* bar = Make<Image>("Progress", {0, 200}, {400, 40});
+    bar->color = {1.0f, 0.0f, 0.0f, 1.0f};
+    bar->type = Image::Type::Filled;
+    bar->fillMethod = Image::FillMethod::Horizontal;
+    bar->SetFillAmount(0.25f);
+
+    auto* view = Make<ScrollRect>("Log", {0, -100}, {300, 100});
+    auto* content = RectTransform::Create("Content", view->gameObject()->GetComponent<RectTransform>());
+    content->sizeDelta = {300, 600};
+    content->gameObject()->AddComponent<Image>()->color = {0.0f, 0.0f, 1.0f, 1.0f};
+    view->content = content;
+
+    // A pie from the top, clockwise: half of it is the box's right half, and never past the box.
+    auto* timer = Make<Image>("Timer", {400, 200}, {100, 100});
+    timer->color = {0.0f, 0.6f, 0.0f, 1.0f};
+    timer->type = Image::Type::Filled;
+    timer->SetFillAmount(0.5f);
+    const auto greenish = [](Pixel p) { return p.g > 100 && p.r < 60 && p.b < 60; };
+
+    Draw();
+    const Ink pie = Find(greenish);
+    EXPECT_NEAR(pie.count, 5000, 150);
+    EXPECT_NEAR(pie.minX, 1040, 2);
+    EXPECT_NEAR(pie.maxX, 1089, 2);
+    EXPECT_NEAR(pie.height(), 100, 2);
+    timer->SetFillAmount(1.0f);
+    Draw();
+    EXPECT_NEAR(Find(greenish).count, 10000, 150);
+    EXPECT_NEAR(Find(greenish).width(), 100, 2);
+    const Ink red = Find(Reddish);
+    EXPECT_NEAR(red.width(), 100, 2);  // a quarter of 400, from the left edge
+    EXPECT_NEAR(red.minX, 440, 2);
+    EXPECT_NEAR(red.height(), 40, 2);
+    const Ink blue = Find(Bluish);
+    EXPECT_NEAR(blue.width(), 300, 2);
+    EXPECT_NEAR(blue.height(), 100, 2);  // not 600: the view clips it
+    EXPECT_NEAR(blue.minY, 410, 2);
+}
+
+TEST_F(UiDrawTest, AButtonGreysWhenItCannotBeUsedAndAFocusedFieldShowsACaret) {
+    auto* button = Make<Button>("Play", {-300, 0}, {200, 80});
+    auto* image = button->gameObject()->AddComponent<Image>();
+    image->color = {1.0f, 0.0f, 0.0f, 1.0f};
+    Draw();
+    const Pixel usable = At(340, 360);
+    button->interactable = false;
+    Draw();
+    const Pixel greyed = At(340, 360);
+    EXPECT_GT(usable.r, 240);
+    EXPECT_LT(usable.g, 20);
+    // Half see-through over white: a pale red.
+    EXPECT_GT(greyed.g, 100);
+    EXPECT_LT(greyed.r, 250);
+
+    auto* field = Make<InputField>("Input", {200, 0}, {300, 60});
+    auto* shown = Make<Text>("Text", {0, 0}, {300, 60}, field->gameObject()->GetComponent<RectTransform>());
+    shown->color = {0.0f, 0.0f, 0.0f, 1.0f};
+    field->textComponent = shown;
+    field->TypeText("hi");  // typing focuses the field
+    ASSERT_TRUE(field->isFocused());
+    Draw();  // the caret blinks on for the first half of each second
+    const Ink focused = Find(NotWhite, 690, 330, 990, 390);
+    field->Submit();
+    ASSERT_FALSE(field->isFocused());
+    Draw();
+    const Ink unfocused = Find(NotWhite, 690, 330, 990, 390);
+    EXPECT_GT(unfocused.count, 20);  // the text itself
+    EXPECT_GT(focused.count, unfocused.count);
+    EXPECT_GT(focused.maxX, unfocused.maxX);
+}
+
+TEST_F(UiDrawTest, LayoutWrapsAtSpacesBreaksLongWordsAndAligns) {
+    lumi::render::GlyphAtlas& atlas = *renderer->ui().atlas();
+    using Layout = lumi::render::TextLayout;
+    Layout::Options options;
+    options.pixelSize = 20;
+    options.boxWidth = 100;
+    const Layout words = Layout::Make(atlas, "aaa bbb ccc ddd", options);
+    EXPECT_EQ(words.lineCount, 2);
+    EXPECT_LE(words.width, 100);
+    const Layout longWord = Layout::Make(atlas, "abcdefghijklmnopqrstuvwxyz", options);
+    EXPECT_GE(longWord.lineCount, 3);
+    EXPECT_LE(longWord.width, 100);
+    options.wrap = false;
+    EXPECT_EQ(Layout::Make(atlas, "aaa bbb ccc ddd", options).lineCount, 1);
+    options.horizontal = Layout::Align::End;
+    const Layout right = Layout::Make(atlas, "ab", options);
+    ASSERT_FALSE(right.glyphs.empty());
+    EXPECT_NEAR(right.glyphs.back().pen.x + right.glyphs.back().glyph.advance, 100, 1);
+    // Malformed bytes are characters of their own, never swallowed.
+    std::size_t at = 0;
+    EXPECT_EQ(Layout::NextCodepoint("\xC3\xA9", at), U'\u00E9');
+    at = 0;
+    EXPECT_EQ(Layout::NextCodepoint("\xFFz", at), U'\uFFFD');
+    EXPECT_EQ(Layout::NextCodepoint("\xFFz", at), U'z');
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UiDrawTest, CaptionsShowAtTheBottomLeftOverTheFrame) {
+    Draw();
+    EXPECT_EQ(Find(NotWhite).count, 0);
+    renderer->captions = {"[scene] Menu", "[chat] Lumi: hello there, a line long enough to be seen"};
+    Draw();
+    const Ink ink = Find(NotWhite);
+    EXPECT_GT(ink.count, 1000);
+    EXPECT_EQ(ink.minX, 0);
+    EXPECT_EQ(ink.maxY, 719);
+    EXPECT_GT(ink.minY, 600);  // two lines and a margin
+    EXPECT_LT(ink.maxX, 800);
+    // Light glyphs on the dark band.
+    EXPECT_GT(Find([](Pixel p) { return p.r > 200 && p.g > 200; }, 0, ink.minY, ink.maxX, 720).count, 50);
+}
+
+}  // namespace
