@@ -1,15 +1,12 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 
+#include "HttpListener.h"
 #include "ServerOptions.h"
-
-namespace httplib {
-class Server;
-}
 
 namespace lumi::server {
 
@@ -38,14 +35,16 @@ class ConversationServer {
 
  private:
   void Log(std::string_view line) const;
-  void SetUpRoutes();
+  static std::optional<HttpListener::Answer> QuickAnswer(const HttpListener::Request& request);
+  HttpListener::Answer Handle(const HttpListener::Request& request);  // on a worker thread
+  std::string ChatTurn(const HttpListener::Request& request);
+  std::string EventPost(const HttpListener::Request& request);
 
   ServerOptions options;
   std::unique_ptr<ConversationStore> store;
   std::unique_ptr<ConversationEngine> engine;
   std::unique_ptr<RawListener> raw;
-  std::unique_ptr<httplib::Server> http;
-  std::thread httpThread;
+  std::unique_ptr<HttpListener> http;
   int httpPort = 0;
   bool running = false;
 };
