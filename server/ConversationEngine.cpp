@@ -173,11 +173,13 @@ std::size_t ConversationEngine::ChooseReply(const Rule& rule, UserState& state) 
 std::string ConversationEngine::HandleRaw(const std::string& user, const std::string& bot, const std::string& data) {
   if (data.starts_with(":log ")) return Feedback(user, bot, data);
   if (data.starts_with("{") && data.find('"') != std::string::npos) {
-    // The device's address data, as the lookup service answered it.
+    // The device's address data, as the lookup service answered it. Anything else in braces is
+    // the avatar variables, whose values are free text and may hold quotes too.
     const auto json = nlohmann::json::parse(data, nullptr, false);
-    if (json.is_discarded() || !json.is_object()) throw std::invalid_argument("address data is not a JSON object");
-    store.AddEvents(user, bot, data, {{"address_data", json.dump()}});
-    return "ok";
+    if (!json.is_discarded() && json.is_object()) {
+      store.AddEvents(user, bot, data, {{"address_data", json.dump()}});
+      return "ok";
+    }
   }
   if (data.starts_with("{")) {
     const auto variables = ParseVariables(data);

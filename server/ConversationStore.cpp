@@ -1,6 +1,11 @@
 #include "ConversationStore.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <stdexcept>
 
@@ -70,6 +75,15 @@ class Transaction {
 
 ConversationStore::ConversationStore(const std::string& path) : path(path) {
   if (path.empty()) throw std::runtime_error("no database file given");
+  // User ids are credentials: a new file (and so its WAL, which takes its mode) is the owner's alone.
+  if (path != ":memory:" && !path.starts_with("file:")) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      ::close(fd);
+    } else if (errno != EEXIST) {
+      throw std::runtime_error(path + ": cannot create database: " + std::strerror(errno));
+    }
+  }
   if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                       nullptr) != SQLITE_OK) {
     const std::string message = db ? sqlite3_errmsg(db) : "out of memory";

@@ -96,6 +96,12 @@ TEST(ServerStartUp, ABadDatabaseFileOrABusyPortIsAClearError) {
     EXPECT_NE(std::string(error.what()).find(options.dbPath), std::string::npos) << error.what();
   }
 
+  // A new database file is readable by its owner only.
+  options.dbPath = dir.File("new.sqlite3");
+  { ConversationServer created(options); }
+  EXPECT_EQ(std::filesystem::status(options.dbPath).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
   options.dbPath = ":memory:";
   options.rawPort = 0;
   ConversationServer first(options);
@@ -105,6 +111,21 @@ TEST(ServerStartUp, ABadDatabaseFileOrABusyPortIsAClearError) {
   EXPECT_THROW(second.Start(), std::runtime_error);
   first.Stop();
   first.Stop();  // a second stop does nothing
+}
+
+TEST(ServerStartUp, LumiServerListensBeyondThisMachineOnlyWhenAllowed) {
+  TempDir dir;
+  const std::string program = LUMI_SERVER_PROGRAM;
+  for (const std::string args : {"--http 0.0.0.0:0 --raw 127.0.0.1:0", "--http 127.0.0.1:0 --raw [::]:0",
+                                 "--http example.org:0 --raw 127.0.0.1:0"}) {
+    const std::string out = dir.File("out.txt");
+    const int status =
+        std::system((program + " " + args + " --db " + dir.File("db.sqlite3") + " >" + out + " 2>&1").c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << args;
+    std::ifstream in(out);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("is not a loopback address; give --allow-remote"), std::string::npos) << text;
+  }
 }
 
 }  // namespace
