@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <sstream>
 #include <stdexcept>
 
@@ -14,6 +15,7 @@ constexpr std::size_t kMaxValueBytes = 256;
 constexpr std::size_t kMaxVariables = 64;          // in one message
 constexpr std::size_t kMaxUserVariables = 128;     // kept for one user
 constexpr int kMaxRedirects = 8;
+constexpr std::size_t kKeptAnswers = 8;  // request ids remembered per user
 constexpr const char* kMemoryFull =
     "EEE: surprised 60 2 :EEE :XXX: My head is too full to remember that. Ask me to forget something first! :XXX:";
 
@@ -36,18 +38,48 @@ ConversationEngine::ConversationEngine(RuleBook rules, ConversationStore& store,
       clock(std::move(clock)),
       random(seed ? *seed : std::random_device{}()) {}
 
-std::string ConversationEngine::Reply(const std::string& user, const std::string& bot, const std::string& message) {
+std::string ConversationEngine::Reply(const std::string& user, const std::string& bot, const std::string& message,
+                                      const std::string& rid) {
   const bool empty = rules.Words(message).empty();
-  return Turn(user, bot, empty ? RulePattern::Special::Empty : RulePattern::Special::None, message, true);
+  return Turn(user, bot, empty ? RulePattern::Special::Empty : RulePattern::Special::None, message, true, rid);
 }
 
 std::string ConversationEngine::Turn(const std::string& user, const std::string& bot, RulePattern::Special special,
-                                     const std::string& message, bool isBotMessage) {
-  std::lock_guard lock(turnMutex);
-  UserState state = store.LoadUser(user, bot);
+                                     const std::string& message, bool isBotMessage, const std::string& rid) {
+  std::string reply;
+  ConversationStore::Ticket ticket;
+  {
+    std::lock_guard lock(turnMutex);
+    UserState state = store.LoadUser(user, bot);
+    const auto repeat = std::find_if(state.answered.begin(), state.answered.end(), [&](const auto& answer) {
+      return !rid.empty() && answer.rid == rid && answer.message == message;
+    });
+    if (repeat != state.answered.end()) {
+      // The same post again: the first one's reply, once it is as durable as if it were new.
+      reply = repeat->reply;
+      ticket = store.Pending();
+    } else {
+      auto made = RunTurn(special, message, isBotMessage, state);
+      if (!made) return {};
+      reply = std::move(*made);
+      if (!rid.empty()) {
+        state.answered.push_back({rid, message, reply});
+        if (state.answered.size() > kKeptAnswers) state.answered.erase(state.answered.begin());
+        state.answeredChanged = true;
+      }
+      ticket = store.SaveUser(user, bot, state);
+    }
+  }
+  // Other turns go on while this one's batch becomes durable.
+  store.Await(ticket);
+  return reply;
+}
+
+std::optional<std::string> ConversationEngine::RunTurn(RulePattern::Special special, const std::string& message,
+                                                       bool isBotMessage, UserState& state) {
   const auto previous = rules.ReplyWords(state.lastReply);
   auto match = rules.Find(state.topic, special, rules.Words(message), previous, state.variables);
-  if (!match.rule) return {};  // only feedback may lack a rule; the loader insists on the others
+  if (!match.rule) return std::nullopt;  // only feedback may lack a rule; the loader insists on the others
   const auto now = clock ? clock() : std::chrono::system_clock::now();
   // A redirect answers as another message would; one that goes round in circles gets the fallback.
   std::string said = message;
@@ -104,7 +136,6 @@ std::string ConversationEngine::Turn(const std::string& user, const std::string&
     state.lastReply = reply;
     ++state.turns;
   }
-  store.SaveUser(user, bot, state);
   return reply;
 }
 
@@ -177,18 +208,22 @@ std::string ConversationEngine::HandleRaw(const std::string& user, const std::st
     // the avatar variables, whose values are free text and may hold quotes too.
     const auto json = nlohmann::json::parse(data, nullptr, false);
     if (!json.is_discarded() && json.is_object()) {
-      store.AddEvents(user, bot, data, {{"address_data", json.dump()}});
+      store.Await(store.AddEvents(user, bot, data, {{"address_data", json.dump()}}));
       return "ok";
     }
   }
   if (data.starts_with("{")) {
     const auto variables = ParseVariables(data);
-    std::lock_guard lock(turnMutex);
-    UserState state = store.LoadUser(user, bot);
-    for (const auto& [name, value] : variables) state.variables[name] = value;
-    // Names come from outside, so their number is bounded per user.
-    if (state.variables.size() > kMaxUserVariables) throw std::invalid_argument("too many variables for this user");
-    store.SaveUser(user, bot, state);
+    ConversationStore::Ticket ticket;
+    {
+      std::lock_guard lock(turnMutex);
+      UserState state = store.LoadUser(user, bot);
+      for (const auto& [name, value] : variables) state.variables[name] = value;
+      // Names come from outside, so their number is bounded per user.
+      if (state.variables.size() > kMaxUserVariables) throw std::invalid_argument("too many variables for this user");
+      ticket = store.SaveUser(user, bot, state);
+    }
+    store.Await(ticket);
     return "ok";
   }
   return Reply(user, bot, data);
@@ -203,7 +238,7 @@ std::string ConversationEngine::Feedback(const std::string& user, const std::str
   const std::string kind = rest.substr(blank + 1);
   if (kind != "GOODFB" && kind != "BADFB") throw std::invalid_argument("feedback kind must be GOODFB or BADFB");
   const UserState state = store.LoadUser(user, bot);
-  store.AddFeedback(user, bot, subject, kind, state.lastReply);
+  store.Await(store.AddFeedback(user, bot, subject, kind, state.lastReply));
   if (log) log("Feedback " + kind + " from " + user);
   return Turn(user, bot, kind == "GOODFB" ? RulePattern::Special::GoodFeedback : RulePattern::Special::BadFeedback,
               "", false);
@@ -268,7 +303,7 @@ std::vector<std::pair<std::string, std::string>> ConversationEngine::ParseEventL
 std::size_t ConversationEngine::StoreEvents(const std::string& user, const std::string& bot,
                                             const std::string& wireText) {
   const auto events = ParseEventList(wireText);
-  store.AddEvents(user, bot, wireText, events);
+  store.Await(store.AddEvents(user, bot, wireText, events));
   return events.size();
 }
 

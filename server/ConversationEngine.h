@@ -27,8 +27,11 @@ class ConversationEngine {
   ConversationEngine(RuleBook rules, ConversationStore& store, std::optional<std::uint32_t> seed, LogFunction log,
                      ClockFunction clock = {});
 
-  // The reply markup for a chat message; the empty message is the greeting turn.
-  std::string Reply(const std::string& user, const std::string& bot, const std::string& message);
+  // The reply markup for a chat message; the empty message is the greeting turn. A request id
+  // (rid) seen lately with the same message gets the reply stored for it, not a new turn.
+  // Returns once the turn's writes are durable; throws std::runtime_error when they failed.
+  std::string Reply(const std::string& user, const std::string& bot, const std::string& message,
+                    const std::string& rid = {});
   // A raw message: a feedback line, the avatar variables, the device's address data, or chat.
   // Throws std::invalid_argument when a feedback or variables message is malformed.
   std::string HandleRaw(const std::string& user, const std::string& bot, const std::string& data);
@@ -43,7 +46,10 @@ class ConversationEngine {
 
  private:
   std::string Turn(const std::string& user, const std::string& bot, RulePattern::Special special,
-                   const std::string& message, bool isBotMessage);
+                   const std::string& message, bool isBotMessage, const std::string& rid = {});
+  // The turn's reply and its changes to state; nullopt when no rule answers. Callers hold turnMutex.
+  std::optional<std::string> RunTurn(RulePattern::Special special, const std::string& message, bool isBotMessage,
+                                     UserState& state);
   std::string Feedback(const std::string& user, const std::string& bot, const std::string& line);
   // One of the rule's replies: weighted, not the one given last, each once before any again.
   std::size_t ChooseReply(const Rule& rule, UserState& state);

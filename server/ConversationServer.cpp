@@ -1,6 +1,8 @@
 #include "ConversationServer.h"
 
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <iostream>
 #include <map>
@@ -20,6 +22,7 @@ constexpr std::size_t kMaxBodyBytes = 64 * 1024;
 constexpr std::size_t kMaxUserBytes = 256;
 constexpr std::size_t kMaxBotBytes = 64;
 constexpr std::size_t kMaxMessageBytes = 8 * 1024;
+constexpr std::size_t kRidLength = 16;
 
 // A request the server refuses, with the status and the text it answers.
 struct Refusal {
@@ -152,7 +155,14 @@ std::string ConversationServer::ChatTurn(const HttpListener::Request& request) {
   const std::string user = CheckedField(fields, "user", kMaxUserBytes, false);
   const std::string bot = CheckedField(fields, "send", kMaxBotBytes, false);
   const std::string message = CheckedField(fields, "message", kMaxMessageBytes, true);
-  return engine->Reply(user, bot, message);
+  // The app's id for one message, the same on each re-post of it.
+  std::string rid;
+  if (fields.contains("rid")) {
+    rid = fields.at("rid");
+    if (rid.size() != kRidLength || !std::all_of(rid.begin(), rid.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
+      throw Refusal{400, "field \"rid\" must be " + std::to_string(kRidLength) + " hex digits"};
+  }
+  return engine->Reply(user, bot, message, rid);
 }
 
 // The client writes the event list unescaped as the last field, so it runs to the body's end.

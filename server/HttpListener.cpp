@@ -244,7 +244,7 @@ HttpListener::HttpListener(QuickHandler quick, WorkHandler work, LogFunction log
     : quick(std::move(quick)), work(std::move(work)), log(std::move(log)), limits(limits) {
   const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
   if (this->limits.loops == 0) this->limits.loops = cores;
-  if (this->limits.workers == 0) this->limits.workers = cores;
+  if (this->limits.workers == 0) this->limits.workers = 4 * cores;
 }
 
 HttpListener::~HttpListener() { Stop(); }

@@ -48,7 +48,9 @@ class HttpListener {
     std::size_t maxConnections = 10000;
     int backlog = 4096;
     std::size_t loops = 0;      // event loops; 0 = one per core
-    std::size_t workers = 0;    // worker threads; 0 = one per core
+    // Worker threads; 0 = four per core. Most of a turn's time is waiting for its batch to be
+    // durable, so more turns than cores in flight is what lets a commit carry many.
+    std::size_t workers = 0;
     std::size_t maxQueued = 4096;  // requests waiting for a worker before 503
   };
 
