@@ -38,6 +38,15 @@ ConversationEngine::ConversationEngine(RuleBook rules, ConversationStore& store,
       clock(std::move(clock)),
       random(seed ? *seed : std::random_device{}()) {}
 
+int ConversationEngine::Roll(int low, int high) {
+  std::lock_guard lock(randomMutex);
+  return std::uniform_int_distribution<int>(low, high)(random);
+}
+
+std::mutex& ConversationEngine::UserMutex(const std::string& user, const std::string& bot) {
+  return userMutexes[std::hash<std::string>{}(user + '\0' + bot) % userMutexes.size()];
+}
+
 std::string ConversationEngine::Reply(const std::string& user, const std::string& bot, const std::string& message,
                                       const std::string& rid) {
   const bool empty = rules.Words(message).empty();
@@ -49,7 +58,8 @@ std::string ConversationEngine::Turn(const std::string& user, const std::string&
   std::string reply;
   ConversationStore::Ticket ticket;
   {
-    std::lock_guard lock(turnMutex);
+    const ConversationStore::Expecting coming(store);
+    std::lock_guard lock(UserMutex(user, bot));
     UserState state = store.LoadUser(user, bot);
     const auto repeat = std::find_if(state.answered.begin(), state.answered.end(), [&](const auto& answer) {
       return !rid.empty() && answer.rid == rid && answer.message == message;
@@ -128,7 +138,7 @@ std::optional<std::string> ConversationEngine::RunTurn(RulePattern::Special spec
       }
     }
     reply = RuleBook::Expand(rule.replies[ChooseReply(rule, state)], context);
-    if (rule.gemCount > 0 && std::uniform_int_distribution<int>(1, 100)(random) <= rule.gemPercent)
+    if (rule.gemCount > 0 && Roll(1, 100) <= rule.gemPercent)
       reply = "GGG: " + std::to_string(rule.gemCount) + " :GGG " + reply;
     if (rule.nextTopic) state.topic = *rule.nextTopic;
   }
@@ -181,7 +191,7 @@ std::size_t ConversationEngine::ChooseReply(const Rule& rule, UserState& state) 
   }
   int total = 0;
   for (std::size_t i : open) total += rule.replyWeights[i];
-  int roll = std::uniform_int_distribution<int>(1, total)(random);
+  int roll = Roll(1, total);
   std::size_t chosen = open.back();
   for (std::size_t i : open) {
     if ((roll -= rule.replyWeights[i]) <= 0) {
@@ -216,7 +226,8 @@ std::string ConversationEngine::HandleRaw(const std::string& user, const std::st
     const auto variables = ParseVariables(data);
     ConversationStore::Ticket ticket;
     {
-      std::lock_guard lock(turnMutex);
+      const ConversationStore::Expecting coming(store);
+      std::lock_guard lock(UserMutex(user, bot));
       UserState state = store.LoadUser(user, bot);
       for (const auto& [name, value] : variables) state.variables[name] = value;
       // Names come from outside, so their number is bounded per user.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -47,7 +48,7 @@ class ConversationEngine {
  private:
   std::string Turn(const std::string& user, const std::string& bot, RulePattern::Special special,
                    const std::string& message, bool isBotMessage, const std::string& rid = {});
-  // The turn's reply and its changes to state; nullopt when no rule answers. Callers hold turnMutex.
+  // The turn's reply and its changes to state; nullopt when no rule answers. Callers hold the user's mutex.
   std::optional<std::string> RunTurn(RulePattern::Special special, const std::string& message, bool isBotMessage,
                                      UserState& state);
   std::string Feedback(const std::string& user, const std::string& bot, const std::string& line);
@@ -61,7 +62,13 @@ class ConversationEngine {
   ConversationStore& store;
   LogFunction log;
   ClockFunction clock;
-  std::mutex turnMutex;  // a turn reads, changes and writes one user's state as a whole
+  // A turn reads, changes and writes one user's state as a whole; turns of different users run
+  // side by side (users share one of these by hash).
+  std::mutex& UserMutex(const std::string& user, const std::string& bot);
+  int Roll(int low, int high);  // uniform in [low, high]
+
+  std::array<std::mutex, 64> userMutexes;
+  std::mutex randomMutex;
   std::mt19937 random;
 };
 

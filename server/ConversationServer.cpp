@@ -121,6 +121,8 @@ void ConversationServer::Stop() {
   raw->Stop();
 }
 
+std::uint64_t ConversationServer::StoreCommits() const { return store->Commits(); }
+
 int ConversationServer::RawPort() const { return raw ? raw->Port() : 0; }
 
 std::string ConversationServer::BaseUrl() const {

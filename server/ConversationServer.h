@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,6 +33,7 @@ class ConversationServer {
   int HttpPort() const { return httpPort; }
   int RawPort() const;
   std::string BaseUrl() const;  // "http://HOST:PORT/"; the client appends "ui.php"
+  std::uint64_t StoreCommits() const;  // synced commits of the database so far
 
  private:
   void Log(std::string_view line) const;

@@ -52,9 +52,8 @@ class Statement {
 };
 
 constexpr std::size_t kMaxBatchWrites = 1024;
-// How long a commit waits for writers already queued to join it; bounded, so a lone write
-// is never held up by more than this.
-constexpr auto kGatherTime = std::chrono::microseconds(300);
+// How long a commit waits at most for writes on their way; a lone write does not wait at all.
+constexpr auto kGatherTime = std::chrono::milliseconds(2);
 constexpr std::size_t kKeptFailures = 64;
 
 }  // namespace
@@ -88,7 +87,9 @@ ConversationStore::ConversationStore(const std::string& path, CommitCheck commit
   sqlite3_busy_timeout(db, 2000);
   try {
     Execute("PRAGMA journal_mode=WAL");
-    Execute("PRAGMA synchronous=FULL");
+    // A commit only writes the WAL; the committer syncs it itself after each batch, outside the
+    // lock, so writes go on while the disk works. Checkpoints sync as with FULL.
+    Execute("PRAGMA synchronous=NORMAL");
     Execute(
         "CREATE TABLE IF NOT EXISTS users (user TEXT NOT NULL, bot TEXT NOT NULL, topic TEXT NOT NULL,"
         " last_reply TEXT NOT NULL, turns INTEGER NOT NULL, updated_at TEXT NOT NULL,"
@@ -119,6 +120,7 @@ ConversationStore::~ConversationStore() {
   }
   wake.notify_all();
   committer.join();
+  if (walFd >= 0) ::close(walFd);
   for (auto& [sql, stmt] : statements) sqlite3_finalize(stmt);
   sqlite3_close(db);
 }
@@ -161,13 +163,13 @@ UserState ConversationStore::LoadUser(const std::string& user, const std::string
   Statement answered(db, Prepared("SELECT rid, message, reply FROM answered WHERE user = ?1 AND bot = ?2 ORDER BY seq"));
   answered.Bind(1, user).Bind(2, bot);
   while (answered.Step()) state.answered.push_back({answered.Text(0), answered.Text(1), answered.Text(2)});
-  state.readBatch = open ? open->id : 0;
+  state.readBatch = open ? open->id : (syncing ? syncing->id : 0);
   return state;
 }
 
 ConversationStore::Ticket ConversationStore::Pending() {
   std::lock_guard lock(mutex);
-  return open;
+  return open ? open : syncing;
 }
 
 void ConversationStore::Await(const Ticket& ticket) {
@@ -178,10 +180,11 @@ void ConversationStore::Await(const Ticket& ticket) {
 }
 
 ConversationStore::Ticket ConversationStore::Write(const std::function<void()>& write, std::uint64_t readBatch) {
-  ++writersWaiting;
+  ++writersComing;
   std::unique_lock lock(mutex);
-  --writersWaiting;
+  --writersComing;
   if (stopping) throw std::runtime_error("database: the store is closing");
+  if (broken) throw std::runtime_error("database: an earlier sync failed; no write is kept");
   if (readBatch != 0 && failedBatches.contains(readBatch))
     throw std::runtime_error("database: the state this write was based on was not kept");
   if (!open) {
@@ -209,9 +212,9 @@ void ConversationStore::CommitLoop() {
     wake.wait(lock, [this] { return stopping || open; });
     if (!open) return;
     wake.wait_for(lock, kGatherTime,
-                  [this] { return stopping || writersWaiting.load() == 0 || open->writes >= kMaxBatchWrites; });
-    bool ok = true;
-    if (commitCheck) {
+                  [this] { return stopping || writersComing.load() == 0 || open->writes >= kMaxBatchWrites; });
+    bool ok = !broken;
+    if (ok && commitCheck) {
       // Asked without the lock: writes may still join the batch meanwhile.
       lock.unlock();
       ok = commitCheck();
@@ -220,7 +223,7 @@ void ConversationStore::CommitLoop() {
     const std::shared_ptr<Batch> batch = std::move(open);
     open.reset();
     if (!ok) {
-      batch->error = "the commit was refused";
+      batch->error = broken ? "an earlier sync failed" : "the commit was refused";
     } else if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
       batch->error = sqlite3_errmsg(db);
       ok = false;
@@ -229,6 +232,20 @@ void ConversationStore::CommitLoop() {
       sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
       failedBatches.insert(batch->id);
       if (failedBatches.size() > kKeptFailures) failedBatches.erase(failedBatches.begin());
+    } else if (path != ":memory:") {
+      syncing = batch;
+      lock.unlock();
+      if (walFd < 0) walFd = ::open((path + "-wal").c_str(), O_RDONLY | O_CLOEXEC);
+      const bool synced = walFd >= 0 && ::fdatasync(walFd) == 0;
+      lock.lock();
+      syncing.reset();
+      if (!synced) {
+        // Committed but maybe not on disk, and that cannot be undone: refuse every write from
+        // now on rather than answer for any that might be lost.
+        broken = true;
+        ok = false;
+        batch->error = std::string("cannot sync the write-ahead log: ") + std::strerror(errno);
+      }
     }
     batch->ok = ok;
     batch->done = true;

@@ -33,6 +33,22 @@ class ConversationStore {
   // Asked before each commit; false turns the commit into a rollback (for fault tests).
   using CommitCheck = std::function<bool()>;
 
+  // Held by a caller from before it reads until it has written: a commit about to start waits
+  // for it (briefly, bounded), so turns running now share one sync instead of one each.
+  class Expecting {
+   public:
+    explicit Expecting(ConversationStore& store) : store(store) { ++store.writersComing; }
+    ~Expecting() {
+      --store.writersComing;
+      store.wake.notify_one();
+    }
+    Expecting(const Expecting&) = delete;
+    Expecting& operator=(const Expecting&) = delete;
+
+   private:
+    ConversationStore& store;
+  };
+
   // Throws std::runtime_error naming the file when it cannot be opened or is not a database.
   explicit ConversationStore(const std::string& path, CommitCheck commitCheck = {});
   ~ConversationStore();  // commits what is open
@@ -69,9 +85,12 @@ class ConversationStore {
   std::map<std::string, sqlite3_stmt*> statements;
   CommitCheck commitCheck;
   std::shared_ptr<Batch> open;
+  std::shared_ptr<Batch> syncing;  // committed, its WAL being synced
+  int walFd = -1;
+  bool broken = false;  // a sync failed: nothing more is written
   std::uint64_t nextBatch = 1;
   std::set<std::uint64_t> failedBatches;  // the most recent few
-  std::atomic<int> writersWaiting{0};
+  std::atomic<int> writersComing{0};  // Expecting holders and writers at the lock
   std::atomic<std::uint64_t> commits{0};
   bool stopping = false;
   std::thread committer;
