@@ -67,11 +67,15 @@ struct HttpListener::Loops {
 // One connection: reads requests one after another and answers each in order.
 class HttpListener::Session {
  public:
-  Session(HttpListener& owner, tcp::socket socket) : owner(owner), stream(std::move(socket)) {}
+  // The acceptor has counted this connection already; it is uncounted when the session ends.
+  Session(HttpListener& owner, tcp::socket socket, bool overLimit)
+      : owner(owner), stream(std::move(socket)), overLimit(overLimit) {}
+  ~Session() { --owner.connections; }
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
 
   asio::awaitable<void> Run() {
-    const Counted counted(owner.connections);
-    if (owner.connections.load() > owner.limits.maxConnections) {
+    if (overLimit) {
       co_await Refuse(503, kBusy);
       co_return;
     }
@@ -87,12 +91,6 @@ class HttpListener::Session {
   }
 
  private:
-  struct Counted {
-    explicit Counted(std::atomic<std::size_t>& count) : count(count) { ++count; }
-    ~Counted() { --count; }
-    std::atomic<std::size_t>& count;
-  };
-
   std::string_view Buffered() const {
     const auto data = buffer.data();
     return {static_cast<const char*>(data.data()), data.size()};
@@ -237,6 +235,7 @@ class HttpListener::Session {
 
   HttpListener& owner;
   beast::tcp_stream stream;
+  bool overLimit;
   beast::flat_buffer buffer;
 };
 
@@ -293,7 +292,8 @@ void HttpListener::Start(const std::string& host, int port) {
           }
           socket.set_option(tcp::no_delay(true), ec);
           auto executor = socket.get_executor();
-          auto session = std::make_shared<Session>(*this, std::move(socket));
+          const bool overLimit = ++connections > limits.maxConnections;
+          auto session = std::make_shared<Session>(*this, std::move(socket), overLimit);
           asio::co_spawn(executor, [session]() { return session->Run(); }, asio::detached);
         }
       },

@@ -61,6 +61,22 @@ TEST_F(HttpRequestsTest, KeptAliveAndPipelinedRequestsAreAnsweredInOrder) {
                   .reply.starts_with("HTTP/1.1 404"));
 }
 
+TEST_F(HttpRequestsTest, AnExpectedContinueIsSentBeforeTheBody) {
+  const std::string body = "user=device-1&send=Milo&message=" + std::string(2000, 'a');
+  const int fd = ConnectRaw(server->HttpPort());
+  const std::string header = "POST /ui.php HTTP/1.1\r\nHost: x\r\nConnection: close\r\nExpect: 100-continue\r\n"
+                             "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                             std::to_string(body.size()) + "\r\n\r\n";
+  ::send(fd, header.data(), header.size(), MSG_NOSIGNAL);
+  pollfd ready{fd, POLLIN, 0};
+  ASSERT_EQ(::poll(&ready, 1, 3000), 1);
+  char buffer[64] = {};
+  const ssize_t n = ::recv(fd, buffer, sizeof buffer - 1, 0);
+  EXPECT_EQ(std::string(buffer, n > 0 ? static_cast<std::size_t>(n) : 0), "HTTP/1.1 100 Continue\r\n\r\n");
+  ::send(fd, body.data(), body.size(), MSG_NOSIGNAL);
+  EXPECT_TRUE(ReadRaw(fd).reply.starts_with("HTTP/1.1 200")) ;
+}
+
 // A listener with short limits and one worker whose jobs wait until the test lets them go.
 class SmallListener : public ::testing::Test {
  protected:
@@ -71,6 +87,7 @@ class SmallListener : public ::testing::Test {
     limits.loops = 2;
     limits.workers = 1;
     limits.maxQueued = 1;
+    limits.maxConnections = 60;
     listener = std::make_unique<HttpListener>(
         [](const HttpListener::Request& request) -> std::optional<HttpListener::Answer> {
           if (request.method == "GET") return HttpListener::Answer{200, "quick\n"};
@@ -128,6 +145,23 @@ TEST_F(SmallListener, AFullWorkerPoolAnswers503AtOnceAndQuickRequestsGoOn) {
   Release();
   EXPECT_NE(ReadRaw(first).reply.find("worked a"), std::string::npos);
   EXPECT_NE(ReadRaw(queued).reply.find("worked b"), std::string::npos);
+}
+
+TEST_F(SmallListener, ConnectionsPastTheLimitAre503AndTheRestStillServed) {
+  std::vector<int> open;
+  for (int i = 0; i < 60; ++i) open.push_back(Send(""));
+  const RawResult refused = ReadRaw(Send("GET / HTTP/1.1\r\nHost: x\r\n\r\n"), 3s);
+  EXPECT_TRUE(refused.reply.starts_with("HTTP/1.1 503")) << refused.reply;
+  EXPECT_NE(refused.reply.find("Retry-After: 1"), std::string::npos) << refused.reply;
+  EXPECT_TRUE(refused.closed);
+  for (int fd : open) ::close(fd);
+  // Once they are gone, new connections are served again.
+  std::string reply;
+  for (int attempt = 0; attempt < 50 && reply.find("quick") == std::string::npos; ++attempt) {
+    reply = ReadRaw(Send("GET / HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"), 2s).reply;
+    if (reply.find("quick") == std::string::npos) std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_NE(reply.find("quick"), std::string::npos) << reply;
 }
 
 TEST_F(SmallListener, SlowHeadersAndIdleConnectionsAreClosedWithoutStallingOthers) {
