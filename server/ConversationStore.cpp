@@ -78,7 +78,8 @@ ConversationStore::ConversationStore(const std::string& path, CommitCheck commit
       throw std::runtime_error(path + ": cannot create database: " + std::strerror(errno));
     }
   }
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+  // Every use of the connection holds the store's mutex, so SQLite's own locking is not needed.
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                       nullptr) != SQLITE_OK) {
     const std::string message = db ? sqlite3_errmsg(db) : "out of memory";
     sqlite3_close(db);
