@@ -163,7 +163,10 @@ void BM_TurnsAgainstTrivialGet(benchmark::State& state) {
   for (auto _ : state) {
     Server server;
     const Outcome get = Run(server.server->HttpPort(), {clients, 3000ms, 0, Get, 0});
+    const auto commitsBefore = server.server->StoreCommits();
     const Outcome turns = Run(server.server->HttpPort(), {clients, 3000ms, 0, Turn, 0});
+    const auto commits = static_cast<double>(server.server->StoreCommits() - commitsBefore);
+    state.counters["turns_per_sync"] = commits > 0 ? static_cast<double>(turns.ok) / commits : 0;
     Report(state, "get", get);
     Report(state, "turn", turns);
     state.counters["turn_p50_ms"] = turns.p50Ms;
