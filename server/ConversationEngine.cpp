@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <sstream>
 #include <stdexcept>
 
@@ -14,6 +15,7 @@ constexpr std::size_t kMaxValueBytes = 256;
 constexpr std::size_t kMaxVariables = 64;          // in one message
 constexpr std::size_t kMaxUserVariables = 128;     // kept for one user
 constexpr int kMaxRedirects = 8;
+constexpr std::size_t kKeptAnswers = 8;  // request ids remembered per user
 constexpr const char* kMemoryFull =
     "EEE: surprised 60 2 :EEE :XXX: My head is too full to remember that. Ask me to forget something first! :XXX:";
 
@@ -36,18 +38,58 @@ ConversationEngine::ConversationEngine(RuleBook rules, ConversationStore& store,
       clock(std::move(clock)),
       random(seed ? *seed : std::random_device{}()) {}
 
-std::string ConversationEngine::Reply(const std::string& user, const std::string& bot, const std::string& message) {
+int ConversationEngine::Roll(int low, int high) {
+  std::lock_guard lock(randomMutex);
+  return std::uniform_int_distribution<int>(low, high)(random);
+}
+
+std::mutex& ConversationEngine::UserMutex(const std::string& user, const std::string& bot) {
+  return userMutexes[std::hash<std::string>{}(user + '\0' + bot) % userMutexes.size()];
+}
+
+std::string ConversationEngine::Reply(const std::string& user, const std::string& bot, const std::string& message,
+                                      const std::string& rid) {
   const bool empty = rules.Words(message).empty();
-  return Turn(user, bot, empty ? RulePattern::Special::Empty : RulePattern::Special::None, message, true);
+  return Turn(user, bot, empty ? RulePattern::Special::Empty : RulePattern::Special::None, message, true, rid);
 }
 
 std::string ConversationEngine::Turn(const std::string& user, const std::string& bot, RulePattern::Special special,
-                                     const std::string& message, bool isBotMessage) {
-  std::lock_guard lock(turnMutex);
-  UserState state = store.LoadUser(user, bot);
+                                     const std::string& message, bool isBotMessage, const std::string& rid) {
+  std::string reply;
+  ConversationStore::Ticket ticket;
+  {
+    const ConversationStore::Expecting coming(store);
+    std::lock_guard lock(UserMutex(user, bot));
+    UserState state = store.LoadUser(user, bot);
+    const auto repeat = std::find_if(state.answered.begin(), state.answered.end(), [&](const auto& answer) {
+      return !rid.empty() && answer.rid == rid && answer.message == message;
+    });
+    if (repeat != state.answered.end()) {
+      // The same post again: the first one's reply, once it is as durable as if it were new.
+      reply = repeat->reply;
+      ticket = store.Pending();
+    } else {
+      auto made = RunTurn(special, message, isBotMessage, state);
+      if (!made) return {};
+      reply = std::move(*made);
+      if (!rid.empty()) {
+        state.answered.push_back({rid, message, reply});
+        if (state.answered.size() > kKeptAnswers) state.answered.erase(state.answered.begin());
+        state.answeredChanged = true;
+      }
+      ticket = store.SaveUser(user, bot, state);
+    }
+  }
+  // Other turns go on while this one's batch becomes durable.
+  store.Await(ticket);
+  return reply;
+}
+
+std::optional<std::string> ConversationEngine::RunTurn(RulePattern::Special special, const std::string& message,
+                                                       bool isBotMessage, UserState& state) {
   const auto previous = rules.ReplyWords(state.lastReply);
   auto match = rules.Find(state.topic, special, rules.Words(message), previous, state.variables);
-  if (!match.rule) return {};  // only feedback may lack a rule; the loader insists on the others
+  if (!match.rule) return std::nullopt;  // only feedback may lack a rule; the loader insists on the others
   const auto now = clock ? clock() : std::chrono::system_clock::now();
   // A redirect answers as another message would; one that goes round in circles gets the fallback.
   std::string said = message;
@@ -96,7 +138,7 @@ std::string ConversationEngine::Turn(const std::string& user, const std::string&
       }
     }
     reply = RuleBook::Expand(rule.replies[ChooseReply(rule, state)], context);
-    if (rule.gemCount > 0 && std::uniform_int_distribution<int>(1, 100)(random) <= rule.gemPercent)
+    if (rule.gemCount > 0 && Roll(1, 100) <= rule.gemPercent)
       reply = "GGG: " + std::to_string(rule.gemCount) + " :GGG " + reply;
     if (rule.nextTopic) state.topic = *rule.nextTopic;
   }
@@ -104,7 +146,6 @@ std::string ConversationEngine::Turn(const std::string& user, const std::string&
     state.lastReply = reply;
     ++state.turns;
   }
-  store.SaveUser(user, bot, state);
   return reply;
 }
 
@@ -150,7 +191,7 @@ std::size_t ConversationEngine::ChooseReply(const Rule& rule, UserState& state) 
   }
   int total = 0;
   for (std::size_t i : open) total += rule.replyWeights[i];
-  int roll = std::uniform_int_distribution<int>(1, total)(random);
+  int roll = Roll(1, total);
   std::size_t chosen = open.back();
   for (std::size_t i : open) {
     if ((roll -= rule.replyWeights[i]) <= 0) {
@@ -173,20 +214,27 @@ std::size_t ConversationEngine::ChooseReply(const Rule& rule, UserState& state) 
 std::string ConversationEngine::HandleRaw(const std::string& user, const std::string& bot, const std::string& data) {
   if (data.starts_with(":log ")) return Feedback(user, bot, data);
   if (data.starts_with("{") && data.find('"') != std::string::npos) {
-    // The device's address data, as the lookup service answered it.
+    // The device's address data, as the lookup service answered it. Anything else in braces is
+    // the avatar variables, whose values are free text and may hold quotes too.
     const auto json = nlohmann::json::parse(data, nullptr, false);
-    if (json.is_discarded() || !json.is_object()) throw std::invalid_argument("address data is not a JSON object");
-    store.AddEvents(user, bot, data, {{"address_data", json.dump()}});
-    return "ok";
+    if (!json.is_discarded() && json.is_object()) {
+      store.Await(store.AddEvents(user, bot, data, {{"address_data", json.dump()}}));
+      return "ok";
+    }
   }
   if (data.starts_with("{")) {
     const auto variables = ParseVariables(data);
-    std::lock_guard lock(turnMutex);
-    UserState state = store.LoadUser(user, bot);
-    for (const auto& [name, value] : variables) state.variables[name] = value;
-    // Names come from outside, so their number is bounded per user.
-    if (state.variables.size() > kMaxUserVariables) throw std::invalid_argument("too many variables for this user");
-    store.SaveUser(user, bot, state);
+    ConversationStore::Ticket ticket;
+    {
+      const ConversationStore::Expecting coming(store);
+      std::lock_guard lock(UserMutex(user, bot));
+      UserState state = store.LoadUser(user, bot);
+      for (const auto& [name, value] : variables) state.variables[name] = value;
+      // Names come from outside, so their number is bounded per user.
+      if (state.variables.size() > kMaxUserVariables) throw std::invalid_argument("too many variables for this user");
+      ticket = store.SaveUser(user, bot, state);
+    }
+    store.Await(ticket);
     return "ok";
   }
   return Reply(user, bot, data);
@@ -201,7 +249,7 @@ std::string ConversationEngine::Feedback(const std::string& user, const std::str
   const std::string kind = rest.substr(blank + 1);
   if (kind != "GOODFB" && kind != "BADFB") throw std::invalid_argument("feedback kind must be GOODFB or BADFB");
   const UserState state = store.LoadUser(user, bot);
-  store.AddFeedback(user, bot, subject, kind, state.lastReply);
+  store.Await(store.AddFeedback(user, bot, subject, kind, state.lastReply));
   if (log) log("Feedback " + kind + " from " + user);
   return Turn(user, bot, kind == "GOODFB" ? RulePattern::Special::GoodFeedback : RulePattern::Special::BadFeedback,
               "", false);
@@ -266,7 +314,7 @@ std::vector<std::pair<std::string, std::string>> ConversationEngine::ParseEventL
 std::size_t ConversationEngine::StoreEvents(const std::string& user, const std::string& bot,
                                             const std::string& wireText) {
   const auto events = ParseEventList(wireText);
-  store.AddEvents(user, bot, wireText, events);
+  store.Await(store.AddEvents(user, bot, wireText, events));
   return events.size();
 }
 

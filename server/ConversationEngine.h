@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -27,8 +28,11 @@ class ConversationEngine {
   ConversationEngine(RuleBook rules, ConversationStore& store, std::optional<std::uint32_t> seed, LogFunction log,
                      ClockFunction clock = {});
 
-  // The reply markup for a chat message; the empty message is the greeting turn.
-  std::string Reply(const std::string& user, const std::string& bot, const std::string& message);
+  // The reply markup for a chat message; the empty message is the greeting turn. A request id
+  // (rid) seen lately with the same message gets the reply stored for it, not a new turn.
+  // Returns once the turn's writes are durable; throws std::runtime_error when they failed.
+  std::string Reply(const std::string& user, const std::string& bot, const std::string& message,
+                    const std::string& rid = {});
   // A raw message: a feedback line, the avatar variables, the device's address data, or chat.
   // Throws std::invalid_argument when a feedback or variables message is malformed.
   std::string HandleRaw(const std::string& user, const std::string& bot, const std::string& data);
@@ -43,7 +47,10 @@ class ConversationEngine {
 
  private:
   std::string Turn(const std::string& user, const std::string& bot, RulePattern::Special special,
-                   const std::string& message, bool isBotMessage);
+                   const std::string& message, bool isBotMessage, const std::string& rid = {});
+  // The turn's reply and its changes to state; nullopt when no rule answers. Callers hold the user's mutex.
+  std::optional<std::string> RunTurn(RulePattern::Special special, const std::string& message, bool isBotMessage,
+                                     UserState& state);
   std::string Feedback(const std::string& user, const std::string& bot, const std::string& line);
   // One of the rule's replies: weighted, not the one given last, each once before any again.
   std::size_t ChooseReply(const Rule& rule, UserState& state);
@@ -55,7 +62,13 @@ class ConversationEngine {
   ConversationStore& store;
   LogFunction log;
   ClockFunction clock;
-  std::mutex turnMutex;  // a turn reads, changes and writes one user's state as a whole
+  // A turn reads, changes and writes one user's state as a whole; turns of different users run
+  // side by side (users share one of these by hash).
+  std::mutex& UserMutex(const std::string& user, const std::string& bot);
+  int Roll(int low, int high);  // uniform in [low, high]
+
+  std::array<std::mutex, 64> userMutexes;
+  std::mutex randomMutex;
   std::mt19937 random;
 };
 

@@ -1,7 +1,8 @@
 #include "ConversationServer.h"
 
-#include <httplib.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <iostream>
 #include <map>
@@ -9,6 +10,7 @@
 
 #include "ConversationEngine.h"
 #include "ConversationStore.h"
+#include "HttpListener.h"
 #include "InputText.h"
 #include "RawListener.h"
 #include "RuleBook.h"
@@ -20,7 +22,7 @@ constexpr std::size_t kMaxBodyBytes = 64 * 1024;
 constexpr std::size_t kMaxUserBytes = 256;
 constexpr std::size_t kMaxBotBytes = 64;
 constexpr std::size_t kMaxMessageBytes = 8 * 1024;
-constexpr auto kStartTimeout = std::chrono::seconds(5);
+constexpr std::size_t kRidLength = 16;
 
 // A request the server refuses, with the status and the text it answers.
 struct Refusal {
@@ -61,8 +63,8 @@ std::string CheckedField(const std::map<std::string, std::string>& fields, const
   return value;
 }
 
-void RequireForm(const httplib::Request& request) {
-  if (!request.get_header_value("Content-Type").starts_with("application/x-www-form-urlencoded"))
+void RequireForm(const HttpListener::Request& request) {
+  if (!request.contentType.starts_with("application/x-www-form-urlencoded"))
     throw Refusal{415, "expected application/x-www-form-urlencoded"};
 }
 
@@ -94,29 +96,20 @@ void ConversationServer::Start() {
       [this](std::string_view line) { Log(line); }, RawListener::Limits{});
   raw->Start(options.rawHost, options.rawPort);
 
-  http = std::make_unique<httplib::Server>();
-  SetUpRoutes();
-  const int port = options.httpPort == 0 ? http->bind_to_any_port(options.httpHost)
-                                         : (http->bind_to_port(options.httpHost, options.httpPort) ? options.httpPort : -1);
-  if (port < 0) {
+  HttpListener::Limits limits;
+  limits.maxBodyBytes = kMaxBodyBytes;
+  http = std::make_unique<HttpListener>([](const HttpListener::Request& request) { return QuickAnswer(request); },
+                                        [this](const HttpListener::Request& request) { return Handle(request); },
+                                        [this](std::string_view line) { Log(line); }, limits);
+  try {
+    http->Start(options.httpHost, options.httpPort);
+  } catch (...) {
     raw->Stop();
     raw.reset();
     http.reset();
-    throw std::runtime_error("cannot bind HTTP " + options.httpHost + ":" + std::to_string(options.httpPort));
+    throw;
   }
-  httpPort = port;
-  httpThread = std::thread([this] { http->listen_after_bind(); });
-  const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
-  // cpp-httplib offers no ready signal; is_running turns true once it accepts.
-  while (!http->is_running()) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      http->stop();
-      httpThread.join();
-      raw->Stop();
-      throw std::runtime_error("HTTP listener did not start");
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  httpPort = http->Port();
   running = true;
   Log("Conversation server on " + BaseUrl() + " and raw port " + std::to_string(RawPort()));
 }
@@ -124,10 +117,11 @@ void ConversationServer::Start() {
 void ConversationServer::Stop() {
   if (!running) return;
   running = false;
-  http->stop();
-  if (httpThread.joinable()) httpThread.join();
+  http->Stop();
   raw->Stop();
 }
+
+std::uint64_t ConversationServer::StoreCommits() const { return store->Commits(); }
 
 int ConversationServer::RawPort() const { return raw ? raw->Port() : 0; }
 
@@ -135,68 +129,64 @@ std::string ConversationServer::BaseUrl() const {
   return "http://" + options.httpHost + ":" + std::to_string(httpPort) + "/";
 }
 
-void ConversationServer::SetUpRoutes() {
-  http->set_tcp_nodelay(true);
-  http->set_payload_max_length(kMaxBodyBytes);
-  http->set_read_timeout(std::chrono::seconds(5));
-  http->set_write_timeout(std::chrono::seconds(5));
-  http->set_keep_alive_timeout(5);
-  http->set_keep_alive_max_count(1000);
+std::optional<HttpListener::Answer> ConversationServer::QuickAnswer(const HttpListener::Request& request) {
+  // The availability probe is a HEAD of the base address; the listener leaves out the body.
+  if (request.path == "/" && (request.method == "GET" || request.method == "HEAD"))
+    return HttpListener::Answer{200, "Lumi conversation server\n"};
+  if (request.method == "POST" && (request.path == "/ui.php" || request.path == "/event.php")) return std::nullopt;
+  return HttpListener::Answer{404, ""};
+}
 
-  // Every handler answers plain text; refusals carry their reason.
-  auto guarded = [this](auto body) {
-    return [this, body](const httplib::Request& request, httplib::Response& response) {
-      try {
-        response.set_content(body(request), "text/plain; charset=utf-8");
-      } catch (const Refusal& refusal) {
-        response.status = refusal.status;
-        response.set_content(refusal.text + "\n", "text/plain; charset=utf-8");
-      } catch (const std::invalid_argument& error) {
-        response.status = 400;
-        response.set_content(std::string(error.what()) + "\n", "text/plain; charset=utf-8");
-      } catch (const std::exception& error) {
-        Log(std::string("Request failed: ") + error.what());
-        response.status = 500;
-        response.set_content("the server could not answer\n", "text/plain; charset=utf-8");
-      }
-    };
-  };
+HttpListener::Answer ConversationServer::Handle(const HttpListener::Request& request) {
+  // Refusals carry their reason as plain text.
+  try {
+    return {200, request.path == "/ui.php" ? ChatTurn(request) : EventPost(request)};
+  } catch (const Refusal& refusal) {
+    return {refusal.status, refusal.text + "\n"};
+  } catch (const std::invalid_argument& error) {
+    return {400, std::string(error.what()) + "\n"};
+  } catch (const std::exception& error) {
+    Log(std::string("Request failed: ") + error.what());
+    return {500, "the server could not answer\n"};
+  }
+}
 
-  // The availability probe is a HEAD of the base address; cpp-httplib routes HEAD to GET handlers.
-  http->Get("/", [](const httplib::Request&, httplib::Response& response) {
-    response.set_content("Lumi conversation server\n", "text/plain; charset=utf-8");
-  });
+std::string ConversationServer::ChatTurn(const HttpListener::Request& request) {
+  RequireForm(request);
+  const auto fields = ParseForm(request.body);
+  const std::string user = CheckedField(fields, "user", kMaxUserBytes, false);
+  const std::string bot = CheckedField(fields, "send", kMaxBotBytes, false);
+  const std::string message = CheckedField(fields, "message", kMaxMessageBytes, true);
+  // The app's id for one message, the same on each re-post of it.
+  std::string rid;
+  if (fields.contains("rid")) {
+    rid = fields.at("rid");
+    if (rid.size() != kRidLength || !std::all_of(rid.begin(), rid.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
+      throw Refusal{400, "field \"rid\" must be " + std::to_string(kRidLength) + " hex digits"};
+  }
+  return engine->Reply(user, bot, message, rid);
+}
 
-  http->Post("/ui.php", guarded([this](const httplib::Request& request) {
-    RequireForm(request);
-    const auto fields = ParseForm(request.body);
-    const std::string user = CheckedField(fields, "user", kMaxUserBytes, false);
-    const std::string bot = CheckedField(fields, "send", kMaxBotBytes, false);
-    const std::string message = CheckedField(fields, "message", kMaxMessageBytes, true);
-    return engine->Reply(user, bot, message);
-  }));
-
-  // The client writes the event list unescaped as the last field, so it runs to the body's end.
-  http->Post("/event.php", guarded([this](const httplib::Request& request) {
-    RequireForm(request);
-    const std::string_view body = request.body;
-    std::size_t at = body.starts_with("event=") ? 0 : body.find("&event=");
-    if (at == std::string_view::npos) throw Refusal{400, "missing field \"event\""};
-    const std::size_t valueAt = body.find('=', at) + 1;
-    const auto fields = ParseForm(body.substr(0, at));
-    const std::string user = CheckedField(fields, "user", kMaxUserBytes, false);
-    const std::string bot = CheckedField(fields, "bot", kMaxBotBytes, false);
-    std::string events(body.substr(valueAt));
-    if (events.starts_with("%5B") || events.starts_with("%5b")) {
-      std::string decoded;
-      if (!InputText::PercentDecode(events, decoded)) throw Refusal{400, "broken %-escape in the event list"};
-      events = decoded;
-    }
-    if (!InputText::IsValidUtf8(events) || InputText::HasControlCharacters(events))
-      throw Refusal{400, "event list must be text without control characters"};
-    const std::size_t count = engine->StoreEvents(user, bot, events);
-    return "stored " + std::to_string(count) + " events";
-  }));
+// The client writes the event list unescaped as the last field, so it runs to the body's end.
+std::string ConversationServer::EventPost(const HttpListener::Request& request) {
+  RequireForm(request);
+  const std::string_view body = request.body;
+  std::size_t at = body.starts_with("event=") ? 0 : body.find("&event=");
+  if (at == std::string_view::npos) throw Refusal{400, "missing field \"event\""};
+  const std::size_t valueAt = body.find('=', at) + 1;
+  const auto fields = ParseForm(body.substr(0, at));
+  const std::string user = CheckedField(fields, "user", kMaxUserBytes, false);
+  const std::string bot = CheckedField(fields, "bot", kMaxBotBytes, false);
+  std::string events(body.substr(valueAt));
+  if (events.starts_with("%5B") || events.starts_with("%5b")) {
+    std::string decoded;
+    if (!InputText::PercentDecode(events, decoded)) throw Refusal{400, "broken %-escape in the event list"};
+    events = decoded;
+  }
+  if (!InputText::IsValidUtf8(events) || InputText::HasControlCharacters(events))
+    throw Refusal{400, "event list must be text without control characters"};
+  const std::size_t count = engine->StoreEvents(user, bot, events);
+  return "stored " + std::to_string(count) + " events";
 }
 
 }  // namespace lumi::server

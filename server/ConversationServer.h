@@ -1,15 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 
+#include "HttpListener.h"
 #include "ServerOptions.h"
-
-namespace httplib {
-class Server;
-}
 
 namespace lumi::server {
 
@@ -35,17 +33,20 @@ class ConversationServer {
   int HttpPort() const { return httpPort; }
   int RawPort() const;
   std::string BaseUrl() const;  // "http://HOST:PORT/"; the client appends "ui.php"
+  std::uint64_t StoreCommits() const;  // synced commits of the database so far
 
  private:
   void Log(std::string_view line) const;
-  void SetUpRoutes();
+  static std::optional<HttpListener::Answer> QuickAnswer(const HttpListener::Request& request);
+  HttpListener::Answer Handle(const HttpListener::Request& request);  // on a worker thread
+  std::string ChatTurn(const HttpListener::Request& request);
+  std::string EventPost(const HttpListener::Request& request);
 
   ServerOptions options;
   std::unique_ptr<ConversationStore> store;
   std::unique_ptr<ConversationEngine> engine;
   std::unique_ptr<RawListener> raw;
-  std::unique_ptr<httplib::Server> http;
-  std::thread httpThread;
+  std::unique_ptr<HttpListener> http;
   int httpPort = 0;
   bool running = false;
 };

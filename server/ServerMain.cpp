@@ -1,6 +1,8 @@
 // lumi-server: the conversation server on its own.
 #include <CLI/CLI.hpp>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <pthread.h>
 #include <signal.h>
 
@@ -29,7 +31,17 @@ void SplitAddress(const std::string& text, std::string& host, int& port) {
   if (portText.empty() || used != portText.size() || value < 0 || value > 65535)
     throw std::runtime_error("\"" + text + "\" has no port from 0 to 65535");
   host = text.substr(0, colon);
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
   port = value;
+}
+
+// Only this machine can reach the address: 127.0.0.0/8, ::1 or localhost.
+bool IsLoopback(const std::string& host) {
+  if (host == "localhost") return true;
+  in_addr v4{};
+  if (::inet_pton(AF_INET, host.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
+  in6_addr v6{};
+  return ::inet_pton(AF_INET6, host.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
 }
 
 // The default rules: ../share/lumi/server beside this program when installed, else the source
@@ -61,6 +73,8 @@ int main(int argc, char** argv) {
   app.add_option("--db", db, "SQLite file for users, feedback and events")->capture_default_str();
   app.add_option("--rules", options.rulesDir, "folder of .rules files")->capture_default_str();
   auto* seedOption = app.add_option("--seed", seed, "fixed seed for the random choices");
+  bool allowRemote = false;
+  app.add_flag("--allow-remote", allowRemote, "listen on addresses other machines can reach");
   std::string checkDir;
   app.add_option("--check-rules", checkDir, "check the rules folder DIR, report every fault with file and line, and exit");
   CLI11_PARSE(app, argc, argv);
@@ -88,6 +102,15 @@ int main(int argc, char** argv) {
   try {
     SplitAddress(httpAddress, options.httpHost, options.httpPort);
     SplitAddress(rawAddress, options.rawHost, options.rawPort);
+    // Whoever knows a user id speaks as that user, and nothing here is encrypted.
+    for (const std::string* host : {&options.httpHost, &options.rawHost}) {
+      if (IsLoopback(*host)) continue;
+      if (!allowRemote)
+        throw std::runtime_error("\"" + *host + "\" is not a loopback address; give --allow-remote to listen on it");
+      std::cerr << "lumi-server: warning: listening on " << *host
+                << ", which other machines can reach: user ids are bearer credentials, so put TLS in front"
+                   " (a reverse proxy) and never expose this port directly\n";
+    }
     options.dbPath = db;
     if (*seedOption) options.seed = seed;
     lumi::server::ConversationServer server(options);

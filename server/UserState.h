@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace lumi::server {
 
@@ -16,6 +18,16 @@ struct UserState {
   std::map<std::string, std::string> replyCycles;
   // The cycles changed by this turn; only these are written back.
   std::set<std::string> changedCycles;
+  // The last few chat posts that carried a request id, oldest first, with the reply each got:
+  // a post sent again is answered from here instead of running a second turn.
+  struct Answered {
+    std::string rid, message, reply;
+  };
+  std::vector<Answered> answered;
+  bool answeredChanged = false;  // only then are they written back
+  // The store's batch that was open when this was read (0: none), so a write based on a
+  // batch that then failed is refused rather than keeping what failed.
+  std::uint64_t readBatch = 0;
 };
 
 }  // namespace lumi::server

@@ -57,6 +57,19 @@ TEST_F(RawExchangeTest, AvatarVariablesAreKeptForTheUser) {
             (std::vector<std::vector<std::string>>{{"124"}}));
 }
 
+TEST_F(RawExchangeTest, QuotesInAVariableAreTextAndOnlyAJsonObjectIsAddressData) {
+  const auto send = [this](const std::string& data) {
+    return RawExchange(server->RawPort(), RawMessage("device-1", "Milo", data)).reply;
+  };
+  EXPECT_EQ(send("{location: the \"Blue\" house, nick: \"Zo\"}"), "ok");
+  EXPECT_EQ(send("{\"city\": \"Oslo\", \"zip\": \"0150\"}"), "ok");
+  EXPECT_EQ(send("{\"city\": \"Oslo\"").rfind("error:", 0), 0u);  // neither JSON nor NAME: VALUE
+  EXPECT_EQ(QueryDb(dbFile, "SELECT name, value FROM variables WHERE user = 'device-1' ORDER BY name"),
+            (std::vector<std::vector<std::string>>{{"location", "the \"Blue\" house"}, {"nick", "\"Zo\""}}));
+  EXPECT_EQ(QueryDb(dbFile, "SELECT name, value FROM events"),
+            (std::vector<std::vector<std::string>>{{"address_data", "{\"city\":\"Oslo\",\"zip\":\"0150\"}"}}));
+}
+
 TEST_F(RawExchangeTest, OversizeOrBrokenMessagesAreDroppedAndTheServerGoesOn) {
   // Data past 8 KB: the connection is closed without a reply, whether or not the NULs came.
   auto over = RawExchange(server->RawPort(), RawMessage("device-1", "Milo", std::string(9000, 'a')));

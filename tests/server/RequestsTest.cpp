@@ -41,6 +41,38 @@ TEST_F(RequestsTest, BadFormsAreRefusedWithAReason) {
   EXPECT_FALSE(Say("hello").empty());
 }
 
+TEST_F(RequestsTest, ARepeatedRequestIdGetsTheStoredReplyEvenAfterARestart) {
+  const auto post = [this](const std::string& message, const std::string& rid) {
+    auto response = client->Post("/ui.php", "user=device-1&send=Milo&message=" + message + (rid.empty() ? "" : "&rid=" + rid),
+                                 "application/x-www-form-urlencoded");
+    EXPECT_TRUE(response);
+    return response ? std::to_string(response->status) + " " + response->body : std::string();
+  };
+  const auto turns = [this] { return QueryDb(dbFile, "SELECT turns FROM users WHERE user = 'device-1'")[0][0]; };
+  const std::string first = post("tell%20me%20a%20joke", "00112233445566ff");
+  ASSERT_TRUE(first.starts_with("200 ")) << first;
+  EXPECT_EQ(post("tell%20me%20a%20joke", "00112233445566ff"), first);
+  EXPECT_EQ(turns(), "1");
+  server.reset();
+  StartServer();
+  EXPECT_EQ(post("tell%20me%20a%20joke", "00112233445566ff"), first);
+  EXPECT_EQ(turns(), "1");
+
+  // A new id, the same id with another message, and no id at all are each a turn.
+  EXPECT_TRUE(post("tell%20me%20a%20joke", "00112233445566fe").starts_with("200 "));
+  EXPECT_TRUE(post("hello", "00112233445566ff").starts_with("200 "));
+  EXPECT_TRUE(post("hello", "").starts_with("200 "));
+  EXPECT_EQ(turns(), "4");
+  // Only the last few ids are kept.
+  for (int i = 0; i < 8; ++i) post("hello", "aaaaaaaaaaaaaa0" + std::to_string(i));
+  post("tell%20me%20a%20joke", "00112233445566ff");
+  EXPECT_EQ(turns(), "13");
+  EXPECT_EQ(QueryDb(dbFile, "SELECT count(*) FROM answered"), (std::vector<std::vector<std::string>>{{"8"}}));
+
+  for (const std::string bad : {"123", "00112233445566fg", "00112233445566ff0"})
+    EXPECT_TRUE(post("hello", bad).starts_with("400 ")) << bad;
+}
+
 TEST_F(RequestsTest, EscapedTextIsDecodedAsTheClientSentIt) {
   auto response = client->Post("/ui.php", "user=d%C3%A9vice%201&send=Milo&message=my%20name%20is%20Zo%C3%A9",
                                "application/x-www-form-urlencoded");
@@ -96,6 +128,12 @@ TEST(ServerStartUp, ABadDatabaseFileOrABusyPortIsAClearError) {
     EXPECT_NE(std::string(error.what()).find(options.dbPath), std::string::npos) << error.what();
   }
 
+  // A new database file is readable by its owner only.
+  options.dbPath = dir.File("new.sqlite3");
+  { ConversationServer created(options); }
+  EXPECT_EQ(std::filesystem::status(options.dbPath).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
   options.dbPath = ":memory:";
   options.rawPort = 0;
   ConversationServer first(options);
@@ -105,6 +143,21 @@ TEST(ServerStartUp, ABadDatabaseFileOrABusyPortIsAClearError) {
   EXPECT_THROW(second.Start(), std::runtime_error);
   first.Stop();
   first.Stop();  // a second stop does nothing
+}
+
+TEST(ServerStartUp, LumiServerListensBeyondThisMachineOnlyWhenAllowed) {
+  TempDir dir;
+  const std::string program = LUMI_SERVER_PROGRAM;
+  for (const std::string args : {"--http 0.0.0.0:0 --raw 127.0.0.1:0", "--http 127.0.0.1:0 --raw [::]:0",
+                                 "--http example.org:0 --raw 127.0.0.1:0"}) {
+    const std::string out = dir.File("out.txt");
+    const int status =
+        std::system((program + " " + args + " --db " + dir.File("db.sqlite3") + " >" + out + " 2>&1").c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << args;
+    std::ifstream in(out);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("is not a loopback address; give --allow-remote"), std::string::npos) << text;
+  }
 }
 
 }  // namespace
