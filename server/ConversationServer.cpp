@@ -1,6 +1,5 @@
 #include "ConversationServer.h"
 
-
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -26,99 +25,98 @@ constexpr std::size_t kRidLength = 16;
 
 // A request the server refuses, with the status and the text it answers.
 struct Refusal {
-  int status;
-  std::string text;
+    int status;
+    std::string text;
 };
 
 // "a=1&b=2" into fields; a repeated field, a broken escape or non-text is refused.
 std::map<std::string, std::string> ParseForm(std::string_view body) {
-  std::map<std::string, std::string> fields;
-  std::size_t pos = 0;
-  while (pos < body.size()) {
-    std::size_t end = body.find('&', pos);
-    if (end == std::string_view::npos) end = body.size();
-    const std::string_view pair = body.substr(pos, end - pos);
-    pos = end + 1;
-    if (pair.empty()) continue;
-    const std::size_t eq = pair.find('=');
-    std::string name, value;
-    if (!InputText::PercentDecode(pair.substr(0, eq), name) ||
-        !InputText::PercentDecode(eq == std::string_view::npos ? "" : pair.substr(eq + 1), value))
-      throw Refusal{400, "broken %-escape in the form"};
-    if (!fields.emplace(name, value).second) throw Refusal{400, "field \"" + name + "\" given twice"};
-  }
-  return fields;
+    std::map<std::string, std::string> fields;
+    std::size_t pos = 0;
+    while (pos < body.size()) {
+        std::size_t end = body.find('&', pos);
+        if (end == std::string_view::npos) end = body.size();
+        const std::string_view pair = body.substr(pos, end - pos);
+        pos = end + 1;
+        if (pair.empty()) continue;
+        const std::size_t eq = pair.find('=');
+        std::string name, value;
+        if (!InputText::PercentDecode(pair.substr(0, eq), name) ||
+            !InputText::PercentDecode(eq == std::string_view::npos ? "" : pair.substr(eq + 1), value))
+            throw Refusal{400, "broken %-escape in the form"};
+        if (!fields.emplace(name, value).second) throw Refusal{400, "field \"" + name + "\" given twice"};
+    }
+    return fields;
 }
 
 std::string CheckedField(const std::map<std::string, std::string>& fields, const std::string& name,
                          std::size_t maxBytes, bool mayBeEmpty) {
-  const auto it = fields.find(name);
-  if (it == fields.end()) throw Refusal{400, "missing field \"" + name + "\""};
-  const std::string& value = it->second;
-  if (value.size() > maxBytes)
-    throw Refusal{413, "field \"" + name + "\" is longer than " + std::to_string(maxBytes) + " bytes"};
-  if (!InputText::IsValidUtf8(value)) throw Refusal{400, "field \"" + name + "\" is not UTF-8"};
-  if (InputText::HasControlCharacters(value)) throw Refusal{400, "field \"" + name + "\" holds control characters"};
-  if (!mayBeEmpty && value.empty()) throw Refusal{400, "field \"" + name + "\" is empty"};
-  return value;
+    const auto it = fields.find(name);
+    if (it == fields.end()) throw Refusal{400, "missing field \"" + name + "\""};
+    const std::string& value = it->second;
+    if (value.size() > maxBytes)
+        throw Refusal{413, "field \"" + name + "\" is longer than " + std::to_string(maxBytes) + " bytes"};
+    if (!InputText::IsValidUtf8(value)) throw Refusal{400, "field \"" + name + "\" is not UTF-8"};
+    if (InputText::HasControlCharacters(value)) throw Refusal{400, "field \"" + name + "\" holds control characters"};
+    if (!mayBeEmpty && value.empty()) throw Refusal{400, "field \"" + name + "\" is empty"};
+    return value;
 }
 
 void RequireForm(const HttpListener::Request& request) {
-  if (!request.contentType.starts_with("application/x-www-form-urlencoded"))
-    throw Refusal{415, "expected application/x-www-form-urlencoded"};
+    if (!request.contentType.starts_with("application/x-www-form-urlencoded"))
+        throw Refusal{415, "expected application/x-www-form-urlencoded"};
 }
 
 }  // namespace
 
 ConversationServer::ConversationServer(ServerOptions options) : options(std::move(options)) {
-  RuleBook rules = RuleBook::LoadDirectory(this->options.rulesDir);
-  store = std::make_unique<ConversationStore>(this->options.dbPath);
-  engine = std::make_unique<ConversationEngine>(std::move(rules), *store, this->options.seed,
-                                                [this](std::string_view line) { Log(line); }, this->options.clock);
+    RuleBook rules = RuleBook::LoadDirectory(this->options.rulesDir);
+    store = std::make_unique<ConversationStore>(this->options.dbPath);
+    engine = std::make_unique<ConversationEngine>(
+        std::move(rules), *store, this->options.seed, [this](std::string_view line) { Log(line); },
+        this->options.clock);
 }
 
 ConversationServer::~ConversationServer() { Stop(); }
 
 void ConversationServer::Log(std::string_view line) const {
-  if (options.log) {
-    options.log(line);
-  } else {
-    std::cerr << line << '\n';
-  }
+    if (options.log) {
+        options.log(line);
+    } else {
+        std::cerr << line << '\n';
+    }
 }
 
 void ConversationServer::Start() {
-  if (running) return;
-  raw = std::make_unique<RawListener>(
-      [this](const std::string& user, const std::string& bot, const std::string& data) {
-        return engine->HandleRaw(user, bot, data);
-      },
-      [this](std::string_view line) { Log(line); }, RawListener::Limits{});
-  raw->Start(options.rawHost, options.rawPort);
+    if (running) return;
+    raw = std::make_unique<RawListener>([this](const std::string& user, const std::string& bot,
+                                               const std::string& data) { return engine->HandleRaw(user, bot, data); },
+                                        [this](std::string_view line) { Log(line); }, RawListener::Limits{});
+    raw->Start(options.rawHost, options.rawPort);
 
-  HttpListener::Limits limits;
-  limits.maxBodyBytes = kMaxBodyBytes;
-  http = std::make_unique<HttpListener>([](const HttpListener::Request& request) { return QuickAnswer(request); },
-                                        [this](const HttpListener::Request& request) { return Handle(request); },
-                                        [this](std::string_view line) { Log(line); }, limits);
-  try {
-    http->Start(options.httpHost, options.httpPort);
-  } catch (...) {
-    raw->Stop();
-    raw.reset();
-    http.reset();
-    throw;
-  }
-  httpPort = http->Port();
-  running = true;
-  Log("Conversation server on " + BaseUrl() + " and raw port " + std::to_string(RawPort()));
+    HttpListener::Limits limits;
+    limits.maxBodyBytes = kMaxBodyBytes;
+    http = std::make_unique<HttpListener>([](const HttpListener::Request& request) { return QuickAnswer(request); },
+                                          [this](const HttpListener::Request& request) { return Handle(request); },
+                                          [this](std::string_view line) { Log(line); }, limits);
+    try {
+        http->Start(options.httpHost, options.httpPort);
+    } catch (...) {
+        raw->Stop();
+        raw.reset();
+        http.reset();
+        throw;
+    }
+    httpPort = http->Port();
+    running = true;
+    Log("Conversation server on " + BaseUrl() + " and raw port " + std::to_string(RawPort()));
 }
 
 void ConversationServer::Stop() {
-  if (!running) return;
-  running = false;
-  http->Stop();
-  raw->Stop();
+    if (!running) return;
+    running = false;
+    http->Stop();
+    raw->Stop();
 }
 
 std::uint64_t ConversationServer::StoreCommits() const { return store->Commits(); }
@@ -126,67 +124,68 @@ std::uint64_t ConversationServer::StoreCommits() const { return store->Commits()
 int ConversationServer::RawPort() const { return raw ? raw->Port() : 0; }
 
 std::string ConversationServer::BaseUrl() const {
-  return "http://" + options.httpHost + ":" + std::to_string(httpPort) + "/";
+    return "http://" + options.httpHost + ":" + std::to_string(httpPort) + "/";
 }
 
 std::optional<HttpListener::Answer> ConversationServer::QuickAnswer(const HttpListener::Request& request) {
-  // The availability probe is a HEAD of the base address; the listener leaves out the body.
-  if (request.path == "/" && (request.method == "GET" || request.method == "HEAD"))
-    return HttpListener::Answer{200, "Lumi conversation server\n"};
-  if (request.method == "POST" && (request.path == "/ui.php" || request.path == "/event.php")) return std::nullopt;
-  return HttpListener::Answer{404, ""};
+    // The availability probe is a HEAD of the base address; the listener leaves out the body.
+    if (request.path == "/" && (request.method == "GET" || request.method == "HEAD"))
+        return HttpListener::Answer{200, "Lumi conversation server\n"};
+    if (request.method == "POST" && (request.path == "/ui.php" || request.path == "/event.php")) return std::nullopt;
+    return HttpListener::Answer{404, ""};
 }
 
 HttpListener::Answer ConversationServer::Handle(const HttpListener::Request& request) {
-  // Refusals carry their reason as plain text.
-  try {
-    return {200, request.path == "/ui.php" ? ChatTurn(request) : EventPost(request)};
-  } catch (const Refusal& refusal) {
-    return {refusal.status, refusal.text + "\n"};
-  } catch (const std::invalid_argument& error) {
-    return {400, std::string(error.what()) + "\n"};
-  } catch (const std::exception& error) {
-    Log(std::string("Request failed: ") + error.what());
-    return {500, "the server could not answer\n"};
-  }
+    // Refusals carry their reason as plain text.
+    try {
+        return {200, request.path == "/ui.php" ? ChatTurn(request) : EventPost(request)};
+    } catch (const Refusal& refusal) {
+        return {refusal.status, refusal.text + "\n"};
+    } catch (const std::invalid_argument& error) {
+        return {400, std::string(error.what()) + "\n"};
+    } catch (const std::exception& error) {
+        Log(std::string("Request failed: ") + error.what());
+        return {500, "the server could not answer\n"};
+    }
 }
 
 std::string ConversationServer::ChatTurn(const HttpListener::Request& request) {
-  RequireForm(request);
-  const auto fields = ParseForm(request.body);
-  const std::string user = CheckedField(fields, "user", kMaxUserBytes, false);
-  const std::string bot = CheckedField(fields, "send", kMaxBotBytes, false);
-  const std::string message = CheckedField(fields, "message", kMaxMessageBytes, true);
-  // The app's id for one message, the same on each re-post of it.
-  std::string rid;
-  if (fields.contains("rid")) {
-    rid = fields.at("rid");
-    if (rid.size() != kRidLength || !std::all_of(rid.begin(), rid.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
-      throw Refusal{400, "field \"rid\" must be " + std::to_string(kRidLength) + " hex digits"};
-  }
-  return engine->Reply(user, bot, message, rid);
+    RequireForm(request);
+    const auto fields = ParseForm(request.body);
+    const std::string user = CheckedField(fields, "user", kMaxUserBytes, false);
+    const std::string bot = CheckedField(fields, "send", kMaxBotBytes, false);
+    const std::string message = CheckedField(fields, "message", kMaxMessageBytes, true);
+    // The app's id for one message, the same on each re-post of it.
+    std::string rid;
+    if (fields.contains("rid")) {
+        rid = fields.at("rid");
+        if (rid.size() != kRidLength ||
+            !std::all_of(rid.begin(), rid.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
+            throw Refusal{400, "field \"rid\" must be " + std::to_string(kRidLength) + " hex digits"};
+    }
+    return engine->Reply(user, bot, message, rid);
 }
 
 // The client writes the event list unescaped as the last field, so it runs to the body's end.
 std::string ConversationServer::EventPost(const HttpListener::Request& request) {
-  RequireForm(request);
-  const std::string_view body = request.body;
-  std::size_t at = body.starts_with("event=") ? 0 : body.find("&event=");
-  if (at == std::string_view::npos) throw Refusal{400, "missing field \"event\""};
-  const std::size_t valueAt = body.find('=', at) + 1;
-  const auto fields = ParseForm(body.substr(0, at));
-  const std::string user = CheckedField(fields, "user", kMaxUserBytes, false);
-  const std::string bot = CheckedField(fields, "bot", kMaxBotBytes, false);
-  std::string events(body.substr(valueAt));
-  if (events.starts_with("%5B") || events.starts_with("%5b")) {
-    std::string decoded;
-    if (!InputText::PercentDecode(events, decoded)) throw Refusal{400, "broken %-escape in the event list"};
-    events = decoded;
-  }
-  if (!InputText::IsValidUtf8(events) || InputText::HasControlCharacters(events))
-    throw Refusal{400, "event list must be text without control characters"};
-  const std::size_t count = engine->StoreEvents(user, bot, events);
-  return "stored " + std::to_string(count) + " events";
+    RequireForm(request);
+    const std::string_view body = request.body;
+    std::size_t at = body.starts_with("event=") ? 0 : body.find("&event=");
+    if (at == std::string_view::npos) throw Refusal{400, "missing field \"event\""};
+    const std::size_t valueAt = body.find('=', at) + 1;
+    const auto fields = ParseForm(body.substr(0, at));
+    const std::string user = CheckedField(fields, "user", kMaxUserBytes, false);
+    const std::string bot = CheckedField(fields, "bot", kMaxBotBytes, false);
+    std::string events(body.substr(valueAt));
+    if (events.starts_with("%5B") || events.starts_with("%5b")) {
+        std::string decoded;
+        if (!InputText::PercentDecode(events, decoded)) throw Refusal{400, "broken %-escape in the event list"};
+        events = decoded;
+    }
+    if (!InputText::IsValidUtf8(events) || InputText::HasControlCharacters(events))
+        throw Refusal{400, "event list must be text without control characters"};
+    const std::size_t count = engine->StoreEvents(user, bot, events);
+    return "stored " + std::to_string(count) + " events";
 }
 
 }  // namespace lumi::server

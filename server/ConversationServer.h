@@ -19,36 +19,36 @@ class RawListener;
 // plus the raw TCP listener, both answered from the rule script. Runs stand-alone
 // (lumi-server) or inside the app.
 class ConversationServer {
- public:
-  // Loads and checks the rules and opens the database; throws std::runtime_error with a clear message.
-  explicit ConversationServer(ServerOptions options);
-  ~ConversationServer();  // stops
-  ConversationServer(const ConversationServer&) = delete;
-  ConversationServer& operator=(const ConversationServer&) = delete;
+public:
+    // Loads and checks the rules and opens the database; throws std::runtime_error with a clear message.
+    explicit ConversationServer(ServerOptions options);
+    ~ConversationServer();  // stops
+    ConversationServer(const ConversationServer&) = delete;
+    ConversationServer& operator=(const ConversationServer&) = delete;
 
-  // Binds and serves on background threads; returns once both listeners accept. Throws if a bind fails.
-  void Start();
-  void Stop();  // idempotent; joins the threads
+    // Binds and serves on background threads; returns once both listeners accept. Throws if a bind fails.
+    void Start();
+    void Stop();  // idempotent; joins the threads
 
-  int HttpPort() const { return httpPort; }
-  int RawPort() const;
-  std::string BaseUrl() const;  // "http://HOST:PORT/"; the client appends "ui.php"
-  std::uint64_t StoreCommits() const;  // synced commits of the database so far
+    int HttpPort() const { return httpPort; }
+    int RawPort() const;
+    std::string BaseUrl() const;         // "http://HOST:PORT/"; the client appends "ui.php"
+    std::uint64_t StoreCommits() const;  // synced commits of the database so far
 
- private:
-  void Log(std::string_view line) const;
-  static std::optional<HttpListener::Answer> QuickAnswer(const HttpListener::Request& request);
-  HttpListener::Answer Handle(const HttpListener::Request& request);  // on a worker thread
-  std::string ChatTurn(const HttpListener::Request& request);
-  std::string EventPost(const HttpListener::Request& request);
+private:
+    void Log(std::string_view line) const;
+    static std::optional<HttpListener::Answer> QuickAnswer(const HttpListener::Request& request);
+    HttpListener::Answer Handle(const HttpListener::Request& request);  // on a worker thread
+    std::string ChatTurn(const HttpListener::Request& request);
+    std::string EventPost(const HttpListener::Request& request);
 
-  ServerOptions options;
-  std::unique_ptr<ConversationStore> store;
-  std::unique_ptr<ConversationEngine> engine;
-  std::unique_ptr<RawListener> raw;
-  std::unique_ptr<HttpListener> http;
-  int httpPort = 0;
-  bool running = false;
+    ServerOptions options;
+    std::unique_ptr<ConversationStore> store;
+    std::unique_ptr<ConversationEngine> engine;
+    std::unique_ptr<RawListener> raw;
+    std::unique_ptr<HttpListener> http;
+    int httpPort = 0;
+    bool running = false;
 };
 
 }  // namespace lumi::server

@@ -20,63 +20,63 @@ class WorkerPool;
 // refused and their connection closed. Work that may block is handed to a bounded worker pool,
 // and a full pool or too many connections is answered 503 with Retry-After, never by waiting.
 class HttpListener {
- public:
-  struct Request {
-    std::string method;  // "GET", "HEAD", "POST", ...
-    std::string path;    // without the query
-    std::string contentType;
-    std::string body;
-  };
-  struct Answer {
-    int status = 200;
-    std::string body;
-  };
-  // Answers on the event loop; nullopt hands the request to the worker pool's handler.
-  using QuickHandler = std::function<std::optional<Answer>(const Request&)>;
-  // Runs on a worker thread; may block on the database.
-  using WorkHandler = std::function<Answer(const Request&)>;
-  using LogFunction = std::function<void(std::string_view)>;
+public:
+    struct Request {
+        std::string method;  // "GET", "HEAD", "POST", ...
+        std::string path;    // without the query
+        std::string contentType;
+        std::string body;
+    };
+    struct Answer {
+        int status = 200;
+        std::string body;
+    };
+    // Answers on the event loop; nullopt hands the request to the worker pool's handler.
+    using QuickHandler = std::function<std::optional<Answer>(const Request&)>;
+    // Runs on a worker thread; may block on the database.
+    using WorkHandler = std::function<Answer(const Request&)>;
+    using LogFunction = std::function<void(std::string_view)>;
 
-  struct Limits {
-    std::chrono::milliseconds headerTime{5000};   // from a request's first byte to its header's end
-    std::chrono::milliseconds idleTime{15000};    // a kept-alive connection waiting for its next request
-    std::chrono::milliseconds bodyTime{10000};    // reading the body after the header
-    std::chrono::milliseconds writeTime{10000};   // writing one answer
-    std::size_t maxBodyBytes = 64 * 1024;
-    std::size_t maxHeaderBytes = 8 * 1024;  // request line and all header fields together
-    std::size_t maxHeaderFields = 64;
-    std::size_t maxConnections = 10000;
-    int backlog = 4096;
-    std::size_t loops = 0;      // event loops; 0 = one per core
-    // Worker threads; 0 = four per core. Most of a turn's time is waiting for its batch to be
-    // durable, so more turns than cores in flight is what lets a commit carry many.
-    std::size_t workers = 0;
-    std::size_t maxQueued = 4096;  // requests waiting for a worker before 503
-  };
+    struct Limits {
+        std::chrono::milliseconds headerTime{5000};  // from a request's first byte to its header's end
+        std::chrono::milliseconds idleTime{15000};   // a kept-alive connection waiting for its next request
+        std::chrono::milliseconds bodyTime{10000};   // reading the body after the header
+        std::chrono::milliseconds writeTime{10000};  // writing one answer
+        std::size_t maxBodyBytes = 64 * 1024;
+        std::size_t maxHeaderBytes = 8 * 1024;  // request line and all header fields together
+        std::size_t maxHeaderFields = 64;
+        std::size_t maxConnections = 10000;
+        int backlog = 4096;
+        std::size_t loops = 0;  // event loops; 0 = one per core
+        // Worker threads; 0 = four per core. Most of a turn's time is waiting for its batch to be
+        // durable, so more turns than cores in flight is what lets a commit carry many.
+        std::size_t workers = 0;
+        std::size_t maxQueued = 4096;  // requests waiting for a worker before 503
+    };
 
-  HttpListener(QuickHandler quick, WorkHandler work, LogFunction log, Limits limits);
-  ~HttpListener();  // stops
-  HttpListener(const HttpListener&) = delete;
-  HttpListener& operator=(const HttpListener&) = delete;
+    HttpListener(QuickHandler quick, WorkHandler work, LogFunction log, Limits limits);
+    ~HttpListener();  // stops
+    HttpListener(const HttpListener&) = delete;
+    HttpListener& operator=(const HttpListener&) = delete;
 
-  // Binds and starts the loops; throws std::runtime_error when the address cannot be bound.
-  void Start(const std::string& host, int port);
-  void Stop();  // idempotent
-  int Port() const { return boundPort; }
+    // Binds and starts the loops; throws std::runtime_error when the address cannot be bound.
+    void Start(const std::string& host, int port);
+    void Stop();  // idempotent
+    int Port() const { return boundPort; }
 
- private:
-  struct Loops;
-  class Session;
+private:
+    struct Loops;
+    class Session;
 
-  QuickHandler quick;
-  WorkHandler work;
-  LogFunction log;
-  Limits limits;
-  std::unique_ptr<WorkerPool> pool;
-  std::unique_ptr<Loops> loops;
-  std::vector<std::thread> threads;
-  std::atomic<std::size_t> connections{0};
-  int boundPort = 0;
+    QuickHandler quick;
+    WorkHandler work;
+    LogFunction log;
+    Limits limits;
+    std::unique_ptr<WorkerPool> pool;
+    std::unique_ptr<Loops> loops;
+    std::vector<std::thread> threads;
+    std::atomic<std::size_t> connections{0};
+    int boundPort = 0;
 };
 
 }  // namespace lumi::server

@@ -36,106 +36,106 @@ namespace lumi::server {
 // Replies and values may hold <star>, <star2>..., <person>, <get VAR> and <get VAR|fallback>, and the
 // computed <time>, <day>, <tomorrow>, <date>, <partofday>, <daysto MM-DD>, <calc> and <count>.
 class RuleBook {
- public:
-  struct Diagnostic {
-    std::string file;
-    int line = 0;
-    std::string message;
-    std::string Text() const;  // "FILE:LINE: message"
-  };
+public:
+    struct Diagnostic {
+        std::string file;
+        int line = 0;
+        std::string message;
+        std::string Text() const;  // "FILE:LINE: message"
+    };
 
-  // Throws std::runtime_error "FILE:LINE: reason" for the first fault found.
-  static RuleBook LoadDirectory(const std::string& directory);
-  static RuleBook LoadTexts(const std::vector<std::pair<std::string, std::string>>& namedTexts,
-                            const std::string& origin);
-  // The folder's "*.rules" files in name order; throws std::runtime_error when there are none.
-  static std::vector<std::pair<std::string, std::string>> ReadFolder(const std::string& directory);
-  // Reads what it can and lists every fault instead of stopping at the first.
-  static RuleBook ReadTexts(const std::vector<std::pair<std::string, std::string>>& namedTexts,
-                            const std::string& origin, std::vector<Diagnostic>& problems);
+    // Throws std::runtime_error "FILE:LINE: reason" for the first fault found.
+    static RuleBook LoadDirectory(const std::string& directory);
+    static RuleBook LoadTexts(const std::vector<std::pair<std::string, std::string>>& namedTexts,
+                              const std::string& origin);
+    // The folder's "*.rules" files in name order; throws std::runtime_error when there are none.
+    static std::vector<std::pair<std::string, std::string>> ReadFolder(const std::string& directory);
+    // Reads what it can and lists every fault instead of stopping at the first.
+    static RuleBook ReadTexts(const std::vector<std::pair<std::string, std::string>>& namedTexts,
+                              const std::string& origin, std::vector<Diagnostic>& problems);
 
-  struct Match {
-    const Rule* rule = nullptr;
-    std::vector<std::string> stars;
-  };
-  // The best rule for the message: the topic's rules, then those of "any", then the topic's
-  // fallback, then the global one. previousReply holds the words of her last reply.
-  Match Find(const std::string& topic, RulePattern::Special special, const std::vector<InputText::Word>& words,
-             const std::vector<InputText::Word>& previousReply,
-             const std::map<std::string, std::string>& variables) const;
-  // The global fallback, for a redirect that goes round in circles.
-  const Rule& Fallback() const;
+    struct Match {
+        const Rule* rule = nullptr;
+        std::vector<std::string> stars;
+    };
+    // The best rule for the message: the topic's rules, then those of "any", then the topic's
+    // fallback, then the global one. previousReply holds the words of her last reply.
+    Match Find(const std::string& topic, RulePattern::Special special, const std::vector<InputText::Word>& words,
+               const std::vector<InputText::Word>& previousReply,
+               const std::map<std::string, std::string>& variables) const;
+    // The global fallback, for a redirect that goes round in circles.
+    const Rule& Fallback() const;
 
-  // A message as patterns see it.
-  std::vector<InputText::Word> Words(std::string_view message) const { return normaliser.Words(message); }
-  // What a reply says (markup and clips left out), as patterns see it.
-  std::vector<InputText::Word> ReplyWords(std::string_view reply) const;
+    // A message as patterns see it.
+    std::vector<InputText::Word> Words(std::string_view message) const { return normaliser.Words(message); }
+    // What a reply says (markup and clips left out), as patterns see it.
+    std::vector<InputText::Word> ReplyWords(std::string_view reply) const;
 
-  struct ExpandContext {
-    const std::vector<std::string>& stars;
-    const std::map<std::string, std::string>& variables;
-    std::chrono::system_clock::time_point now;
-    std::string message = {};  // what the user said (after redirects), for <calc> and <count>
-    const std::unordered_map<std::string, std::string>* person = nullptr;  // for <person>
-  };
-  // Fills in the tags; outside text is made safe before it enters a reply.
-  static std::string Expand(const std::string& templateText, const ExpandContext& context);
-  // A variable name with its {star} parts filled in from the captures.
-  static std::string VariableName(const std::string& nameTemplate, const std::vector<std::string>& stars);
+    struct ExpandContext {
+        const std::vector<std::string>& stars;
+        const std::map<std::string, std::string>& variables;
+        std::chrono::system_clock::time_point now;
+        std::string message = {};  // what the user said (after redirects), for <calc> and <count>
+        const std::unordered_map<std::string, std::string>* person = nullptr;  // for <person>
+    };
+    // Fills in the tags; outside text is made safe before it enters a reply.
+    static std::string Expand(const std::string& templateText, const ExpandContext& context);
+    // A variable name with its {star} parts filled in from the captures.
+    static std::string VariableName(const std::string& nameTemplate, const std::vector<std::string>& stars);
 
-  const std::vector<Rule>& Rules() const { return rules; }  // in the order they are tried
-  const std::unordered_map<std::string, std::string>& PersonTable() const { return personTable; }
-  bool HasTopic(const std::string& topic) const;
+    const std::vector<Rule>& Rules() const { return rules; }  // in the order they are tried
+    const std::unordered_map<std::string, std::string>& PersonTable() const { return personTable; }
+    bool HasTopic(const std::string& topic) const;
 
-  // Every reply checked against names (e.g. those the app's resources hold).
-  void CheckReplies(const ReplyMarkupChecker& checker, std::vector<Diagnostic>& problems) const;
-  // What loads but is wrong: duplicate triggers, rules an earlier one always beats, variables
-  // read but never set.
-  std::vector<Diagnostic> Lint() const;
+    // Every reply checked against names (e.g. those the app's resources hold).
+    void CheckReplies(const ReplyMarkupChecker& checker, std::vector<Diagnostic>& problems) const;
+    // What loads but is wrong: duplicate triggers, rules an earlier one always beats, variables
+    // read but never set.
+    std::vector<Diagnostic> Lint() const;
 
- private:
-  RuleBook() = default;
-  void ReadDeclarations(const std::string& fileName, std::string_view text, std::vector<Diagnostic>& problems);
-  void ParseFile(const std::string& fileName, std::string_view text, std::vector<Diagnostic>& problems);
-  void Check(const std::string& origin, std::vector<Diagnostic>& problems) const;
-  void BuildIndex();
-  // Calls visit with the rules of a topic that may match, in trying order, until it returns true.
-  bool VisitCandidates(const std::string& topic, const std::vector<InputText::Word>& words,
-                       const std::function<bool(std::uint32_t)>& visit) const;
-  // All of them.
-  std::vector<std::uint32_t> Candidates(const std::string& topic, const std::vector<InputText::Word>& words) const;
-  // The ids of the message's words the book knows, sorted.
-  std::vector<std::uint32_t> WordIds(const std::vector<InputText::Word>& words) const;
-  // False when a word the rule needs is missing from the message: most rules an index
-  // word brings in fail here, long before their pattern is tried.
-  bool MayMatch(std::uint32_t rule, const std::vector<InputText::Word>& words,
-                const std::vector<std::uint32_t>& messageIds) const;
-  bool Holds(const Rule& rule, const std::vector<std::string>& stars,
-             const std::map<std::string, std::string>& variables) const;
+private:
+    RuleBook() = default;
+    void ReadDeclarations(const std::string& fileName, std::string_view text, std::vector<Diagnostic>& problems);
+    void ParseFile(const std::string& fileName, std::string_view text, std::vector<Diagnostic>& problems);
+    void Check(const std::string& origin, std::vector<Diagnostic>& problems) const;
+    void BuildIndex();
+    // Calls visit with the rules of a topic that may match, in trying order, until it returns true.
+    bool VisitCandidates(const std::string& topic, const std::vector<InputText::Word>& words,
+                         const std::function<bool(std::uint32_t)>& visit) const;
+    // All of them.
+    std::vector<std::uint32_t> Candidates(const std::string& topic, const std::vector<InputText::Word>& words) const;
+    // The ids of the message's words the book knows, sorted.
+    std::vector<std::uint32_t> WordIds(const std::vector<InputText::Word>& words) const;
+    // False when a word the rule needs is missing from the message: most rules an index
+    // word brings in fail here, long before their pattern is tried.
+    bool MayMatch(std::uint32_t rule, const std::vector<InputText::Word>& words,
+                  const std::vector<std::uint32_t>& messageIds) const;
+    bool Holds(const Rule& rule, const std::vector<std::string>& stars,
+               const std::map<std::string, std::string>& variables) const;
 
-  struct TopicTable {
-    std::unordered_map<std::string, std::vector<std::uint32_t>> byWord;  // by a word the message must hold
-    std::vector<std::uint32_t> unkeyed;    // rules no single word rules out
-    std::vector<std::uint32_t> fallbacks;  // patterns that take anything
-    std::vector<std::uint32_t> specials;   // <empty>, <goodfb>, <badfb>, <full>
-  };
+    struct TopicTable {
+        std::unordered_map<std::string, std::vector<std::uint32_t>> byWord;  // by a word the message must hold
+        std::vector<std::uint32_t> unkeyed;                                  // rules no single word rules out
+        std::vector<std::uint32_t> fallbacks;                                // patterns that take anything
+        std::vector<std::uint32_t> specials;                                 // <empty>, <goodfb>, <badfb>, <full>
+    };
 
-  std::vector<Rule> rules;
-  std::unordered_map<std::string, TopicTable> topics;
-  std::unordered_map<std::string, std::uint32_t> wordIds;
-  // Per rule: what a message needs before the pattern is tried. The ids of the words each
-  // required part may start with, the message's length, and its first and last word.
-  struct Needs {
-    std::vector<std::vector<std::uint32_t>> parts;
-    std::size_t minWords = 0, maxWords = 0;
-    std::vector<std::string> opening, closing;  // empty: any word
-  };
-  std::vector<Needs> needs;
-  RulePattern::WordSets wordSets;
-  InputNormaliser normaliser;
-  ReplyMarkupChecker::Names names;
-  std::vector<std::string> externalVariables;
-  std::unordered_map<std::string, std::string> personTable;  // "my" -> "your", "i" -> "you"...
+    std::vector<Rule> rules;
+    std::unordered_map<std::string, TopicTable> topics;
+    std::unordered_map<std::string, std::uint32_t> wordIds;
+    // Per rule: what a message needs before the pattern is tried. The ids of the words each
+    // required part may start with, the message's length, and its first and last word.
+    struct Needs {
+        std::vector<std::vector<std::uint32_t>> parts;
+        std::size_t minWords = 0, maxWords = 0;
+        std::vector<std::string> opening, closing;  // empty: any word
+    };
+    std::vector<Needs> needs;
+    RulePattern::WordSets wordSets;
+    InputNormaliser normaliser;
+    ReplyMarkupChecker::Names names;
+    std::vector<std::string> externalVariables;
+    std::unordered_map<std::string, std::string> personTable;  // "my" -> "your", "i" -> "you"...
 };
 
 }  // namespace lumi::server

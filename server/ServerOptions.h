@@ -11,18 +11,18 @@ namespace lumi::server {
 
 // How an embedded or stand-alone conversation server is set up.
 struct ServerOptions {
-  std::string httpHost = "127.0.0.1";
-  int httpPort = 0;  // 0 = any free port
-  std::string rawHost = "127.0.0.1";
-  int rawPort = 1024;  // 0 = any free port
-  std::string dbPath;  // SQLite file; ":memory:" allowed
-  std::string rulesDir;  // folder of .rules files; whoever starts the server says where
-  // Fixes every random choice (replies, gem awards) so a run can be repeated.
-  std::optional<std::uint32_t> seed;
-  // The wall clock her time and date answers read; the system clock when empty.
-  std::function<std::chrono::system_clock::time_point()> clock;
-  // Where the server's log lines go; stderr when empty. The app routes them to its own log.
-  std::function<void(std::string_view)> log;
+    std::string httpHost = "127.0.0.1";
+    int httpPort = 0;  // 0 = any free port
+    std::string rawHost = "127.0.0.1";
+    int rawPort = 1024;    // 0 = any free port
+    std::string dbPath;    // SQLite file; ":memory:" allowed
+    std::string rulesDir;  // folder of .rules files; whoever starts the server says where
+    // Fixes every random choice (replies, gem awards) so a run can be repeated.
+    std::optional<std::uint32_t> seed;
+    // The wall clock her time and date answers read; the system clock when empty.
+    std::function<std::chrono::system_clock::time_point()> clock;
+    // Where the server's log lines go; stderr when empty. The app routes them to its own log.
+    std::function<void(std::string_view)> log;
 };
 
 }  // namespace lumi::server

@@ -1,9 +1,9 @@
 // One engine frame with 1,000 active components (each with an Update) and 1,000 running
 // routines, against a plain loop making the same 1,000 virtual calls.
+#include "PlainTicker.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Waits.h"
-#include "PlainTicker.h"
 
 #include <benchmark/benchmark.h>
 

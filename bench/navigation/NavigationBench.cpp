@@ -13,11 +13,11 @@ using lumi::engine::NavMeshBuildInput;
 NavMeshBuildInput House() {
     NavMeshBuildInput input;
     input.AddFloorRectangle({0.0f, 0.0f}, {8.0f, 6.0f});
-    input.AddObstacle({1.0f, 0.4f, 1.0f}, {0.8f, 0.4f, 0.5f});         // sofa
-    input.AddObstacle({4.0f, 0.375f, 3.0f}, {0.6f, 0.375f, 0.6f});     // table
-    input.AddObstacle({7.2f, 1.0f, 0.5f}, {0.6f, 1.0f, 0.3f});         // wardrobe
-    input.AddObstacle({6.5f, 0.3f, 4.5f}, {1.0f, 0.3f, 0.7f}, 0.4f);   // bed, turned
-    input.AddObstacle({2.5f, 0.5f, 5.5f}, {0.8f, 0.5f, 0.25f});        // shelf by the wall
+    input.AddObstacle({1.0f, 0.4f, 1.0f}, {0.8f, 0.4f, 0.5f});        // sofa
+    input.AddObstacle({4.0f, 0.375f, 3.0f}, {0.6f, 0.375f, 0.6f});    // table
+    input.AddObstacle({7.2f, 1.0f, 0.5f}, {0.6f, 1.0f, 0.3f});        // wardrobe
+    input.AddObstacle({6.5f, 0.3f, 4.5f}, {1.0f, 0.3f, 0.7f}, 0.4f);  // bed, turned
+    input.AddObstacle({2.5f, 0.5f, 5.5f}, {0.8f, 0.5f, 0.25f});       // shelf by the wall
     return input;
 }
 

@@ -73,8 +73,7 @@ std::vector<CrossedWord> ReferenceCrossword::Generate(std::vector<std::u16string
     return placed_;
 }
 
-bool ReferenceCrossword::Valid(const Board& original, const std::u16string& word, bool horizontal, int x,
-                               int y) const {
+bool ReferenceCrossword::Valid(const Board& original, const std::u16string& word, bool horizontal, int x, int y) const {
     Board board = original;
     const auto at = [&](int cx, int cy) { return board.count({cx, cy}) > 0; };
     const int n = static_cast<int>(word.size());

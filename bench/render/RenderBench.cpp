@@ -21,8 +21,10 @@ namespace {
 std::unique_ptr<render::OffscreenRenderer> MakeRenderer(benchmark::State& state) {
     std::string error;
     auto offscreen = render::OffscreenRenderer::TryCreate(error);
-    if (!offscreen) state.SkipWithError(("no GL context: " + error).c_str());
-    else state.SetLabel(offscreen->renderer().RendererName());
+    if (!offscreen)
+        state.SkipWithError(("no GL context: " + error).c_str());
+    else
+        state.SetLabel(offscreen->renderer().RendererName());
     return offscreen;
 }
 

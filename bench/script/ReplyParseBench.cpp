@@ -61,8 +61,8 @@ void BM_StdRegexElements(benchmark::State& state) {
     const std::string reply = Reply(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
         std::vector<MarkupScanner::Match> matches;
-        for (auto it = std::sregex_iterator(reply.begin(), reply.end(), ElementRegex());
-             it != std::sregex_iterator(); ++it) {
+        for (auto it = std::sregex_iterator(reply.begin(), reply.end(), ElementRegex()); it != std::sregex_iterator();
+             ++it) {
             matches.push_back({MarkupScanner::Kind::XXX, static_cast<std::size_t>(it->position()),
                                static_cast<std::size_t>(it->length())});
         }
@@ -103,13 +103,13 @@ public:
 
     void Finalize() override {
         ConsoleReporter::Finalize();
-        std::printf("\n%-10s %14s %14s %14s %12s %12s\n", "bytes", "scan MB/s", "parse MB/s",
-                    "regex MB/s", "scan/regex", "parse/regex");
+        std::printf("\n%-10s %14s %14s %14s %12s %12s\n", "bytes", "scan MB/s", "parse MB/s", "regex MB/s",
+                    "scan/regex", "parse/regex");
         for (const auto& [bytes, regex] : rates_["BM_StdRegexElements"]) {
             const double scan = rates_["BM_ScanElements"][bytes];
             const double parse = rates_["BM_ParseReply"][bytes];
-            std::printf("%-10ld %14.1f %14.1f %14.1f %11.0fx %11.0fx\n", bytes, scan, parse, regex,
-                        scan / regex, parse / regex);
+            std::printf("%-10ld %14.1f %14.1f %14.1f %11.0fx %11.0fx\n", bytes, scan, parse, regex, scan / regex,
+                        parse / regex);
         }
     }
 

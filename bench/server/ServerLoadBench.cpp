@@ -32,170 +32,170 @@ using namespace std::chrono_literals;
 constexpr int kClientThreads = 4;
 
 struct Phase {
-  int clients = 1;
-  std::chrono::milliseconds length{3000};
-  int requestsPerClient = 0;  // 0: as many as fit in the length
-  std::function<std::string(int client, int n)> request;
-  int slowConnections = 0;  // opened beside the clients, each sending its header a byte a second
+    int clients = 1;
+    std::chrono::milliseconds length{3000};
+    int requestsPerClient = 0;  // 0: as many as fit in the length
+    std::function<std::string(int client, int n)> request;
+    int slowConnections = 0;  // opened beside the clients, each sending its header a byte a second
 };
 
 struct Outcome {
-  double seconds = 0;
-  std::size_t ok = 0, failed = 0;
-  double p50Ms = 0, p99Ms = 0;
-  double PerSecond() const { return seconds > 0 ? static_cast<double>(ok) / seconds : 0; }
+    double seconds = 0;
+    std::size_t ok = 0, failed = 0;
+    double p50Ms = 0, p99Ms = 0;
+    double PerSecond() const { return seconds > 0 ? static_cast<double>(ok) / seconds : 0; }
 };
 
 asio::awaitable<void> Client(tcp::endpoint server, Clock::time_point start, Clock::time_point end, const Phase& phase,
                              int id, std::vector<double>& latencies, std::size_t& failed) {
-  try {
-    beast::tcp_stream stream(co_await asio::this_coro::executor);
-    stream.expires_after(10s);
-    co_await stream.async_connect(server, asio::use_awaitable);
-    asio::steady_timer wait(co_await asio::this_coro::executor, start);
-    co_await wait.async_wait(asio::use_awaitable);
-    beast::flat_buffer buffer;
-    for (int n = 0; Clock::now() < end && (phase.requestsPerClient == 0 || n < phase.requestsPerClient); ++n) {
-      const std::string request = phase.request(id, n);
-      const auto sent = Clock::now();
-      stream.expires_after(10s);
-      co_await asio::async_write(stream, asio::buffer(request), asio::use_awaitable);
-      http::response<http::string_body> response;
-      co_await http::async_read(stream, buffer, response, asio::use_awaitable);
-      if (response.result_int() != 200) {
+    try {
+        beast::tcp_stream stream(co_await asio::this_coro::executor);
+        stream.expires_after(10s);
+        co_await stream.async_connect(server, asio::use_awaitable);
+        asio::steady_timer wait(co_await asio::this_coro::executor, start);
+        co_await wait.async_wait(asio::use_awaitable);
+        beast::flat_buffer buffer;
+        for (int n = 0; Clock::now() < end && (phase.requestsPerClient == 0 || n < phase.requestsPerClient); ++n) {
+            const std::string request = phase.request(id, n);
+            const auto sent = Clock::now();
+            stream.expires_after(10s);
+            co_await asio::async_write(stream, asio::buffer(request), asio::use_awaitable);
+            http::response<http::string_body> response;
+            co_await http::async_read(stream, buffer, response, asio::use_awaitable);
+            if (response.result_int() != 200) {
+                ++failed;
+                continue;
+            }
+            latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
+        }
+    } catch (const std::exception&) {
         ++failed;
-        continue;
-      }
-      latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
     }
-  } catch (const std::exception&) {
-    ++failed;
-  }
 }
 
 // A slowloris peer: a header that never ends, a byte a second; reconnects when closed.
 asio::awaitable<void> SlowPeer(tcp::endpoint server, Clock::time_point end) {
-  while (Clock::now() < end) {
-    try {
-      tcp::socket socket(co_await asio::this_coro::executor);
-      co_await socket.async_connect(server, asio::use_awaitable);
-      const std::string start = "POST /ui.php HTTP/1.1\r\nHost: x\r\nX-Slow: ";
-      co_await asio::async_write(socket, asio::buffer(start), asio::use_awaitable);
-      while (Clock::now() < end) {
-        asio::steady_timer tick(co_await asio::this_coro::executor, 1s);
-        co_await tick.async_wait(asio::use_awaitable);
-        co_await asio::async_write(socket, asio::buffer("a", 1), asio::use_awaitable);
-      }
-    } catch (const std::exception&) {
+    while (Clock::now() < end) {
+        try {
+            tcp::socket socket(co_await asio::this_coro::executor);
+            co_await socket.async_connect(server, asio::use_awaitable);
+            const std::string start = "POST /ui.php HTTP/1.1\r\nHost: x\r\nX-Slow: ";
+            co_await asio::async_write(socket, asio::buffer(start), asio::use_awaitable);
+            while (Clock::now() < end) {
+                asio::steady_timer tick(co_await asio::this_coro::executor, 1s);
+                co_await tick.async_wait(asio::use_awaitable);
+                co_await asio::async_write(socket, asio::buffer("a", 1), asio::use_awaitable);
+            }
+        } catch (const std::exception&) {}
     }
-  }
 }
 
 Outcome Run(int port, const Phase& phase) {
-  asio::io_context context;
-  const tcp::endpoint server(asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port));
-  std::vector<std::vector<double>> latencies(static_cast<std::size_t>(phase.clients));
-  std::vector<std::size_t> failed(static_cast<std::size_t>(phase.clients), 0);
-  const auto slowEnd = Clock::now() + phase.length + 4s;
-  for (int i = 0; i < phase.slowConnections; ++i) asio::co_spawn(context, SlowPeer(server, slowEnd), asio::detached);
-  // Everyone connects first, then all start together.
-  const auto start = Clock::now() + std::chrono::milliseconds(500 + phase.clients / 2) + (phase.slowConnections ? 1500ms : 0ms);
-  const auto end = start + phase.length;
-  for (int i = 0; i < phase.clients; ++i)
-    asio::co_spawn(context, Client(server, start, end, phase, i, latencies[i], failed[i]), asio::detached);
-  std::vector<std::thread> threads;
-  for (int i = 0; i < kClientThreads; ++i) threads.emplace_back([&context] { context.run(); });
-  for (auto& thread : threads) thread.join();
-  Outcome outcome;
-  std::vector<double> all;
-  for (std::size_t i = 0; i < latencies.size(); ++i) {
-    all.insert(all.end(), latencies[i].begin(), latencies[i].end());
-    outcome.failed += failed[i];
-  }
-  outcome.ok = all.size();
-  outcome.seconds = phase.requestsPerClient ? 0 : std::chrono::duration<double>(phase.length).count();
-  if (!all.empty()) {
-    std::sort(all.begin(), all.end());
-    outcome.p50Ms = all[all.size() / 2];
-    outcome.p99Ms = all[std::min(all.size() - 1, all.size() * 99 / 100)];
-  }
-  return outcome;
+    asio::io_context context;
+    const tcp::endpoint server(asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port));
+    std::vector<std::vector<double>> latencies(static_cast<std::size_t>(phase.clients));
+    std::vector<std::size_t> failed(static_cast<std::size_t>(phase.clients), 0);
+    const auto slowEnd = Clock::now() + phase.length + 4s;
+    for (int i = 0; i < phase.slowConnections; ++i) asio::co_spawn(context, SlowPeer(server, slowEnd), asio::detached);
+    // Everyone connects first, then all start together.
+    const auto start =
+        Clock::now() + std::chrono::milliseconds(500 + phase.clients / 2) + (phase.slowConnections ? 1500ms : 0ms);
+    const auto end = start + phase.length;
+    for (int i = 0; i < phase.clients; ++i)
+        asio::co_spawn(context, Client(server, start, end, phase, i, latencies[i], failed[i]), asio::detached);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kClientThreads; ++i) threads.emplace_back([&context] { context.run(); });
+    for (auto& thread : threads) thread.join();
+    Outcome outcome;
+    std::vector<double> all;
+    for (std::size_t i = 0; i < latencies.size(); ++i) {
+        all.insert(all.end(), latencies[i].begin(), latencies[i].end());
+        outcome.failed += failed[i];
+    }
+    outcome.ok = all.size();
+    outcome.seconds = phase.requestsPerClient ? 0 : std::chrono::duration<double>(phase.length).count();
+    if (!all.empty()) {
+        std::sort(all.begin(), all.end());
+        outcome.p50Ms = all[all.size() / 2];
+        outcome.p99Ms = all[std::min(all.size() - 1, all.size() * 99 / 100)];
+    }
+    return outcome;
 }
 
 std::string Get(int, int) { return "GET / HTTP/1.1\r\nHost: x\r\n\r\n"; }
 
 std::string Turn(int client, int n) {
-  static const char* lines[] = {"please%20dance", "what%20is%20my%20name", "tell%20me%20a%20joke", "hello"};
-  const std::string body = "user=load-" + std::to_string(client) + "&send=Milo&message=" + lines[n % 4];
-  return "POST /ui.php HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
-         std::to_string(body.size()) + "\r\n\r\n" + body;
+    static const char* lines[] = {"please%20dance", "what%20is%20my%20name", "tell%20me%20a%20joke", "hello"};
+    const std::string body = "user=load-" + std::to_string(client) + "&send=Milo&message=" + lines[n % 4];
+    return "POST /ui.php HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+           std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
 struct Server {
-  Server() {
-    std::remove(file.c_str());
-    lumi::server::ServerOptions options;
-    options.rulesDir = LUMI_SOURCE_DIR "/resources/server";
-    options.rawPort = 0;
-    options.dbPath = file;
-    options.seed = 1;
-    options.log = [](std::string_view) {};
-    server = std::make_unique<lumi::server::ConversationServer>(options);
-    server->Start();
-  }
-  ~Server() {
-    server.reset();
-    for (const char* suffix : {"", "-wal", "-shm"}) std::remove((file + suffix).c_str());
-  }
-  std::string file = "/tmp/lumi-server-load-bench.sqlite3";
-  std::unique_ptr<lumi::server::ConversationServer> server;
+    Server() {
+        std::remove(file.c_str());
+        lumi::server::ServerOptions options;
+        options.rulesDir = LUMI_SOURCE_DIR "/resources/server";
+        options.rawPort = 0;
+        options.dbPath = file;
+        options.seed = 1;
+        options.log = [](std::string_view) {};
+        server = std::make_unique<lumi::server::ConversationServer>(options);
+        server->Start();
+    }
+    ~Server() {
+        server.reset();
+        for (const char* suffix : {"", "-wal", "-shm"}) std::remove((file + suffix).c_str());
+    }
+    std::string file = "/tmp/lumi-server-load-bench.sqlite3";
+    std::unique_ptr<lumi::server::ConversationServer> server;
 };
 
 void Report(benchmark::State& state, const std::string& prefix, const Outcome& outcome) {
-  state.counters[prefix + "_per_s"] = outcome.PerSecond();
-  state.counters[prefix + "_p99_ms"] = outcome.p99Ms;
-  state.counters[prefix + "_failed"] = static_cast<double>(outcome.failed);
+    state.counters[prefix + "_per_s"] = outcome.PerSecond();
+    state.counters[prefix + "_p99_ms"] = outcome.p99Ms;
+    state.counters[prefix + "_failed"] = static_cast<double>(outcome.failed);
 }
 
 // 2,000 kept-alive clients: turns against the trivial GET in the same run and set-up.
 void BM_TurnsAgainstTrivialGet(benchmark::State& state) {
-  const int clients = static_cast<int>(state.range(0));
-  for (auto _ : state) {
-    Server server;
-    const Outcome get = Run(server.server->HttpPort(), {clients, 3000ms, 0, Get, 0});
-    const auto commitsBefore = server.server->StoreCommits();
-    const Outcome turns = Run(server.server->HttpPort(), {clients, 3000ms, 0, Turn, 0});
-    const auto commits = static_cast<double>(server.server->StoreCommits() - commitsBefore);
-    state.counters["turns_per_sync"] = commits > 0 ? static_cast<double>(turns.ok) / commits : 0;
-    Report(state, "get", get);
-    Report(state, "turn", turns);
-    state.counters["turn_p50_ms"] = turns.p50Ms;
-    state.counters["ratio"] = get.PerSecond() > 0 ? turns.PerSecond() / get.PerSecond() : 0;
-  }
+    const int clients = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        Server server;
+        const Outcome get = Run(server.server->HttpPort(), {clients, 3000ms, 0, Get, 0});
+        const auto commitsBefore = server.server->StoreCommits();
+        const Outcome turns = Run(server.server->HttpPort(), {clients, 3000ms, 0, Turn, 0});
+        const auto commits = static_cast<double>(server.server->StoreCommits() - commitsBefore);
+        state.counters["turns_per_sync"] = commits > 0 ? static_cast<double>(turns.ok) / commits : 0;
+        Report(state, "get", get);
+        Report(state, "turn", turns);
+        state.counters["turn_p50_ms"] = turns.p50Ms;
+        state.counters["ratio"] = get.PerSecond() > 0 ? turns.PerSecond() / get.PerSecond() : 0;
+    }
 }
 
 // A normal turn's p99 with 500 slow-header connections open, against the same with none.
 void BM_TurnWithSlowHeaders(benchmark::State& state) {
-  for (auto _ : state) {
-    Server server;
-    const Outcome idle = Run(server.server->HttpPort(), {8, 3000ms, 0, Turn, 0});
-    const Outcome slow = Run(server.server->HttpPort(), {8, 3000ms, 0, Turn, 500});
-    Report(state, "idle", idle);
-    Report(state, "slow", slow);
-    state.counters["p99_ratio"] = idle.p99Ms > 0 ? slow.p99Ms / idle.p99Ms : 0;
-  }
+    for (auto _ : state) {
+        Server server;
+        const Outcome idle = Run(server.server->HttpPort(), {8, 3000ms, 0, Turn, 0});
+        const Outcome slow = Run(server.server->HttpPort(), {8, 3000ms, 0, Turn, 500});
+        Report(state, "idle", idle);
+        Report(state, "slow", slow);
+        state.counters["p99_ratio"] = idle.p99Ms > 0 ? slow.p99Ms / idle.p99Ms : 0;
+    }
 }
 
 // Synced commits for 1,000 turns posted at once by 1,000 clients.
 void BM_SyncsPer1000ConcurrentTurns(benchmark::State& state) {
-  for (auto _ : state) {
-    Server server;
-    const auto before = server.server->StoreCommits();
-    const Outcome turns = Run(server.server->HttpPort(), {1000, 10000ms, 1, Turn, 0});
-    state.counters["turns"] = static_cast<double>(turns.ok);
-    state.counters["failed"] = static_cast<double>(turns.failed);
-    state.counters["syncs"] = static_cast<double>(server.server->StoreCommits() - before);
-  }
+    for (auto _ : state) {
+        Server server;
+        const auto before = server.server->StoreCommits();
+        const Outcome turns = Run(server.server->HttpPort(), {1000, 10000ms, 1, Turn, 0});
+        state.counters["turns"] = static_cast<double>(turns.ok);
+        state.counters["failed"] = static_cast<double>(turns.failed);
+        state.counters["syncs"] = static_cast<double>(server.server->StoreCommits() - before);
+    }
 }
 
 }  // namespace

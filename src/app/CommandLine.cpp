@@ -3,8 +3,8 @@
 #include "app/TerminalHelp.h"
 #include "engine/Resources.h"
 
-#include <CLI/CLI.hpp>
 #include <toml++/toml.h>
+#include <CLI/CLI.hpp>
 
 #include <algorithm>
 #include <array>
@@ -30,19 +30,28 @@ struct ConfigKey {
     Kind kind;
 };
 constexpr std::array kConfigKeys = {
-    ConfigKey{"server", "addresses", Kind::AddressList}, ConfigKey{"server", "raw_address", Kind::Text},
-    ConfigKey{"server", "event_address", Kind::Address}, ConfigKey{"cloud", "enabled", Kind::Flag},
-    ConfigKey{"cloud", "account", Kind::Text},           ConfigKey{"cloud", "folder", Kind::Text},
-    ConfigKey{"push", "app_id", Kind::Text},           ConfigKey{"server", "post_timeout_ms", Kind::Milliseconds},
+    ConfigKey{"server", "addresses", Kind::AddressList},
+    ConfigKey{"server", "raw_address", Kind::Text},
+    ConfigKey{"server", "event_address", Kind::Address},
+    ConfigKey{"cloud", "enabled", Kind::Flag},
+    ConfigKey{"cloud", "account", Kind::Text},
+    ConfigKey{"cloud", "folder", Kind::Text},
+    ConfigKey{"push", "app_id", Kind::Text},
+    ConfigKey{"server", "post_timeout_ms", Kind::Milliseconds},
 };
 
 std::string_view KindText(Kind kind) {
     switch (kind) {
-        case Kind::Text: return "a string";
-        case Kind::Flag: return "true or false";
-        case Kind::AddressList: return "a list of http:// or https:// addresses";
-        case Kind::Address: return "an http:// or https:// address";
-        case Kind::Milliseconds: return "a whole number of milliseconds from 1 to 600000";
+        case Kind::Text:
+            return "a string";
+        case Kind::Flag:
+            return "true or false";
+        case Kind::AddressList:
+            return "a list of http:// or https:// addresses";
+        case Kind::Address:
+            return "an http:// or https:// address";
+        case Kind::Milliseconds:
+            return "a whole number of milliseconds from 1 to 600000";
     }
     return "";
 }
@@ -101,7 +110,8 @@ CommandLine::Result CommandLine::Parse(int argc, char** argv) {
     app.add_flag("--dump-prefs", o.dumpPrefs, "Print every device pref and the player document, then exit");
     app.add_option("--parse-reply", parseReply, "Print the token tree of a server reply as JSON, then exit");
     app.add_flag("--simple", o.simple, "With --parse-reply: switch the tree to simple mode");
-    app.add_option("--screenshot", screenshot, "Write the frame drawn at quit as a 1280x720 PNG (with --quit-after N: at N s)");
+    app.add_option("--screenshot", screenshot,
+                   "Write the frame drawn at quit as a 1280x720 PNG (with --quit-after N: at N s)");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -144,8 +154,7 @@ CommandLine::Result CommandLine::Parse(int argc, char** argv) {
     return result;
 }
 
-std::vector<std::string> CommandLine::ApplyConfigFile(AppOptions& o, const std::filesystem::path& file,
-                                                      bool required) {
+std::vector<std::string> CommandLine::ApplyConfigFile(AppOptions& o, const std::filesystem::path& file, bool required) {
     const std::string name = "config file " + file.string();
     if (std::filesystem::is_directory(file)) throw std::runtime_error(name + " is a directory");
     if (!std::filesystem::exists(file)) {
@@ -168,8 +177,9 @@ std::vector<std::string> CommandLine::ApplyConfigFile(AppOptions& o, const std::
         bool known = std::any_of(kConfigKeys.begin(), kConfigKeys.end(),
                                  [&](const ConfigKey& k) { return k.section == sectionName; });
         if (!known) {
-            warnings.emplace_back(section.source().begin.line, at(section) + "unknown " + (section.is_table() ? "section [" : "key ") +
-                               std::string(sectionName) + (section.is_table() ? "]" : "") + " is ignored");
+            warnings.emplace_back(section.source().begin.line,
+                                  at(section) + "unknown " + (section.is_table() ? "section [" : "key ") +
+                                      std::string(sectionName) + (section.is_table() ? "]" : "") + " is ignored");
             continue;
         }
         if (!section.is_table())

@@ -30,8 +30,8 @@ bool DatabaseFileCheck::IsDamaged(const std::filesystem::path& file) {
     code = sqlite3_prepare_v2(db.get(), "PRAGMA quick_check", -1, &check, nullptr);
     if (code != SQLITE_OK) return IsDamageCode(sqlite3_extended_errcode(db.get()));
     int step = sqlite3_step(check);
-    bool healthy = step == SQLITE_ROW &&
-                   std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))) == "ok";
+    bool healthy =
+        step == SQLITE_ROW && std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))) == "ok";
     int stepCode = sqlite3_extended_errcode(db.get());
     sqlite3_finalize(check);
     if (step == SQLITE_ROW) return !healthy;
@@ -45,7 +45,8 @@ std::optional<std::filesystem::path> DatabaseFileCheck::MoveAsideIfDamaged(const
     for (int n = 2; std::filesystem::exists(target); ++n) target = base + "-" + std::to_string(n);
     std::error_code ec;
     std::filesystem::rename(file, target, ec);
-    if (ec) throw std::runtime_error(file.string() + " is not a valid database and cannot be moved aside: " + ec.message());
+    if (ec)
+        throw std::runtime_error(file.string() + " is not a valid database and cannot be moved aside: " + ec.message());
     // The journal files belong to the damaged file; left in place they would be replayed into
     // the fresh one.
     for (const char* companion : {"-wal", "-shm"}) {

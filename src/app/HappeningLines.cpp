@@ -25,16 +25,16 @@ HappeningLines::HappeningLines(engine::EventBus& events, Printer print) {
     c.push_back(Line<ReconnectingChanged>(events, print, [](const ReconnectingChanged& e) {
         return std::string(e.reconnecting ? "[notice] reconnecting" : "[notice] reconnected");
     }));
-    c.push_back(Line<ConversationNotice>(events, print,
-                                         [](const ConversationNotice& e) { return "[notice] " + e.text; }));
+    c.push_back(
+        Line<ConversationNotice>(events, print, [](const ConversationNotice& e) { return "[notice] " + e.text; }));
     c.push_back(Line<GemsAwarded>(events, print, [](const GemsAwarded& e) {
-        return std::string("[gems] ") + (e.count < 0 ? "" : "+") + std::to_string(e.count) + " -> " + std::to_string(e.balance);
+        return std::string("[gems] ") + (e.count < 0 ? "" : "+") + std::to_string(e.count) + " -> " +
+               std::to_string(e.balance);
     }));
     c.push_back(Line<SpeechStarted>(events, print, [](const SpeechStarted& e) { return "[say] " + e.text; }));
     c.push_back(Line<ClipStarted>(events, print, [](const ClipStarted& e) { return "[clip] " + e.name; }));
-    c.push_back(Line<AnimationStarted>(events, print, [](const AnimationStarted& e) {
-        return "[anim] " + e.name + " " + std::to_string(e.layer);
-    }));
+    c.push_back(Line<AnimationStarted>(
+        events, print, [](const AnimationStarted& e) { return "[anim] " + e.name + " " + std::to_string(e.layer); }));
     c.push_back(Line<EmoteStarted>(events, print, [](const EmoteStarted& e) {
         return "[emote] " + e.name + " " + NumberText(e.value) + " " + NumberText(e.seconds);
     }));
@@ -42,9 +42,8 @@ HappeningLines::HappeningLines(engine::EventBus& events, Printer print) {
         return "[mood] " + std::to_string(e.r) + " " + std::to_string(e.g) + " " + std::to_string(e.b) + " " +
                std::to_string(e.a) + " wind " + NumberText(e.windForce) + " " + NumberText(e.windTime);
     }));
-    c.push_back(Line<WalkStarted>(events, print, [](const WalkStarted& e) {
-        return "[walk] " + NumberText(e.x) + " " + NumberText(e.z);
-    }));
+    c.push_back(Line<WalkStarted>(
+        events, print, [](const WalkStarted& e) { return "[walk] " + NumberText(e.x) + " " + NumberText(e.z); }));
     c.push_back(Line<WalkClamped>(events, print, [](const WalkClamped& e) {
         return "[notice] walking to the nearest reachable point " + NumberText(e.x) + " " + NumberText(e.z);
     }));

@@ -143,8 +143,8 @@ void PressCommand(TerminalFrontEnd& terminal, const std::string& arguments) {
             if ((it->kind == "Button" || it->kind == "Toggle") && (byLabel ? it->text : it->name) == name) found = &*it;
         if (found) break;
     }
-    const std::optional<std::array<int, 4>> box = found ? Pixels(VirtualScreen::ToScreen(found->visibleRect))
-                                                        : std::nullopt;
+    const std::optional<std::array<int, 4>> box =
+        found ? Pixels(VirtualScreen::ToScreen(found->visibleRect)) : std::nullopt;
     if (!box) return terminal.Print("[notice] no visible button " + name);
     const engine::Selectable* control = found->object->GetComponent<engine::Button>();
     if (!control) control = found->object->GetComponent<engine::Toggle>();
@@ -152,9 +152,9 @@ void PressCommand(TerminalFrontEnd& terminal, const std::string& arguments) {
     const glm::vec2 centre((*box)[0] + (*box)[2] / 2, (*box)[1] + (*box)[3] / 2);
     const std::vector<engine::Graphic*> hits = engine::EventSystem::RaycastAll(VirtualScreen::ToCanvas(centre));
     if (hits.empty() || !Inside(hits.front()->gameObject(), *found->object))
-        return terminal.Print("[notice] " + name + " is covered" +
-                              (hits.empty() ? std::string(": nothing there takes a tap")
-                                            : " by " + hits.front()->gameObject()->name));
+        return terminal.Print(
+            "[notice] " + name + " is covered" +
+            (hits.empty() ? std::string(": nothing there takes a tap") : " by " + hits.front()->gameObject()->name));
     Tap(centre);
 }
 
@@ -272,7 +272,8 @@ std::optional<Rect> InjectionCommands::Locate(const engine::GameObject& object) 
     glm::vec2 low(INFINITY), high(-INFINITY);
     for (const glm::vec4& p : points) {
         const glm::vec2 ndc(p.x / p.w, p.y / p.w);
-        const glm::vec2 screen((ndc.x * 0.5f + 0.5f) * VirtualScreen::kWidth, (0.5f - ndc.y * 0.5f) * VirtualScreen::kHeight);
+        const glm::vec2 screen((ndc.x * 0.5f + 0.5f) * VirtualScreen::kWidth,
+                               (0.5f - ndc.y * 0.5f) * VirtualScreen::kHeight);
         low = glm::min(low, screen);
         high = glm::max(high, screen);
     }

@@ -82,8 +82,8 @@ void LumiApp::BuildServices() {
     cloud.enabled = options_.cloudEnabled;
     cloud.account = options_.cloudAccount;
     cloud.folder = options_.cloudFolder.empty() ? options_.dataDir / "cloud" : options_.cloudFolder;
-    s.savedGames =
-        std::make_unique<platform::DirectorySavedGames>(cloud, engine::MainThreadQueue::PosterFor(engine_->MainThread()));
+    s.savedGames = std::make_unique<platform::DirectorySavedGames>(
+        cloud, engine::MainThreadQueue::PosterFor(engine_->MainThread()));
     s.push = std::make_unique<platform::LoggingPushService>();
     s.recognizer = std::make_unique<platform::LoggingSpeechRecognizer>();
     s.http = std::make_unique<platform::CurlHttpClient>(engine_->MainThread());
@@ -105,8 +105,8 @@ void LumiApp::StartConversationServer() {
     if (options_.postTimeoutMs) conversation_.postTimeoutMs = *options_.postTimeoutMs;
     if (!options_.servers.empty()) {
         for (const auto& url : options_.servers) conversation_.ipAddressList.push_back(WithSlash(url));
-        conversation_.EventIPAddr = options_.eventAddress.empty() ? conversation_.ipAddressList.front()
-                                                                  : WithSlash(options_.eventAddress);
+        conversation_.EventIPAddr =
+            options_.eventAddress.empty() ? conversation_.ipAddressList.front() : WithSlash(options_.eventAddress);
         if (!options_.rawAddress.empty()) {
             auto colon = options_.rawAddress.rfind(':');
             if (colon == std::string::npos) throw std::runtime_error("--raw-address needs HOST:PORT");

@@ -55,8 +55,7 @@ public:
     // Chooses the speech backend (espeak-ng), the sound output (the SDL2 device when one
     // opens, a null output otherwise) and with --speech-out the tap that keeps every utterance
     // and clip as a numbered WAV file; puts them into `services` and the engine's mixer.
-    static void ChooseAudioAndSpeech(const AppOptions& options, platform::Services& services,
-                                     engine::Engine& engine);
+    static void ChooseAudioAndSpeech(const AppOptions& options, platform::Services& services, engine::Engine& engine);
 
 private:
     // How long the quit waits for saved-games work still under way.

@@ -79,16 +79,26 @@ namespace {
 std::optional<engine::KeyCode> KeyOf(SDL_Keycode key) {
     switch (key) {
         case SDLK_RETURN:
-        case SDLK_KP_ENTER: return engine::KeyCode::Return;
-        case SDLK_ESCAPE: return engine::KeyCode::Escape;
-        case SDLK_BACKSPACE: return engine::KeyCode::Backspace;
-        case SDLK_TAB: return engine::KeyCode::Tab;
-        case SDLK_SPACE: return engine::KeyCode::Space;
-        case SDLK_UP: return engine::KeyCode::UpArrow;
-        case SDLK_DOWN: return engine::KeyCode::DownArrow;
-        case SDLK_LEFT: return engine::KeyCode::LeftArrow;
-        case SDLK_RIGHT: return engine::KeyCode::RightArrow;
-        default: return std::nullopt;
+        case SDLK_KP_ENTER:
+            return engine::KeyCode::Return;
+        case SDLK_ESCAPE:
+            return engine::KeyCode::Escape;
+        case SDLK_BACKSPACE:
+            return engine::KeyCode::Backspace;
+        case SDLK_TAB:
+            return engine::KeyCode::Tab;
+        case SDLK_SPACE:
+            return engine::KeyCode::Space;
+        case SDLK_UP:
+            return engine::KeyCode::UpArrow;
+        case SDLK_DOWN:
+            return engine::KeyCode::DownArrow;
+        case SDLK_LEFT:
+            return engine::KeyCode::LeftArrow;
+        case SDLK_RIGHT:
+            return engine::KeyCode::RightArrow;
+        default:
+            return std::nullopt;
     }
 }
 }  // namespace
@@ -101,7 +111,9 @@ void WindowFrontEnd::HandleEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         switch (event.type) {
-            case SDL_QUIT: app_.Engine().RequestQuit(); break;
+            case SDL_QUIT:
+                app_.Engine().RequestQuit();
+                break;
             case SDL_WINDOWEVENT:
                 if (event.window.event == SDL_WINDOWEVENT_CLOSE) app_.Engine().RequestQuit();
                 break;
@@ -120,21 +132,30 @@ void WindowFrontEnd::HandleEvents() {
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
             case SDL_FINGERUP: {
-                auto point = at(event.tfinger.x * static_cast<float>(size.x), event.tfinger.y * static_cast<float>(size.y));
+                auto point =
+                    at(event.tfinger.x * static_cast<float>(size.x), event.tfinger.y * static_cast<float>(size.y));
                 if (!point) break;
                 const auto finger = static_cast<std::int64_t>(event.tfinger.fingerId);
-                if (event.type == SDL_FINGERDOWN) input.FingerDown(finger, *point);
-                else if (event.type == SDL_FINGERMOTION) input.FingerMove(finger, *point);
-                else input.FingerUp(finger, *point);
+                if (event.type == SDL_FINGERDOWN)
+                    input.FingerDown(finger, *point);
+                else if (event.type == SDL_FINGERMOTION)
+                    input.FingerMove(finger, *point);
+                else
+                    input.FingerUp(finger, *point);
                 break;
             }
-            case SDL_MOUSEWHEEL: input.Wheel(static_cast<float>(event.wheel.y)); break;
-            case SDL_TEXTINPUT: input.Text(event.text.text); break;
+            case SDL_MOUSEWHEEL:
+                input.Wheel(static_cast<float>(event.wheel.y));
+                break;
+            case SDL_TEXTINPUT:
+                input.Text(event.text.text);
+                break;
             case SDL_KEYDOWN:
             case SDL_KEYUP:
                 if (auto key = KeyOf(event.key.keysym.sym)) input.Key(*key, event.type == SDL_KEYDOWN);
                 break;
-            default: break;
+            default:
+                break;
         }
     }
 }

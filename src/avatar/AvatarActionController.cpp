@@ -1,9 +1,9 @@
 #include "avatar/AvatarActionController.h"
 
 #include "avatar/AvatarCharacter.h"
+#include "avatar/AvatarEvents.h"
 #include "avatar/AvatarReferenceController.h"
 #include "avatar/AvatarSpeechController.h"
-#include "avatar/AvatarEvents.h"
 #include "avatar/RemarkableObject.h"
 #include "core/ApplicationManager.h"
 #include "engine/Engine.h"
@@ -25,8 +25,8 @@ engine::Animator* AvatarActionController::Anim() {
     if (animator && subscribedAnimator_.Get() != animator) {
         if (auto* old = subscribedAnimator_.Get()) old->onAnimationEvent.Unsubscribe(eventToken_);
         subscribedAnimator_ = animator;
-        eventToken_ = animator->onAnimationEvent.Subscribe(
-            [this](const engine::AnimationEventInfo& info) { OnClipEvent(info); });
+        eventToken_ =
+            animator->onAnimationEvent.Subscribe([this](const engine::AnimationEventInfo& info) { OnClipEvent(info); });
     }
     return animator;
 }

@@ -28,7 +28,8 @@ void AvatarLipSync::ApplyMorphs() {
     if (!target) return;
     auto values = morphs.Values();
     for (std::size_t i = 0; i < values.size(); ++i)
-        if (target->HasMorph(platform::MouthMorphs::names[i])) target->SetMorph(platform::MouthMorphs::names[i], values[i]);
+        if (target->HasMorph(platform::MouthMorphs::names[i]))
+            target->SetMorph(platform::MouthMorphs::names[i], values[i]);
 }
 
 }  // namespace lumi

@@ -148,7 +148,7 @@ void AvatarSpeechController::SpeakFinished() {
 }
 
 void AvatarSpeechController::CurrentUIBubbleFinished(const std::shared_ptr<SpeechBubble>& sender,
-                                                      engine::Transform* /*followedObject*/) {
+                                                     engine::Transform* /*followedObject*/) {
     bool handled = std::any_of(handledBubbles_.begin(), handledBubbles_.end(),
                                [&](const std::weak_ptr<SpeechBubble>& b) { return b.lock() == sender; });
     if (handled && sender == currentUIBubble) currentUIBubble.reset();

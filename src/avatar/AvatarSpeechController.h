@@ -74,7 +74,7 @@ private:
     engine::Routine WaitPlayingEnd();
     ApplicationManager* AppManager();
 
-    bool speechPlaying_ = false;  // synthesised speech is being played
+    bool speechPlaying_ = false;         // synthesised speech is being played
     std::uint64_t speakGeneration_ = 0;  // numbers each Speak
     std::uint64_t silencedUpTo_ = 0;     // the last Speak before StopAllMusicAndSpeak
     std::vector<std::weak_ptr<SpeechBubble>> handledBubbles_;

@@ -10,7 +10,9 @@ SpeechBubble::SpeechBubble(std::string text, SpeechbubbleType type, float timeTo
     SetTimeToLive(timeToLive);
 }
 
-void SpeechBubble::SetTimeToLive(float seconds) { timeToLive_ = std::isfinite(seconds) ? std::max(0.0f, seconds) : 0.0f; }
+void SpeechBubble::SetTimeToLive(float seconds) {
+    timeToLive_ = std::isfinite(seconds) ? std::max(0.0f, seconds) : 0.0f;
+}
 
 float SpeechBubble::Opacity() const {
     float base = Is2D() ? 0.6f : 1.0f;

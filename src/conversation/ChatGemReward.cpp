@@ -6,9 +6,9 @@
 #include "engine/GameObject.h"
 #include "engine/Tween.h"
 #include "engine/Waits.h"
+#include "platform/push/PushService.h"
 #include "platform/services/Services.h"
 #include "platform/store/PlayerDataStore.h"
-#include "platform/push/PushService.h"
 
 #include <glm/geometric.hpp>
 
@@ -76,7 +76,8 @@ engine::Routine ChatGemReward::FlyGem(int /*value*/) {
         engine::Ref<engine::RectTransform> moving(gem);
         engine::Tween::Value(*gem->gameObject(), 0.0f, 1.0f, 0.5f, [moving, start, middle, end](float t) {
             // The quadratic curve through the middle point's control.
-            glm::vec2 p = (1 - t) * (1 - t) * start + 2 * (1 - t) * t * (2.0f * middle - 0.5f * (start + end)) + t * t * end;
+            glm::vec2 p =
+                (1 - t) * (1 - t) * start + 2 * (1 - t) * t * (2.0f * middle - 0.5f * (start + end)) + t * t * end;
             if (auto* g = moving.Get()) g->SetWorldPosition(p);
         });
         engine::Tween::ScaleTo(gem->transform(), glm::vec3(0.7f), 0.5f);

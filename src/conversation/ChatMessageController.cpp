@@ -25,7 +25,9 @@ engine::RectTransform* ChatMessageController::ParentRect() const {
 void ChatMessageController::Start() {
     ConnectButtons();
     if (auto* parent = ParentRect()) {
-        float width = static_cast<float>(engine::Screen::Current().width) / static_cast<float>(engine::Screen::Current().height) * 2560.0f - 100.0f;
+        float width = static_cast<float>(engine::Screen::Current().width) /
+                          static_cast<float>(engine::Screen::Current().height) * 2560.0f -
+                      100.0f;
         parent->SetSize({width, parent->rect().height});
     }
 }

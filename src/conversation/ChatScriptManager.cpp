@@ -23,7 +23,9 @@ struct ChatLogs {
 };
 }  // namespace
 
-std::vector<std::string>& ChatScriptManager::sendChatLog() { return engine::Engine::Current().RunState<ChatLogs>().sent; }
+std::vector<std::string>& ChatScriptManager::sendChatLog() {
+    return engine::Engine::Current().RunState<ChatLogs>().sent;
+}
 
 std::vector<std::string>& ChatScriptManager::receiveChatLog() {
     return engine::Engine::Current().RunState<ChatLogs>().received;

@@ -36,7 +36,8 @@ std::string Ascii(const std::string& text) {
 }  // namespace
 
 std::string ClientEventPoster::EventBody() const {
-    return "user=" + HttpClient::EscapeDataString(client_.username) + "&bot=" + HttpClient::EscapeDataString(client_.bot) +
+    return "user=" + HttpClient::EscapeDataString(client_.username) +
+           "&bot=" + HttpClient::EscapeDataString(client_.bot) +
            "&event=" + Ascii(client_.ClientEventList.JsonString());
 }
 

@@ -71,8 +71,9 @@ engine::Routine ServerPoster::Send(std::string text) {
 }
 
 std::string ServerPoster::Body(const std::string& text, const std::string& rid) const {
-    return "user=" + HttpClient::EscapeDataString(client_.username) + "&send=" +
-           HttpClient::EscapeDataString(client_.bot) + "&message=" + HttpClient::EscapeDataString(text) + "&rid=" + rid;
+    return "user=" + HttpClient::EscapeDataString(client_.username) +
+           "&send=" + HttpClient::EscapeDataString(client_.bot) + "&message=" + HttpClient::EscapeDataString(text) +
+           "&rid=" + rid;
 }
 
 std::string ServerPoster::NewRid() {

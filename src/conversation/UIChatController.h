@@ -11,8 +11,8 @@
 
 #include <deque>
 #include <functional>
-#include <memory>
 #include <glm/vec2.hpp>
+#include <memory>
 #include <string>
 
 namespace lumi {

@@ -1,8 +1,8 @@
 #include "conversation/VariableManager.h"
 
 #include "conversation/ChatScriptManager.h"
-#include "platform/services/Services.h"
 #include "platform/prefs/DevicePrefs.h"
+#include "platform/services/Services.h"
 #include "platform/store/PlayerDataStore.h"
 
 namespace lumi {

@@ -3,10 +3,10 @@
 #include "core/GPG_CloudSaveSystem.h"
 #include "core/SceneSwitched.h"
 #include "engine/Waits.h"
-#include "platform/services/Services.h"
 #include "platform/prefs/DevicePrefs.h"
-#include "platform/store/PlayerDataStore.h"
 #include "platform/recognizer/SpeechRecognizer.h"
+#include "platform/services/Services.h"
+#include "platform/store/PlayerDataStore.h"
 
 namespace lumi {
 

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "core/OneSignalPuzzle.h"
 #include "core/Singleton.h"
 #include "engine/Connection.h"
 #include "engine/Ref.h"
 #include "platform/device/LocalDateTime.h"
 #include "platform/push/PushService.h"
-#include "core/OneSignalPuzzle.h"
 
 #include <optional>
 #include <string>

@@ -50,9 +50,7 @@ void GPG_CloudSaveSystem::SignIn(std::function<void(bool)> done) {
     });
 }
 
-bool GPG_CloudSaveSystem::Busy() const {
-    return loading_ || savesInFlight_ > 0 || (savePending_ && Authenticated());
-}
+bool GPG_CloudSaveSystem::Busy() const { return loading_ || savesInFlight_ > 0 || (savePending_ && Authenticated()); }
 
 bool GPG_CloudSaveSystem::Flush(engine::MainThreadQueue& queue, std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -112,12 +110,12 @@ void GPG_CloudSaveSystem::OpenSavedGame(Purpose purpose) {
     std::weak_ptr<GPG_CloudSaveSystem> self = weak_from_this();
     const int generation = loadGeneration_;
     if (purpose == Purpose::Save) ++savesInFlight_;
-    savedGames_.Open(m_saveName, [self, purpose, generation](SavedGameStatus status,
-                                                              const platform::SavedGameHandle& handle) {
-        auto cloud = self.lock();
-        if (!cloud || (purpose == Purpose::Load && generation != cloud->loadGeneration_)) return;
-        cloud->OnOpened(purpose, status, handle);
-    });
+    savedGames_.Open(m_saveName,
+                     [self, purpose, generation](SavedGameStatus status, const platform::SavedGameHandle& handle) {
+                         auto cloud = self.lock();
+                         if (!cloud || (purpose == Purpose::Load && generation != cloud->loadGeneration_)) return;
+                         cloud->OnOpened(purpose, status, handle);
+                     });
 }
 
 void GPG_CloudSaveSystem::OnOpened(Purpose purpose, SavedGameStatus status, const platform::SavedGameHandle& handle) {

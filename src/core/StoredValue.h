@@ -24,9 +24,12 @@ public:
     // Absent reads as 0: the default is recorded, not consulted.
     T GetValue() const {
         auto& store = Store();
-        if constexpr (std::is_same_v<T, int>) return store.GetPlayerDataInt(key_);
-        else if constexpr (std::is_same_v<T, float>) return store.GetPlayerDataFloat(key_);
-        else return store.GetPlayerDataDouble(key_);
+        if constexpr (std::is_same_v<T, int>)
+            return store.GetPlayerDataInt(key_);
+        else if constexpr (std::is_same_v<T, float>)
+            return store.GetPlayerDataFloat(key_);
+        else
+            return store.GetPlayerDataDouble(key_);
     }
     void SetValue(T value) { Store().SetPlayerData(key_, value); }
     // Adds the delta converted to a whole number.

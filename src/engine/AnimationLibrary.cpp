@@ -92,10 +92,9 @@ AnimationLibrary AnimationLibrary::FromDocument(const JsonValue& root) {
             event.stringParameter = item.StringOr("stringParameter", {});
             clip.events.push_back(std::move(event));
         }
-        std::stable_sort(clip.events.begin(), clip.events.end(),
-                         [](const AnimationClipInfo::Event& a, const AnimationClipInfo::Event& b) {
-                             return a.time < b.time;
-                         });
+        std::stable_sort(
+            clip.events.begin(), clip.events.end(),
+            [](const AnimationClipInfo::Event& a, const AnimationClipInfo::Event& b) { return a.time < b.time; });
         library.clips_.push_back(std::move(clip));
     }
 

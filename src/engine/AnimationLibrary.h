@@ -61,8 +61,7 @@ public:
     // loop has them once. A state that has just begun passes a negative `from` so events at
     // time 0 are included. Empty when to <= from. Throws std::invalid_argument for non-finite
     // times or a window of more than 10000 cycles.
-    std::vector<AnimationClipInfo::Event> EventsBetween(const AnimationStateInfo& state, double from,
-                                                        double to) const;
+    std::vector<AnimationClipInfo::Event> EventsBetween(const AnimationStateInfo& state, double from, double to) const;
 
     const std::vector<Parameter>& Parameters() const { return parameters_; }
     const Parameter* FindParameter(std::string_view name) const;

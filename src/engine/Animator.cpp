@@ -18,10 +18,14 @@ constexpr double kTimeSlack = 1e-6;
 
 const char* TypeName(AnimationLibrary::Parameter::Type type) {
     switch (type) {
-        case AnimationLibrary::Parameter::Type::Bool: return "bool";
-        case AnimationLibrary::Parameter::Type::Trigger: return "trigger";
-        case AnimationLibrary::Parameter::Type::Int: return "int";
-        case AnimationLibrary::Parameter::Type::Float: return "float";
+        case AnimationLibrary::Parameter::Type::Bool:
+            return "bool";
+        case AnimationLibrary::Parameter::Type::Trigger:
+            return "trigger";
+        case AnimationLibrary::Parameter::Type::Int:
+            return "int";
+        case AnimationLibrary::Parameter::Type::Float:
+            return "float";
     }
     return "?";
 }
@@ -128,8 +132,7 @@ bool Animator::CrossFade(std::string_view state, float normalizedTransitionDurat
     return true;
 }
 
-bool Animator::CrossFadeInFixedTime(std::string_view state, float transitionSeconds, int layer,
-                                    float fixedTimeOffset) {
+bool Animator::CrossFadeInFixedTime(std::string_view state, float transitionSeconds, int layer, float fixedTimeOffset) {
     const AnimationStateInfo* target = Resolve(state, layer, "CrossFadeInFixedTime");
     if (!target) return false;
     if (!std::isfinite(transitionSeconds) || !std::isfinite(fixedTimeOffset)) {

@@ -15,11 +15,15 @@ int CheckedRate(int sampleRate, const std::string& name) {
 }  // namespace
 
 AudioClip::AudioClip(std::string name, int sampleRate, std::vector<float> samples)
-    : name_(std::move(name)), sampleRate_(CheckedRate(sampleRate, name_)), count_(samples.size()),
+    : name_(std::move(name)),
+      sampleRate_(CheckedRate(sampleRate, name_)),
+      count_(samples.size()),
       data_(std::make_shared<const std::vector<float>>(std::move(samples))) {}
 
 AudioClip::AudioClip(std::string name, int sampleRate, std::vector<std::int16_t> samples)
-    : name_(std::move(name)), sampleRate_(CheckedRate(sampleRate, name_)), count_(samples.size()),
+    : name_(std::move(name)),
+      sampleRate_(CheckedRate(sampleRate, name_)),
+      count_(samples.size()),
       data_(std::make_shared<const std::vector<std::int16_t>>(std::move(samples))) {}
 
 std::shared_ptr<const AudioClip> AudioClip::FromFloat(std::string name, int sampleRate, std::vector<float> samples) {

@@ -91,12 +91,10 @@ void AudioMixer::LateUpdate() {
         remaining -= count;
         mix_.assign(count, 0.0f);
         for (AudioSource* source : sources)
-            if (!source->IsDead())
-                source->Render(mix_.data(), count, rate, tap_.get(), scratch_);
+            if (!source->IsDead()) source->Render(mix_.data(), count, rate, tap_.get(), scratch_);
         for (float& sample : mix_) sample = std::clamp(sample, -1.0f, 1.0f);
         if (sink_) sink_->Write(mix_.data(), count);
     }
 }
 
 }  // namespace lumi::engine
-

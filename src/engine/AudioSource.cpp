@@ -152,8 +152,8 @@ bool AudioSource::RenderVoice(Voice& voice, float* mix, std::size_t count, int s
         const float a = source.SampleAt(index);
         float value = a;
         if (fraction > 0.0) {
-            const float b = index + 1 < source.samples() ? source.SampleAt(index + 1)
-                                                         : (looping ? source.SampleAt(0) : 0.0f);
+            const float b =
+                index + 1 < source.samples() ? source.SampleAt(index + 1) : (looping ? source.SampleAt(0) : 0.0f);
             value = static_cast<float>(a + (b - a) * fraction);
         }
         scratch[played] = value * gain;

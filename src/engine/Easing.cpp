@@ -10,7 +10,7 @@ namespace lumi::engine {
 namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
-constexpr float kBack = 1.70158f;           // about 10 % overshoot
+constexpr float kBack = 1.70158f;  // about 10 % overshoot
 constexpr float kBackInOut = kBack * 1.525f;
 
 float OutBounce(float t) {
@@ -31,27 +31,41 @@ float OutBounce(float t) {
 
 float Curve(EaseType type, float t) {
     switch (type) {
-        case EaseType::Linear: return t;
-        case EaseType::InQuad: return t * t;
-        case EaseType::OutQuad: return 1.0f - (1.0f - t) * (1.0f - t);
-        case EaseType::InOutQuad: return t < 0.5f ? 2.0f * t * t : 1.0f - std::pow(-2.0f * t + 2.0f, 2.0f) / 2.0f;
-        case EaseType::InCubic: return t * t * t;
-        case EaseType::OutCubic: return 1.0f - std::pow(1.0f - t, 3.0f);
+        case EaseType::Linear:
+            return t;
+        case EaseType::InQuad:
+            return t * t;
+        case EaseType::OutQuad:
+            return 1.0f - (1.0f - t) * (1.0f - t);
+        case EaseType::InOutQuad:
+            return t < 0.5f ? 2.0f * t * t : 1.0f - std::pow(-2.0f * t + 2.0f, 2.0f) / 2.0f;
+        case EaseType::InCubic:
+            return t * t * t;
+        case EaseType::OutCubic:
+            return 1.0f - std::pow(1.0f - t, 3.0f);
         case EaseType::InOutCubic:
             return t < 0.5f ? 4.0f * t * t * t : 1.0f - std::pow(-2.0f * t + 2.0f, 3.0f) / 2.0f;
-        case EaseType::InQuart: return t * t * t * t;
-        case EaseType::OutQuart: return 1.0f - std::pow(1.0f - t, 4.0f);
+        case EaseType::InQuart:
+            return t * t * t * t;
+        case EaseType::OutQuart:
+            return 1.0f - std::pow(1.0f - t, 4.0f);
         case EaseType::InOutQuart:
             return t < 0.5f ? 8.0f * t * t * t * t : 1.0f - std::pow(-2.0f * t + 2.0f, 4.0f) / 2.0f;
-        case EaseType::InSine: return 1.0f - std::cos(t * kPi / 2.0f);
-        case EaseType::OutSine: return std::sin(t * kPi / 2.0f);
-        case EaseType::InOutSine: return -(std::cos(kPi * t) - 1.0f) / 2.0f;
-        case EaseType::InExpo: return std::pow(2.0f, 10.0f * t - 10.0f);
-        case EaseType::OutExpo: return 1.0f - std::pow(2.0f, -10.0f * t);
+        case EaseType::InSine:
+            return 1.0f - std::cos(t * kPi / 2.0f);
+        case EaseType::OutSine:
+            return std::sin(t * kPi / 2.0f);
+        case EaseType::InOutSine:
+            return -(std::cos(kPi * t) - 1.0f) / 2.0f;
+        case EaseType::InExpo:
+            return std::pow(2.0f, 10.0f * t - 10.0f);
+        case EaseType::OutExpo:
+            return 1.0f - std::pow(2.0f, -10.0f * t);
         case EaseType::InOutExpo:
             return t < 0.5f ? std::pow(2.0f, 20.0f * t - 10.0f) / 2.0f
                             : (2.0f - std::pow(2.0f, -20.0f * t + 10.0f)) / 2.0f;
-        case EaseType::InBack: return (kBack + 1.0f) * t * t * t - kBack * t * t;
+        case EaseType::InBack:
+            return (kBack + 1.0f) * t * t * t - kBack * t * t;
         case EaseType::OutBack:
             return 1.0f + (kBack + 1.0f) * std::pow(t - 1.0f, 3.0f) + kBack * std::pow(t - 1.0f, 2.0f);
         case EaseType::InOutBack:
@@ -69,8 +83,10 @@ float Curve(EaseType type, float t) {
             return t < 0.5f ? -(std::pow(2.0f, 20.0f * t - 10.0f) * std::sin((20.0f * t - 11.125f) * c)) / 2.0f
                             : (std::pow(2.0f, -20.0f * t + 10.0f) * std::sin((20.0f * t - 11.125f) * c)) / 2.0f + 1.0f;
         }
-        case EaseType::InBounce: return 1.0f - OutBounce(1.0f - t);
-        case EaseType::OutBounce: return OutBounce(t);
+        case EaseType::InBounce:
+            return 1.0f - OutBounce(1.0f - t);
+        case EaseType::OutBounce:
+            return OutBounce(t);
         case EaseType::InOutBounce:
             return t < 0.5f ? (1.0f - OutBounce(1.0f - 2.0f * t)) / 2.0f : (1.0f + OutBounce(2.0f * t - 1.0f)) / 2.0f;
     }

@@ -34,9 +34,7 @@ Engine& Engine::Current() {
 bool Engine::HasCurrent() { return currentEngine != nullptr; }
 
 // Started, enabled, active and not destroyed: what Update and LateUpdate need.
-bool Engine::Runnable(const Component* c) {
-    return c->started_ && c->enabled_ && c->active_ && !c->IsDead();
-}
+bool Engine::Runnable(const Component* c) { return c->started_ && c->enabled_ && c->active_ && !c->IsDead(); }
 
 void Engine::RunStarts() {
     // Only components that have not started are looked at; Start may add more, which wait
@@ -131,7 +129,8 @@ void Engine::DestroyComponentNow(Component* c) {
     routines_.StopAll(c);
     // A component that never started is still waiting in the Start list; it must not be
     // looked at there once freed.
-    if (!c->started_) pendingStart_.erase(std::remove(pendingStart_.begin(), pendingStart_.end(), c), pendingStart_.end());
+    if (!c->started_)
+        pendingStart_.erase(std::remove(pendingStart_.begin(), pendingStart_.end(), c), pendingStart_.end());
     c->MarkDead();
     if (c->registryIndex_ < components_.size() && components_[c->registryIndex_] == c) {
         components_[c->registryIndex_] = nullptr;

@@ -6,8 +6,8 @@ namespace lumi::engine {
 
 // The clock as components read it; advanced only by Engine::Step.
 struct EngineTime {
-    double time = 0.0;                  // scaled seconds since start
-    float deltaTime = 0.0f;             // scaled seconds of this frame
+    double time = 0.0;       // scaled seconds since start
+    float deltaTime = 0.0f;  // scaled seconds of this frame
     float unscaledDeltaTime = 0.0f;
     float timeScale = 1.0f;
     std::uint64_t frameCount = 0;

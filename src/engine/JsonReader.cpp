@@ -33,8 +33,10 @@ std::string Shown(double number) {
 template <typename T>
 std::string RangeReason(T min, T max, T lowest, T highest) {
     const auto show = [](T v) {
-        if constexpr (std::is_integral_v<T>) return std::to_string(v);
-        else return Shown(static_cast<double>(v));
+        if constexpr (std::is_integral_v<T>)
+            return std::to_string(v);
+        else
+            return Shown(static_cast<double>(v));
     };
     // A bound that is only the type's own is left unsaid, unless both are.
     if (min > lowest && max >= highest) return "must be at least " + show(min);
@@ -73,7 +75,8 @@ JsonReader JsonReader::LoadFile(const std::filesystem::path& path, std::string s
     const std::uintmax_t size = std::filesystem::file_size(path, error);
     if (error) throw JsonError(source, {}, "cannot read size: " + error.message());
     if (size > maxBytes)
-        throw JsonError(source, {}, "too large (" + std::to_string(size) + " bytes, at most " + std::to_string(maxBytes) + ")");
+        throw JsonError(source, {},
+                        "too large (" + std::to_string(size) + " bytes, at most " + std::to_string(maxBytes) + ")");
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     if (in) text << in.rdbuf();
@@ -128,7 +131,8 @@ std::vector<std::pair<std::string, JsonValue>> JsonValue::Members() const {
     Object();
     std::vector<std::pair<std::string, JsonValue>> members;
     for (auto it = node_->begin(); it != node_->end(); ++it)
-        members.emplace_back(it.key(), JsonValue(document_, &it.value(), path_.empty() ? it.key() : path_ + "." + it.key()));
+        members.emplace_back(it.key(),
+                             JsonValue(document_, &it.value(), path_.empty() ? it.key() : path_ + "." + it.key()));
     return members;
 }
 
@@ -184,8 +188,8 @@ long long CheckedInteger(const JsonValue& value, long long min, long long max, l
     const nlohmann::json& node = value.Raw();
     if (!node.is_number_integer()) value.Fail("expected an integer");
     // Integers above the signed range are stored unsigned; they lie past any max given here.
-    const bool huge = node.is_number_unsigned() &&
-                      node.get<unsigned long long>() > static_cast<unsigned long long>(highest);
+    const bool huge =
+        node.is_number_unsigned() && node.get<unsigned long long>() > static_cast<unsigned long long>(highest);
     if (huge || node.get<long long>() < min || node.get<long long>() > max) {
         const std::string shown = node.is_number_unsigned() ? std::to_string(node.get<unsigned long long>())
                                                             : std::to_string(node.get<long long>());
@@ -197,7 +201,8 @@ long long CheckedInteger(const JsonValue& value, long long min, long long max, l
 }  // namespace
 
 long long JsonValue::Integer(long long min, long long max) const {
-    return CheckedInteger(*this, min, max, std::numeric_limits<long long>::min(), std::numeric_limits<long long>::max());
+    return CheckedInteger(*this, min, max, std::numeric_limits<long long>::min(),
+                          std::numeric_limits<long long>::max());
 }
 
 int JsonValue::Int(int min, int max) const {
@@ -206,7 +211,8 @@ int JsonValue::Int(int min, int max) const {
 }
 
 std::vector<float> JsonValue::Floats(std::size_t count) const {
-    if (!node_->is_array() || node_->size() != count) Fail("expected an array of " + std::to_string(count) + " numbers");
+    if (!node_->is_array() || node_->size() != count)
+        Fail("expected an array of " + std::to_string(count) + " numbers");
     std::vector<float> values;
     for (const JsonValue& item : Items()) values.push_back(item.Float());
     return values;

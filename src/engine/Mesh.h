@@ -25,9 +25,9 @@ struct Mesh {
     std::vector<glm::vec3> positions;
     std::vector<glm::vec3> normals;
     std::vector<glm::vec2> uvs;
-    std::vector<glm::vec4> colors;   // linear RGBA, multiplied with the renderer's colour
-    std::vector<glm::uvec4> joints;  // up to 4 joints per vertex, indices into the skin's bones
-    std::vector<glm::vec4> weights;  // summing to 1 where joints are used
+    std::vector<glm::vec4> colors;       // linear RGBA, multiplied with the renderer's colour
+    std::vector<glm::uvec4> joints;      // up to 4 joints per vertex, indices into the skin's bones
+    std::vector<glm::vec4> weights;      // summing to 1 where joints are used
     std::vector<std::uint32_t> indices;  // triangles
     std::vector<MorphTarget> morphs;
     std::uint64_t id = NextId();

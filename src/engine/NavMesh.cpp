@@ -66,9 +66,7 @@ private:
     std::string errors_;
 };
 
-bool IsFinite(const glm::vec3& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
+bool IsFinite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 void RequireFinite(const glm::vec3& v, const char* what) {
     if (!IsFinite(v)) throw std::invalid_argument(std::string("NavMesh: ") + what + " is not a finite point");
@@ -215,8 +213,8 @@ void NavMesh::Bake(const NavMeshBuildInput& input) {
     const double depth = std::ceil((config.bmax[2] - config.bmin[2]) / config.cs);
     const double layers = std::ceil((config.bmax[1] - config.bmin[1]) / config.ch);
     if (width * depth > static_cast<double>(kMaxGridCells) || layers > 0xffff)
-        throw std::invalid_argument("NavMesh: the floor is too large for a cell size of " +
-                                    std::to_string(config.cs) + " m");
+        throw std::invalid_argument("NavMesh: the floor is too large for a cell size of " + std::to_string(config.cs) +
+                                    " m");
     rcCalcGridSize(config.bmin, config.bmax, config.cs, &config.width, &config.height);
     config.width = std::max(config.width, 1);
     config.height = std::max(config.height, 1);
@@ -229,18 +227,17 @@ void NavMesh::Bake(const NavMeshBuildInput& input) {
         BakeFailed("creating the height field", context);
 
     std::vector<unsigned char> areas(static_cast<std::size_t>(triangleCount), RC_NULL_AREA);
-    rcMarkWalkableTriangles(&context, config.walkableSlopeAngle, vertices, vertexCount, triangles.data(),
-                            triangleCount, areas.data());
-    if (!rcRasterizeTriangles(&context, vertices, vertexCount, triangles.data(), areas.data(), triangleCount,
-                              *solid, config.walkableClimb))
+    rcMarkWalkableTriangles(&context, config.walkableSlopeAngle, vertices, vertexCount, triangles.data(), triangleCount,
+                            areas.data());
+    if (!rcRasterizeTriangles(&context, vertices, vertexCount, triangles.data(), areas.data(), triangleCount, *solid,
+                              config.walkableClimb))
         BakeFailed("rasterising the floor", context);
     rcFilterLowHangingWalkableObstacles(&context, config.walkableClimb, *solid);
     rcFilterLedgeSpans(&context, config.walkableHeight, config.walkableClimb, *solid);
     rcFilterWalkableLowHeightSpans(&context, config.walkableHeight, *solid);
 
     std::unique_ptr<rcCompactHeightfield, CompactHeightfieldDeleter> compact(rcAllocCompactHeightfield());
-    if (!compact ||
-        !rcBuildCompactHeightfield(&context, config.walkableHeight, config.walkableClimb, *solid, *compact))
+    if (!compact || !rcBuildCompactHeightfield(&context, config.walkableHeight, config.walkableClimb, *solid, *compact))
         BakeFailed("compacting the height field", context);
     solid.reset();
 
@@ -254,16 +251,16 @@ void NavMesh::Bake(const NavMeshBuildInput& input) {
         BakeFailed("building regions", context);
 
     std::unique_ptr<rcContourSet, ContourSetDeleter> contours(rcAllocContourSet());
-    if (!contours ||
-        !rcBuildContours(&context, *compact, config.maxSimplificationError, config.maxEdgeLen, *contours))
+    if (!contours || !rcBuildContours(&context, *compact, config.maxSimplificationError, config.maxEdgeLen, *contours))
         BakeFailed("tracing contours", context);
 
     std::unique_ptr<rcPolyMesh, PolyMeshDeleter> polygons(rcAllocPolyMesh());
     if (!polygons || !rcBuildPolyMesh(&context, *contours, config.maxVertsPerPoly, *polygons))
         BakeFailed("building polygons", context);
     if (polygons->npolys == 0)
-        throw std::runtime_error("NavMesh: nothing is walkable (the floor is covered by obstacles, too steep, "
-                                 "or narrower than the agent)");
+        throw std::runtime_error(
+            "NavMesh: nothing is walkable (the floor is covered by obstacles, too steep, "
+            "or narrower than the agent)");
 
     std::unique_ptr<rcPolyMeshDetail, PolyMeshDetailDeleter> detail(rcAllocPolyMeshDetail());
     if (!detail || !rcBuildPolyMeshDetail(&context, *polygons, *compact, config.detailSampleDist,
@@ -350,8 +347,8 @@ std::vector<glm::vec3> NavMesh::FindPath(const glm::vec3& start, const glm::vec3
     if (corridor[corridorSize - 1] != endRef) {
         glm::vec3 reachable = to;
         const glm::vec3 target = baked_->Clamped(end);
-        if (dtStatusSucceed(baked_->query->closestPointOnPoly(corridor[corridorSize - 1], &target.x, &reachable.x,
-                                                              nullptr)))
+        if (dtStatusSucceed(
+                baked_->query->closestPointOnPoly(corridor[corridorSize - 1], &target.x, &reachable.x, nullptr)))
             to = reachable;
     }
 

@@ -25,10 +25,10 @@ struct NavMeshBuildInput {
 
     float agentRadius = 0.25f;
     float agentHeight = 1.6f;
-    float agentMaxClimb = 0.3f;     // highest step the agent walks up
-    float agentMaxSlope = 45.0f;    // degrees
-    float cellSize = 0.05f;         // horizontal resolution of the bake
-    float cellHeight = 0.05f;       // vertical resolution of the bake
+    float agentMaxClimb = 0.3f;   // highest step the agent walks up
+    float agentMaxSlope = 45.0f;  // degrees
+    float cellSize = 0.05f;       // horizontal resolution of the bake
+    float cellHeight = 0.05f;     // vertical resolution of the bake
 
     // Adds the axis-aligned rectangle [min.x, max.x] x [min.y, max.y] (x and z) at height y
     // as two floor triangles.

@@ -37,11 +37,10 @@ void CheckRoot(const std::filesystem::path& root, const std::string& origin,
     for (std::string_view item : required) {
         const bool folder = !item.empty() && item.back() == '/';
         const auto path = root / std::string(folder ? item.substr(0, item.size() - 1) : item);
-        const bool present = folder ? std::filesystem::is_directory(path, error)
-                                    : std::filesystem::is_regular_file(path, error);
+        const bool present =
+            folder ? std::filesystem::is_directory(path, error) : std::filesystem::is_regular_file(path, error);
         if (!present)
-            throw ResourceError("resources folder " + root.string() + " (" + origin + ") lacks " +
-                                std::string(item));
+            throw ResourceError("resources folder " + root.string() + " (" + origin + ") lacks " + std::string(item));
     }
 }
 }  // namespace
@@ -66,8 +65,9 @@ std::filesystem::path Resources::Locate(const std::filesystem::path& given,
         root = DevelopmentRoot();
         origin = "the source tree";
     } else {
-        throw ResourceError("no resources found: " + (installed.empty() ? std::string("the program's folder is unknown")
-                                                                          : installed.string() + " does not exist") +
+        throw ResourceError("no resources found: " +
+                            (installed.empty() ? std::string("the program's folder is unknown")
+                                               : installed.string() + " does not exist") +
                             "; give --resources DIR or set LUMI_RESOURCES");
     }
     CheckRoot(root, origin, required);
@@ -92,8 +92,8 @@ bool Resources::IsSafeName(std::string_view name) {
 std::filesystem::path Resources::PathInFolder(std::string_view folder, std::string_view name,
                                               std::string_view extension) {
     if (!IsSafeName(name))
-        throw ResourceError("resource name '" + std::string(name) + "' would leave the folder '" +
-                            std::string(folder) + "'");
+        throw ResourceError("resource name '" + std::string(name) + "' would leave the folder '" + std::string(folder) +
+                            "'");
     return Root() / std::string(folder) / (std::string(name) + std::string(extension));
 }
 

@@ -55,10 +55,8 @@ struct RoutineResult : RoutinePromiseBase {
     std::optional<T> value;
 
     template <typename U = T>
-        requires std::is_constructible_v<T, U&&>
-    void return_value(U&& v) {
-        value.emplace(std::forward<U>(v));
-    }
+    requires std::is_constructible_v<T, U&&>
+    void return_value(U&& v) { value.emplace(std::forward<U>(v)); }
     const T& Value() const {
         RethrowIfFailed();
         if (!value) throw std::logic_error("routine value read before the routine returned one");
@@ -102,11 +100,15 @@ public:
         }
         T await_resume() const {
             if (!child) {
-                if constexpr (std::is_void_v<T>) return;
-                else throw std::logic_error("awaited an empty routine");
+                if constexpr (std::is_void_v<T>)
+                    return;
+                else
+                    throw std::logic_error("awaited an empty routine");
             }
-            if constexpr (Take) return child.promise().TakeValue();
-            else return child.promise().Value();
+            if constexpr (Take)
+                return child.promise().TakeValue();
+            else
+                return child.promise().Value();
         }
     };
 

@@ -88,8 +88,7 @@ void RoutineScheduler::Finish(Record& record) {
             std::rethrow_exception(error);
         } catch (const std::exception& e) {
             what = e.what();
-        } catch (...) {
-        }
+        } catch (...) {}
         std::string owner = record.ownerLife && record.ownerLife->alive && record.owner->gameObject()
                                 ? record.owner->gameObject()->name
                                 : std::string("(destroyed)");
@@ -102,10 +101,14 @@ void RoutineScheduler::Finish(Record& record) {
 bool RoutineScheduler::Ready(const Record& record, double time, double realtime) const {
     if (record.waitFrame >= frame_) return false;
     switch (record.wait.kind) {
-        case RoutineWait::Kind::NextFrame: return true;
-        case RoutineWait::Kind::ScaledTime: return time >= record.wait.until;
-        case RoutineWait::Kind::RealTime: return realtime >= record.wait.until;
-        case RoutineWait::Kind::Condition: return !record.condition || record.condition();
+        case RoutineWait::Kind::NextFrame:
+            return true;
+        case RoutineWait::Kind::ScaledTime:
+            return time >= record.wait.until;
+        case RoutineWait::Kind::RealTime:
+            return realtime >= record.wait.until;
+        case RoutineWait::Kind::Condition:
+            return !record.condition || record.condition();
     }
     return true;
 }

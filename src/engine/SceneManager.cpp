@@ -28,8 +28,8 @@ Scene& SceneManager::CreateScene(const std::string& name) {
 
 Scene& SceneManager::LoadScene(const std::string& name, bool additive) {
     auto operation = LoadSceneAsync(name, additive);
-    auto it = std::find_if(pending_.begin(), pending_.end(),
-                           [&](const PendingLoad& p) { return p.operation == operation; });
+    auto it =
+        std::find_if(pending_.begin(), pending_.end(), [&](const PendingLoad& p) { return p.operation == operation; });
     PendingLoad load = std::move(*it);
     pending_.erase(it);
     while (load.nextStep < load.steps.Count()) RunStep(load);
@@ -74,8 +74,7 @@ void SceneManager::Integrate(PendingLoad& load) {
         active_ = scene;
         for (auto& other : scenes_)
             if (other.get() != scene) Unload(other.get());
-        scenes_.erase(std::remove_if(scenes_.begin(), scenes_.end(),
-                                     [&](const auto& s) { return s.get() != scene; }),
+        scenes_.erase(std::remove_if(scenes_.begin(), scenes_.end(), [&](const auto& s) { return s.get() != scene; }),
                       scenes_.end());
         active_ = scene;
     } else if (!active_) {

@@ -46,9 +46,7 @@ void Tween::Init2D(bool enabled) {
     if (Engine::HasCurrent()) Engine::Current().RunState<PlanarTweens>().enabled = enabled;
 }
 
-bool Tween::Is2D() {
-    return Engine::HasCurrent() && Engine::Current().RunState<PlanarTweens>().enabled;
-}
+bool Tween::Is2D() { return Engine::HasCurrent() && Engine::Current().RunState<PlanarTweens>().enabled; }
 
 Tween* Tween::Make(Transform& transform, Kind kind, float seconds) {
     GameObject* host = transform.gameObject();
@@ -165,12 +163,21 @@ float Tween::progress() const {
 void Tween::Capture() {
     Transform& t = transform();
     switch (kind_) {
-        case Kind::Move: fromVector_ = t.position(); break;
-        case Kind::MoveLocal: fromVector_ = t.localPosition; break;
-        case Kind::Scale: fromVector_ = t.localScale; break;
-        case Kind::Rotate: fromRotation_ = t.rotation(); break;
+        case Kind::Move:
+            fromVector_ = t.position();
+            break;
+        case Kind::MoveLocal:
+            fromVector_ = t.localPosition;
+            break;
+        case Kind::Scale:
+            fromVector_ = t.localScale;
+            break;
+        case Kind::Rotate:
+            fromRotation_ = t.rotation();
+            break;
         case Kind::Value:
-        case Kind::Path: break;
+        case Kind::Path:
+            break;
     }
 }
 
@@ -190,12 +197,24 @@ glm::vec3 Tween::PathPoint(float t) const {
 void Tween::Apply(float eased) {
     Transform& t = transform();
     switch (kind_) {
-        case Kind::Move: t.SetPosition(fromVector_ + (toVector_ - fromVector_) * eased); break;
-        case Kind::MoveLocal: t.localPosition = fromVector_ + (toVector_ - fromVector_) * eased; break;
-        case Kind::Scale: t.localScale = fromVector_ + (toVector_ - fromVector_) * eased; break;
-        case Kind::Rotate: t.SetRotation(glm::normalize(glm::slerp(fromRotation_, toRotation_, eased))); break;
-        case Kind::Value: setter_(fromValue_ + (toValue_ - fromValue_) * eased); break;
-        case Kind::Path: t.SetPosition(PathPoint(eased)); break;
+        case Kind::Move:
+            t.SetPosition(fromVector_ + (toVector_ - fromVector_) * eased);
+            break;
+        case Kind::MoveLocal:
+            t.localPosition = fromVector_ + (toVector_ - fromVector_) * eased;
+            break;
+        case Kind::Scale:
+            t.localScale = fromVector_ + (toVector_ - fromVector_) * eased;
+            break;
+        case Kind::Rotate:
+            t.SetRotation(glm::normalize(glm::slerp(fromRotation_, toRotation_, eased)));
+            break;
+        case Kind::Value:
+            setter_(fromValue_ + (toValue_ - fromValue_) * eased);
+            break;
+        case Kind::Path:
+            t.SetPosition(PathPoint(eased));
+            break;
     }
 }
 
@@ -204,11 +223,21 @@ void Tween::Land() {
     Transform& t = transform();
     switch (kind_) {
         case Kind::Move:
-        case Kind::Path: t.SetPosition(toVector_); break;
-        case Kind::MoveLocal: t.localPosition = toVector_; break;
-        case Kind::Scale: t.localScale = toVector_; break;
-        case Kind::Rotate: t.SetRotation(toRotation_); break;
-        case Kind::Value: setter_(toValue_); break;
+        case Kind::Path:
+            t.SetPosition(toVector_);
+            break;
+        case Kind::MoveLocal:
+            t.localPosition = toVector_;
+            break;
+        case Kind::Scale:
+            t.localScale = toVector_;
+            break;
+        case Kind::Rotate:
+            t.SetRotation(toRotation_);
+            break;
+        case Kind::Value:
+            setter_(toValue_);
+            break;
     }
     Object::Destroy(ownsObject_ ? static_cast<Object*>(gameObject()) : this);
     if (auto callback = std::move(onComplete_)) {

@@ -9,17 +9,15 @@ void WaitForSeconds::await_suspend(std::coroutine_handle<> h) const {
 }
 
 void WaitForSecondsRealtime::await_suspend(std::coroutine_handle<> h) const {
-    RoutineScheduler::Suspend(
-        h, {RoutineWait::Kind::RealTime, Engine::Current().Time().realtimeSinceStartup + seconds});
+    RoutineScheduler::Suspend(h,
+                              {RoutineWait::Kind::RealTime, Engine::Current().Time().realtimeSinceStartup + seconds});
 }
 
 void NextFrame::await_suspend(std::coroutine_handle<> h) const {
     RoutineScheduler::Suspend(h, {RoutineWait::Kind::NextFrame, 0.0});
 }
 
-void WaitUntil::await_suspend(std::coroutine_handle<> h) {
-    RoutineScheduler::SuspendUntil(h, std::move(condition));
-}
+void WaitUntil::await_suspend(std::coroutine_handle<> h) { RoutineScheduler::SuspendUntil(h, std::move(condition)); }
 
 void WaitWhile::await_suspend(std::coroutine_handle<> h) {
     RoutineScheduler::SuspendUntil(h, [c = std::move(condition)] { return !c(); });

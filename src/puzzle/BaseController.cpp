@@ -4,8 +4,8 @@
 #include "engine/Log.h"
 #include "engine/Tween.h"
 #include "platform/services/Services.h"
-#include "puzzle/GameState.h"
 #include "platform/store/PlayerDataStore.h"
+#include "puzzle/GameState.h"
 
 namespace lumi {
 

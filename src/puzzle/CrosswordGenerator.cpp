@@ -8,9 +8,7 @@
 
 namespace lumi {
 
-void CrosswordGenerator::SetWords(std::vector<std::u16string> input) {
-    words = std::move(input);
-}
+void CrosswordGenerator::SetWords(std::vector<std::u16string> input) { words = std::move(input); }
 
 void CrosswordGenerator::SetWords(const std::vector<std::string>& utf8Words) {
     std::vector<std::u16string> converted;
@@ -113,15 +111,15 @@ bool CrosswordGenerator::CheckValidPosition(const std::u16string& word, bool hor
     const int dir = VerticalStep();
     const int last = static_cast<int>(word.size()) - 1;
     for (int k = 0; k <= last; ++k) {
-        const Position cell = horizontal ? Position{position.x + k, position.y}
-                                         : Position{position.x, position.y + dir * k};
+        const Position cell =
+            horizontal ? Position{position.x + k, position.y} : Position{position.x, position.y + dir * k};
         const auto occupied = boardLetters.find(cell);
         if (occupied != boardLetters.end() && occupied->second != word[k]) {
             return false;
         }
         if (k == 0) {
-            const Position before = horizontal ? Position{position.x - 1, position.y}
-                                               : Position{position.x, position.y - dir};
+            const Position before =
+                horizontal ? Position{position.x - 1, position.y} : Position{position.x, position.y - dir};
             if (!IsEmpty(before)) {
                 return false;
             }
@@ -192,9 +190,7 @@ int CrosswordGenerator::GetScore(const std::u16string& word, bool horizontal, Po
     return score;
 }
 
-bool CrosswordGenerator::IsEmpty(Position cell) const {
-    return boardLetters.find(cell) == boardLetters.end();
-}
+bool CrosswordGenerator::IsEmpty(Position cell) const { return boardLetters.find(cell) == boardLetters.end(); }
 
 void CrosswordGenerator::Place(const std::u16string& word, bool horizontal, Position start) {
     const int dir = VerticalStep();

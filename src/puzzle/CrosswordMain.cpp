@@ -11,9 +11,7 @@
 
 namespace {
 
-void PrintUsage(std::FILE* out) {
-    std::fputs("usage: lumi-crossword [--rtl] WORD...\n", out);
-}
+void PrintUsage(std::FILE* out) { std::fputs("usage: lumi-crossword [--rtl] WORD...\n", out); }
 
 }  // namespace
 

@@ -29,7 +29,8 @@ constexpr int kMaxPixelSize = 256;
 GlyphAtlas::GlyphAtlas(Gpu& gpu, const std::filesystem::path& font) : gpu_(gpu), ft_(std::make_unique<FreeType>()) {
     if (FT_Init_FreeType(&ft_->library)) throw std::runtime_error("FreeType does not start");
     if (font.empty() || FT_New_Face(ft_->library, font.c_str(), 0, &ft_->face))
-        throw std::runtime_error("cannot read the font " + (font.empty() ? std::string("(none found)") : font.string()));
+        throw std::runtime_error("cannot read the font " +
+                                 (font.empty() ? std::string("(none found)") : font.string()));
     image_ = gpu_.MakeImage({kSize, kSize, Gpu::PixelFormat::R8, nullptr, true});
     Reset();
 }

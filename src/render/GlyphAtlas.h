@@ -20,7 +20,7 @@ public:
         glm::vec2 size{0.0f};     // bitmap size in pixels
         glm::vec2 bearing{0.0f};  // from the pen on the baseline to the bitmap's top-left, y down
         float advance = 0.0f;
-        bool missing = false;     // the font has no such character: drawn as a box
+        bool missing = false;  // the font has no such character: drawn as a box
     };
 
     static constexpr int kSize = 1024;

@@ -14,13 +14,18 @@ struct Gpu::PipelineState {
 };
 
 namespace {
-GLenum Target(Gpu::BufferType type) { return type == Gpu::BufferType::Index ? GL_ELEMENT_ARRAY_BUFFER : GL_ARRAY_BUFFER; }
+GLenum Target(Gpu::BufferType type) {
+    return type == Gpu::BufferType::Index ? GL_ELEMENT_ARRAY_BUFFER : GL_ARRAY_BUFFER;
+}
 
 int Components(Gpu::VertexFormat format) {
     switch (format) {
-        case Gpu::VertexFormat::Float2: return 2;
-        case Gpu::VertexFormat::Float3: return 3;
-        case Gpu::VertexFormat::Float4: return 4;
+        case Gpu::VertexFormat::Float2:
+            return 2;
+        case Gpu::VertexFormat::Float3:
+            return 3;
+        case Gpu::VertexFormat::Float4:
+            return 4;
     }
     return 4;
 }
@@ -32,9 +37,12 @@ struct TextureFormat {
 };
 TextureFormat Format(Gpu::PixelFormat format) {
     switch (format) {
-        case Gpu::PixelFormat::RGBA8: return {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE};
-        case Gpu::PixelFormat::R8: return {GL_R8, GL_RED, GL_UNSIGNED_BYTE};
-        case Gpu::PixelFormat::Depth24: return {GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT};
+        case Gpu::PixelFormat::RGBA8:
+            return {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE};
+        case Gpu::PixelFormat::R8:
+            return {GL_R8, GL_RED, GL_UNSIGNED_BYTE};
+        case Gpu::PixelFormat::Depth24:
+            return {GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT};
     }
     return {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE};
 }
@@ -203,10 +211,16 @@ void Gpu::ApplyPipeline(Pipeline pipeline) {
     applied_ = pipelines_.at(pipeline.index).get();
     const PipelineDesc& d = applied_->desc;
     glUseProgram(d.shader.id);
-    if (d.depthTest) glEnable(GL_DEPTH_TEST); else glDisable(GL_DEPTH_TEST);
+    if (d.depthTest)
+        glEnable(GL_DEPTH_TEST);
+    else
+        glDisable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(d.depthWrite ? GL_TRUE : GL_FALSE);
-    if (d.cullBack) glEnable(GL_CULL_FACE); else glDisable(GL_CULL_FACE);
+    if (d.cullBack)
+        glEnable(GL_CULL_FACE);
+    else
+        glDisable(GL_CULL_FACE);
     if (d.blend == Blend::Alpha) {
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);

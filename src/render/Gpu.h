@@ -18,12 +18,26 @@ namespace lumi::render {
 // on the calling thread for every call, construction included.
 class Gpu {
 public:
-    struct Buffer { std::uint32_t id = 0; };
-    struct Image { std::uint32_t id = 0; int width = 0; int height = 0; };
-    struct Shader { std::uint32_t id = 0; };
-    struct Pipeline { std::uint32_t index = 0; };
+    struct Buffer {
+        std::uint32_t id = 0;
+    };
+    struct Image {
+        std::uint32_t id = 0;
+        int width = 0;
+        int height = 0;
+    };
+    struct Shader {
+        std::uint32_t id = 0;
+    };
+    struct Pipeline {
+        std::uint32_t index = 0;
+    };
     // A framebuffer; id 0 is the window's own.
-    struct Pass { std::uint32_t id = 0; int width = 0; int height = 0; };
+    struct Pass {
+        std::uint32_t id = 0;
+        int width = 0;
+        int height = 0;
+    };
 
     enum class BufferType { Vertex, Index };
     enum class Usage { Immutable, Dynamic };

@@ -14,8 +14,8 @@ struct Letterbox {
     static Letterbox Fit(int windowWidth, int windowHeight, int screenWidth, int screenHeight) {
         Letterbox box;
         if (windowWidth <= 0 || windowHeight <= 0) return box;
-        const double scale = std::min(static_cast<double>(windowWidth) / screenWidth,
-                                      static_cast<double>(windowHeight) / screenHeight);
+        const double scale =
+            std::min(static_cast<double>(windowWidth) / screenWidth, static_cast<double>(windowHeight) / screenHeight);
         box.width = static_cast<int>(screenWidth * scale + 0.5);
         box.height = static_cast<int>(screenHeight * scale + 0.5);
         box.x = (windowWidth - box.width) / 2;

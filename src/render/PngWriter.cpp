@@ -15,7 +15,8 @@ namespace lumi::render {
 
 namespace fs = std::filesystem;
 
-std::string PngWriter::WriteBottomUp(const fs::path& path, int width, int height, const std::vector<std::uint8_t>& rows) {
+std::string PngWriter::WriteBottomUp(const fs::path& path, int width, int height,
+                                     const std::vector<std::uint8_t>& rows) {
     if (width <= 0 || height <= 0 || rows.size() < static_cast<std::size_t>(width) * height * 4)
         return "no picture to write";
     std::error_code error;

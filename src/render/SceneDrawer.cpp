@@ -3,9 +3,9 @@
 #include "engine/Camera.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/Log.h"
 #include "engine/Mesh.h"
 #include "engine/SkinnedMeshRenderer.h"
-#include "engine/Log.h"
 
 #include <glm/glm.hpp>
 
@@ -82,7 +82,8 @@ std::vector<glm::vec3> Normals(const engine::Mesh& mesh) {
 }  // namespace
 
 SceneDrawer::SceneDrawer(Gpu& gpu) : gpu_(gpu) {
-    shader_ = gpu_.MakeShader({kVertexShader, kFragmentShader, {"aPosition", "aNormal", "aColor", "aJoints", "aWeights"}});
+    shader_ =
+        gpu_.MakeShader({kVertexShader, kFragmentShader, {"aPosition", "aNormal", "aColor", "aJoints", "aWeights"}});
     Gpu::PipelineDesc desc;
     desc.shader = shader_;
     desc.attributes = {{0, Gpu::VertexFormat::Float3, 0},
@@ -134,9 +135,11 @@ SceneDrawer::GpuMesh& SceneDrawer::Upload(const engine::Mesh& mesh) {
             indices.insert(indices.end(), mesh.indices.begin() + static_cast<long>(i),
                            mesh.indices.begin() + static_cast<long>(i) + 3);
     GpuMesh m;
-    m.shape = gpu_.MakeBuffer({Gpu::BufferType::Vertex, Gpu::Usage::Immutable, shape.data(), shape.size() * sizeof(float)});
+    m.shape =
+        gpu_.MakeBuffer({Gpu::BufferType::Vertex, Gpu::Usage::Immutable, shape.data(), shape.size() * sizeof(float)});
     if (!mesh.morphs.empty())
-        m.morphed = gpu_.MakeBuffer({Gpu::BufferType::Vertex, Gpu::Usage::Dynamic, shape.data(), shape.size() * sizeof(float)});
+        m.morphed =
+            gpu_.MakeBuffer({Gpu::BufferType::Vertex, Gpu::Usage::Dynamic, shape.data(), shape.size() * sizeof(float)});
     m.attributes = gpu_.MakeBuffer(
         {Gpu::BufferType::Vertex, Gpu::Usage::Immutable, attributes.data(), attributes.size() * sizeof(float)});
     m.indices = gpu_.MakeBuffer(
@@ -149,7 +152,8 @@ SceneDrawer::GpuMesh& SceneDrawer::Upload(const engine::Mesh& mesh) {
 Gpu::Buffer SceneDrawer::Shape(const engine::Mesh& mesh, GpuMesh& m, const std::vector<float>& weights) {
     if (!m.morphed.id) return m.shape;
     bool any = false;
-    for (std::size_t k = 0; k < mesh.morphs.size() && k < weights.size(); ++k) any = any || ClampWeight(weights[k]) > 0.0f;
+    for (std::size_t k = 0; k < mesh.morphs.size() && k < weights.size(); ++k)
+        any = any || ClampWeight(weights[k]) > 0.0f;
     if (!any) return m.shape;
     const std::size_t n = mesh.positions.size();
     const std::vector<glm::vec3> normals = Normals(mesh);
@@ -159,7 +163,8 @@ Gpu::Buffer SceneDrawer::Shape(const engine::Mesh& mesh, GpuMesh& m, const std::
         const float w = ClampWeight(weights[k]);
         if (w <= 0.0f) continue;
         const auto& morph = mesh.morphs[k];
-        for (std::size_t i = 0; i < n && i < morph.positionDeltas.size(); ++i) positions[i] += w * morph.positionDeltas[i];
+        for (std::size_t i = 0; i < n && i < morph.positionDeltas.size(); ++i)
+            positions[i] += w * morph.positionDeltas[i];
         for (std::size_t i = 0; i < n && i < morph.normalDeltas.size(); ++i) shaped[i] += w * morph.normalDeltas[i];
     }
     scratch_.resize(n * kShapeFloats);

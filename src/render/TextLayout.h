@@ -32,8 +32,8 @@ public:
 
     std::vector<Placed> glyphs;
     int lineCount = 0;
-    float width = 0.0f;   // of the widest line
-    float height = 0.0f;  // of all lines
+    float width = 0.0f;     // of the widest line
+    float height = 0.0f;    // of all lines
     glm::vec2 caret{0.0f};  // the top of the place after the last character
     float lineHeight = 0.0f;
 

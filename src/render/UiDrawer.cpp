@@ -102,8 +102,7 @@ UiDrawer::Box UiDrawer::CanvasToScreen(const engine::Canvas& canvas, glm::vec2 s
     const float s = CanvasScale(canvas, screen);
     const glm::vec2 offset = (screen - glm::vec2(r.width, r.height) * s) * 0.5f;
     // Canvas units run y up from the root's bottom edge; the screen's y runs down from its top.
-    return {offset.x + (c.x - r.x) * s, offset.y + (r.y + r.height - (c.y + c.height)) * s, c.width * s,
-            c.height * s};
+    return {offset.x + (c.x - r.x) * s, offset.y + (r.y + r.height - (c.y + c.height)) * s, c.width * s, c.height * s};
 }
 
 glm::vec2 UiDrawer::ScreenToCanvas(const engine::Canvas& canvas, glm::vec2 screen, glm::vec2 p) {
@@ -172,8 +171,7 @@ void UiDrawer::DrawObject(const engine::GameObject& object, const engine::Canvas
             clip = Intersect(clip, CanvasToScreen(canvas, screen_, FromRect(view->WorldRect())));
         }
     }
-    for (const engine::Transform* child : object.transform().children())
-        DrawObject(*child->gameObject(), canvas, clip);
+    for (const engine::Transform* child : object.transform().children()) DrawObject(*child->gameObject(), canvas, clip);
 }
 
 void UiDrawer::DrawImage(const engine::GameObject& object, Box box) {

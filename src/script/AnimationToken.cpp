@@ -21,7 +21,6 @@ nlohmann::json AnimationToken::ToJson() const {
     return {{"kind", "Animation"}, {"animationName", animationName}, {"animationLayer", animationLayer}};
 }
 
-
 engine::Routine AnimationToken::DoAction(ReplyPerformer& performer) {
     if (!isSimpleMode) performer.PlayAnimation(animationName, animationLayer);
     co_await engine::NextFrame();

@@ -13,12 +13,9 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool IsSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
-std::string_view Piece(const std::vector<std::string_view>& pieces, std::size_t index,
-                       std::string_view what) {
+std::string_view Piece(const std::vector<std::string_view>& pieces, std::size_t index, std::string_view what) {
     if (index >= pieces.size() || pieces[index].empty()) {
         throw ReplyParseError("the " + std::string(what) + " number is missing");
     }
@@ -60,8 +57,7 @@ std::string ElementData::Name(std::string_view data) {
     return name;
 }
 
-int ElementData::IntPiece(const std::vector<std::string_view>& pieces, std::size_t index,
-                          std::string_view what) {
+int ElementData::IntPiece(const std::vector<std::string_view>& pieces, std::size_t index, std::string_view what) {
     const std::string_view text = Piece(pieces, index, what);
     int value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -69,8 +65,7 @@ int ElementData::IntPiece(const std::vector<std::string_view>& pieces, std::size
     return value;
 }
 
-float ElementData::FloatPiece(const std::vector<std::string_view>& pieces, std::size_t index,
-                              std::string_view what) {
+float ElementData::FloatPiece(const std::vector<std::string_view>& pieces, std::size_t index, std::string_view what) {
     const std::string_view text = Piece(pieces, index, what);
     float value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);

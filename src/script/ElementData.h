@@ -19,10 +19,8 @@ public:
     static std::string Name(std::string_view data);
 
     // Piece `index` of `pieces` as a number; `what` names it in the error ("AAA layer").
-    static int IntPiece(const std::vector<std::string_view>& pieces, std::size_t index,
-                        std::string_view what);
-    static float FloatPiece(const std::vector<std::string_view>& pieces, std::size_t index,
-                            std::string_view what);
+    static int IntPiece(const std::vector<std::string_view>& pieces, std::size_t index, std::string_view what);
+    static float FloatPiece(const std::vector<std::string_view>& pieces, std::size_t index, std::string_view what);
 
     // The whole text as an integer: white space around it and a leading sign allowed.
     static int WholeInt(std::string_view text, std::string_view what);

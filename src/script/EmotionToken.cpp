@@ -22,7 +22,6 @@ nlohmann::json EmotionToken::ToJson() const {
     return {{"kind", "Emotion"}, {"emoName", emoName}, {"emoValue", emoValue}, {"emoTime", emoTime}};
 }
 
-
 engine::Routine EmotionToken::DoAction(ReplyPerformer& performer) {
     if (!isSimpleMode) performer.PlayEmote(emoName, emoValue, emoTime);
     co_await engine::NextFrame();

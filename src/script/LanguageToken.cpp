@@ -34,8 +34,8 @@ void LanguageToken::FindTokens(std::string_view data) {
     for (const MarkupScanner::Match& block : MarkupScanner::FindPronunciations(data)) {
         AddChildToken(std::make_unique<StringToken>(std::string(data.substr(from, block.start - from))));
         const std::string_view blockText = data.substr(block.start, block.length);
-        AddChildToken(std::make_unique<PronounceToken>(RemoveAll(RemoveAll(blockText, "###:"), ":###"),
-                                                       std::string(blockText)));
+        AddChildToken(
+            std::make_unique<PronounceToken>(RemoveAll(RemoveAll(blockText, "###:"), ":###"), std::string(blockText)));
         from = block.start + block.length;
     }
     const std::string_view rest = data.substr(from);
@@ -44,9 +44,7 @@ void LanguageToken::FindTokens(std::string_view data) {
 
 TokenData LanguageToken::GetTokenData() const { return std::cref(ChildTokenList); }
 
-nlohmann::json LanguageToken::ToJson() const {
-    return {{"kind", "Language"}, {"children", ChildrenToJson()}};
-}
+nlohmann::json LanguageToken::ToJson() const { return {{"kind", "Language"}, {"children", ChildrenToJson()}}; }
 
 std::string LanguageToken::ChatText() const {
     std::string text;

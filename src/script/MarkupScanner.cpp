@@ -47,8 +47,8 @@ std::vector<MarkupScanner::Match> MarkupScanner::FindElements(std::string_view t
     std::size_t markerIndex = 0;
 
     ForwardFinder bracket(text, "[");
-    std::array<ForwardFinder, 4> letters{ForwardFinder(text, "A"), ForwardFinder(text, "E"),
-                                         ForwardFinder(text, "G"), ForwardFinder(text, "L")};
+    std::array<ForwardFinder, 4> letters{ForwardFinder(text, "A"), ForwardFinder(text, "E"), ForwardFinder(text, "G"),
+                                         ForwardFinder(text, "L")};
 
     // Every opener holds a ":" at a fixed place (":XXX:" at its start, "KKK:" after three
     // letters), so the scan jumps from colon to colon. `from` is where the last match ended:
@@ -68,8 +68,8 @@ std::vector<MarkupScanner::Match> MarkupScanner::FindElements(std::string_view t
                 // letter after the opener must begin the closing ":KKK".
                 const std::size_t open = colon - 3;
                 const std::size_t letter = letters[slot].From(colon + 1);
-                if (letter != npos && letter >= open + 5 && text[letter - 1] == ':' &&
-                    letter + 2 < n && text[letter + 1] == c && text[letter + 2] == c) {
+                if (letter != npos && letter >= open + 5 && text[letter - 1] == ':' && letter + 2 < n &&
+                    text[letter + 1] == c && text[letter + 2] == c) {
                     start = open;
                     end = letter + 3;
                     kind = static_cast<Kind>(slot + 1);
@@ -80,8 +80,7 @@ std::vector<MarkupScanner::Match> MarkupScanner::FindElements(std::string_view t
             std::size_t limit = bracket.From(colon + 5);
             if (limit == npos) limit = n;
             // The last marker that ends at or before the next "[": the greedy extent.
-            while (markerIndex + 1 < languageMarkers.size() &&
-                   languageMarkers[markerIndex + 1] + 5 <= limit) {
+            while (markerIndex + 1 < languageMarkers.size() && languageMarkers[markerIndex + 1] + 5 <= limit) {
                 ++markerIndex;
             }
             const std::size_t close = languageMarkers[markerIndex];
@@ -121,33 +120,48 @@ std::vector<MarkupScanner::Match> MarkupScanner::FindPronunciations(std::string_
 
 std::string_view MarkupScanner::KeyName(Kind kind) {
     switch (kind) {
-        case Kind::XXX: return "XXX";
-        case Kind::AAA: return "AAA";
-        case Kind::EEE: return "EEE";
-        case Kind::GGG: return "GGG";
-        case Kind::LLL: return "LLL";
+        case Kind::XXX:
+            return "XXX";
+        case Kind::AAA:
+            return "AAA";
+        case Kind::EEE:
+            return "EEE";
+        case Kind::GGG:
+            return "GGG";
+        case Kind::LLL:
+            return "LLL";
     }
     return "";
 }
 
 std::string_view MarkupScanner::StartKey(Kind kind) {
     switch (kind) {
-        case Kind::XXX: return ":XXX:";
-        case Kind::AAA: return "AAA:";
-        case Kind::EEE: return "EEE:";
-        case Kind::GGG: return "GGG:";
-        case Kind::LLL: return "LLL:";
+        case Kind::XXX:
+            return ":XXX:";
+        case Kind::AAA:
+            return "AAA:";
+        case Kind::EEE:
+            return "EEE:";
+        case Kind::GGG:
+            return "GGG:";
+        case Kind::LLL:
+            return "LLL:";
     }
     return "";
 }
 
 std::string_view MarkupScanner::EndKey(Kind kind) {
     switch (kind) {
-        case Kind::XXX: return ":XXX:";
-        case Kind::AAA: return ":AAA";
-        case Kind::EEE: return ":EEE";
-        case Kind::GGG: return ":GGG";
-        case Kind::LLL: return ":LLL";
+        case Kind::XXX:
+            return ":XXX:";
+        case Kind::AAA:
+            return ":AAA";
+        case Kind::EEE:
+            return ":EEE";
+        case Kind::GGG:
+            return ":GGG";
+        case Kind::LLL:
+            return ":LLL";
     }
     return "";
 }

@@ -27,10 +27,8 @@ void MoodToken::FindTokens(std::string_view data) {
 TokenData MoodToken::GetTokenData() const { return r; }
 
 nlohmann::json MoodToken::ToJson() const {
-    return {{"kind", "Mood"}, {"r", r}, {"g", g}, {"b", b}, {"a", a},
-            {"windforce", windforce}, {"windTime", windTime}};
+    return {{"kind", "Mood"}, {"r", r}, {"g", g}, {"b", b}, {"a", a}, {"windforce", windforce}, {"windTime", windTime}};
 }
-
 
 engine::Routine MoodToken::DoAction(ReplyPerformer& performer) {
     if (!isSimpleMode) performer.SetMood(r, g, b, a, windforce, windTime);

@@ -47,8 +47,7 @@ std::unique_ptr<ResponseToken> ResponseToken::Build(std::string_view reply) {
 
 void ResponseToken::FindTokens(std::string_view response) {
     if (response.size() > kMaxReplyBytes) {
-        throw ReplyParseError("the reply of " + std::to_string(response.size()) +
-                              " bytes is larger than 1 MiB");
+        throw ReplyParseError("the reply of " + std::to_string(response.size()) + " bytes is larger than 1 MiB");
     }
     const std::vector<MarkupScanner::Match> matches = MarkupScanner::FindElements(response);
 
@@ -73,13 +72,11 @@ void ResponseToken::FindTokens(std::string_view response) {
             languageBytes += languageData->size();
             if (languageBytes > kMaxLanguageBytes) {
                 throw ReplyParseError("the language elements would hold more than " +
-                                      std::to_string(kMaxLanguageBytes >> 20) +
-                                      " MiB of text");
+                                      std::to_string(kMaxLanguageBytes >> 20) + " MiB of text");
             }
             AddElementToken(key, *languageData);
         } else {
-            ExtractDataFromIdentifier(text, MarkupScanner::StartKey(match.kind),
-                                      MarkupScanner::EndKey(match.kind));
+            ExtractDataFromIdentifier(text, MarkupScanner::StartKey(match.kind), MarkupScanner::EndKey(match.kind));
         }
     }
 
@@ -121,8 +118,7 @@ void ResponseToken::ExtractDataFromIdentifier(std::string_view data, std::string
     AddElementToken(key, data.substr(start, end - start));
 }
 
-std::pair<std::size_t, std::size_t> ResponseToken::ElementBounds(std::string_view data,
-                                                                 std::string_view startkey,
+std::pair<std::size_t, std::size_t> ResponseToken::ElementBounds(std::string_view data, std::string_view startkey,
                                                                  std::string_view endkey) {
     std::string key;
     for (char c : startkey) {

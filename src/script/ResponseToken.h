@@ -67,8 +67,7 @@ public:
     // Cuts an element's data out of `data` between `startkey` and `endkey` and appends the
     // token of that kind, built from the data. Throws ReplyParseError when the closing marker
     // has no blank before it or the data would start after its end.
-    void ExtractDataFromIdentifier(std::string_view data, std::string_view startkey,
-                                   std::string_view endkey);
+    void ExtractDataFromIdentifier(std::string_view data, std::string_view startkey, std::string_view endkey);
     void AddChildToken(std::unique_ptr<ResponseToken> token);
 
     TokenList ChildTokenList;
@@ -82,8 +81,7 @@ protected:
 
 private:
     // Start and end of an element's data within `data`.
-    static std::pair<std::size_t, std::size_t> ElementBounds(std::string_view data,
-                                                             std::string_view startkey,
+    static std::pair<std::size_t, std::size_t> ElementBounds(std::string_view data, std::string_view startkey,
                                                              std::string_view endkey);
     // Appends the token for `key` ("XXX", "AAA", ...) made from `elementData`.
     void AddElementToken(std::string_view key, std::string_view elementData);

@@ -1,8 +1,8 @@
 #include "app/CommandLine.h"
 #include "app/LumiApp.h"
-#include "app/TerminalHelp.h"
 #include "app/TerminalCommands.h"
 #include "app/TerminalFrontEnd.h"
+#include "app/TerminalHelp.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -90,11 +90,13 @@ TEST(CommandLineTest, ConfigFileUnknownNamesWarnWrongTypesFailNamingKeyAndLine) 
     struct Case {
         std::string text, error;
     } cases[] = {
-        {"[server]\naddresses = \"http://a/\"\n", "line 2: server.addresses must be a list of http:// or https:// addresses"},
+        {"[server]\naddresses = \"http://a/\"\n",
+         "line 2: server.addresses must be a list of http:// or https:// addresses"},
         {"[server]\naddresses = [\n  \"http://a/\",\n  7,\n]\n", "line 4: server.addresses must be a list"},
         {"[server]\naddresses = [\"a.example:80\"]\n", "line 2: server.addresses must be a list"},
         {"[server]\n\nraw_address = 1024\n", "line 3: server.raw_address must be a string"},
-        {"[server]\nevent_address = \"ftp://e/\"\n", "line 2: server.event_address must be an http:// or https:// address"},
+        {"[server]\nevent_address = \"ftp://e/\"\n",
+         "line 2: server.event_address must be an http:// or https:// address"},
         {"[cloud]\nenabled = \"yes\"\n", "line 2: cloud.enabled must be true or false"},
         {"[push]\napp_id = [\"x\"]\n", "line 2: push.app_id must be a string"},
         {"[server]\npost_timeout_ms = 0\n", "line 2: server.post_timeout_ms must be a whole number of milliseconds"},

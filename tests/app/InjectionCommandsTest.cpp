@@ -8,8 +8,8 @@
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
 #include "engine/MeshRenderer.h"
-#include "engine/SkinnedMeshRenderer.h"
 #include "engine/Scene.h"
+#include "engine/SkinnedMeshRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/InputField.h"
@@ -141,9 +141,9 @@ TEST_F(InjectionCommandsTest, SwipeDragsTheChatLogFrameByFrameWithoutClicking) {
     ASSERT_TRUE(view);
     const int x = view->x + view->w / 2;
     // Three points and a duration: the finger goes up 300 px over 200 ms.
-    EXPECT_EQ(Run("/swipe " + std::to_string(x) + " 550 " + std::to_string(x) + " 400 " + std::to_string(x) +
-                  " 250 200"),
-              "");
+    EXPECT_EQ(
+        Run("/swipe " + std::to_string(x) + " 550 " + std::to_string(x) + " 400 " + std::to_string(x) + " 250 200"),
+        "");
     EXPECT_TRUE(app->Engine().GetInput().GetKey(engine::KeyCode::Mouse0));  // pressed before the first frame
     const int frames = PlayOut();
     EXPECT_GE(frames, 12);  // 200 ms of 60 fps frames, then the release

@@ -107,13 +107,15 @@ TEST_F(InstallTest, ABrokenInstalledCopyIsAnErrorNamingIt) {
     fs::remove(share / "scenes" / "U_ElfHouse.json");
     const Outcome lumi = Shell("env -u LUMI_RESOURCES " + Lumi() + " --quit-after 0 </dev/null");
     EXPECT_EQ(lumi.exitCode, 2) << lumi.output;
-    EXPECT_NE(lumi.output.find(share.string() + " (beside the program) lacks scenes/U_ElfHouse.json"), std::string::npos)
+    EXPECT_NE(lumi.output.find(share.string() + " (beside the program) lacks scenes/U_ElfHouse.json"),
+              std::string::npos)
         << lumi.output;
 
     std::vector<fs::path> rules;
     for (const auto& entry : fs::directory_iterator(share / "server")) rules.push_back(entry.path());
     for (const auto& file : rules) fs::remove(file);
-    const Outcome server = Shell(Run("lumi-server") + " --http 127.0.0.1:0 --raw 127.0.0.1:0 --db " + Quoted(data / "s.sqlite3"));
+    const Outcome server =
+        Shell(Run("lumi-server") + " --http 127.0.0.1:0 --raw 127.0.0.1:0 --db " + Quoted(data / "s.sqlite3"));
     EXPECT_EQ(server.exitCode, 1) << server.output;
     EXPECT_NE(server.output.find((share / "server").string() + ": no .rules file"), std::string::npos) << server.output;
 }

@@ -30,8 +30,8 @@ TEST(LogOutputTest, StderrShowsWarningsByDefaultMessagesWithVerboseAndTheLogFile
     lumi::testing::TempDir dir;
     // An unknown key: a warning that every run logs.
     std::ofstream(dir.path() / "lumi.toml") << "[cloud]\nshade = 1\n";
-    const std::string warning = "[warning] config file " + (dir.path() / "lumi.toml").string() +
-                                " line 2: unknown key cloud.shade is ignored";
+    const std::string warning =
+        "[warning] config file " + (dir.path() / "lumi.toml").string() + " line 2: unknown key cloud.shade is ignored";
     const std::string message = "[message] Response From Server - ";
 
     auto quiet = RunTurn(dir.path(), "--log-file " + (dir.path() / "lumi.log").string());

@@ -11,8 +11,8 @@
 #include <array>
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -48,7 +48,8 @@ struct Process {
             int null = open("/dev/null", O_WRONLY);
             dup2(null, 2);
             for (int fd : {in[0], in[1], out[0], out[1], null}) close(fd);
-            execl(LUMI_EXECUTABLE, LUMI_EXECUTABLE, "--data-dir", dir.c_str(), "--headless", static_cast<char*>(nullptr));
+            execl(LUMI_EXECUTABLE, LUMI_EXECUTABLE, "--data-dir", dir.c_str(), "--headless",
+                  static_cast<char*>(nullptr));
             _exit(127);
         }
         close(in[0]);

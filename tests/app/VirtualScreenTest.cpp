@@ -28,7 +28,8 @@ struct VirtualScreenTest : ::testing::Test {
     Input& input = engine.GetInput();
 
     VirtualScreenTest() {
-        auto* box = engine::RectTransform::Create("Button", canvas->gameObject()->GetComponent<engine::RectTransform>());
+        auto* box =
+            engine::RectTransform::Create("Button", canvas->gameObject()->GetComponent<engine::RectTransform>());
         box->anchoredPosition = VirtualScreen::ToCanvas({200.0f, 100.0f});
         box->sizeDelta = {100.0f, 60.0f};
         box->gameObject()->AddComponent<engine::Image>();

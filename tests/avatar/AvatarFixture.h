@@ -5,9 +5,9 @@
 #include "avatar/AvatarMoodController.h"
 #include "avatar/AvatarMovementController.h"
 #include "avatar/AvatarSpeechController.h"
-#include "support/FakeTextToSpeech.h"
 #include "engine/GameObject.h"
 #include "support/CoreFixture.h"
+#include "support/FakeTextToSpeech.h"
 
 #include <functional>
 #include <string>

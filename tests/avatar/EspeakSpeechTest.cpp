@@ -60,7 +60,8 @@ TEST_F(EspeakSpeechTest, SpeechStartsEndsAndMovesTheLips) {
 }
 
 TEST_F(EspeakSpeechTest, TextThatCannotBeVoicedStillEnds) {
-    for (const std::string& text : {std::string(), std::string("<speak></speak>"), std::string("\x01\x02\x1b[0m\x7f")}) {
+    for (const std::string& text :
+         {std::string(), std::string("<speak></speak>"), std::string("\x01\x02\x1b[0m\x7f")}) {
         EXPECT_TRUE(SpeakAndWait(text)) << "text of " << text.size() << " bytes";
         EXPECT_FALSE(speech->isAvatarSpeaking);
     }

@@ -1,6 +1,5 @@
-#include "app/LumiApp.h"
-#include "platform/speech/TextToSpeech.h"
 #include "app/HouseSceneBuilder.h"
+#include "app/LumiApp.h"
 #include "avatar/AvatarFixture.h"
 #include "avatar/AvatarParalangController.h"
 #include "avatar/AvatarReferenceController.h"
@@ -12,6 +11,7 @@
 #include "engine/Scene.h"
 #include "engine/SceneLoadOperation.h"
 #include "engine/ui/RectTransform.h"
+#include "platform/speech/TextToSpeech.h"
 
 #include <gtest/gtest.h>
 
@@ -89,10 +89,10 @@ TEST_F(HouseSceneTest, ABrokenLayoutFailsNamingTheFileAndTheEntry) {
         const char* layout;
         const char* named;
     };
-    for (Case c : {Case{"{ not json", "U_ElfHouse.json"},
-                   Case{R"({"floor": {"min": [5, 0], "max": [-5, 4]}, "lumi": {"position": [0, 0, 0]}})", "floor.min"},
-                   Case{R"({"floor": {"min": [0, 0], "max": [4, 4]}, "lumi": {"position": [0, "x", 0]}})",
-                        "lumi.position"}}) {
+    for (Case c :
+         {Case{"{ not json", "U_ElfHouse.json"},
+          Case{R"({"floor": {"min": [5, 0], "max": [-5, 4]}, "lumi": {"position": [0, 0, 0]}})", "floor.min"},
+          Case{R"({"floor": {"min": [0, 0], "max": [4, 4]}, "lumi": {"position": [0, "x", 0]}})", "lumi.position"}}) {
         std::ofstream(dir.path() / "scenes" / "U_ElfHouse.json") << c.layout;
         engine::Resources::SetRoot(dir.path());
         engine::SceneBuildSteps steps;

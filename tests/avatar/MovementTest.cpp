@@ -47,7 +47,8 @@ TEST_F(MovementTest, WalksAroundTheTableToItsPoint) {
     ASSERT_TRUE(StepUntil(
         [&] {
             widest = std::max(widest, std::abs(Where().x));
-            walkingState = walkingState || (animator->GetCurrentStateName(0) == "Movement" && animator->GetBool("Walking"));
+            walkingState =
+                walkingState || (animator->GetCurrentStateName(0) == "Movement" && animator->GetBool("Walking"));
             EXPECT_FALSE(std::abs(Where().x) < 1.2f && std::abs(Where().z) < 0.6f) << "inside the table";
             return !movement->isAvatarMoving;
         },

@@ -1,5 +1,5 @@
-#include "avatar/AvatarFixture.h"
 #include "avatar/AvatarCharacter.h"
+#include "avatar/AvatarFixture.h"
 #include "avatar/AvatarLipSync.h"
 #include "avatar/AvatarParalangController.h"
 #include "avatar/AvatarReferenceController.h"

@@ -8,7 +8,6 @@
 #include "platform/push/LoggingPushService.h"
 #include "platform/store/PlayerDataStore.h"
 
-
 using namespace lumi;
 
 namespace {
@@ -73,9 +72,7 @@ struct ChatRewardTest : lumi::testing::ConversationFixture {
     }
 };
 
-TEST_F(ChatRewardTest, OneHundredTwentyFiveFliesAHundredTwoTensAndFiveOnes) {
-    Check(125, 8);
-}
+TEST_F(ChatRewardTest, OneHundredTwentyFiveFliesAHundredTwoTensAndFiveOnes) { Check(125, 8); }
 
 TEST_F(ChatRewardTest, SevenFliesSevenOnes) { Check(7, 7); }
 
@@ -131,7 +128,6 @@ TEST_F(ChatRewardTest, ClosingThePanelMidFlightStillCreditsEveryGem) {
 
 }  // namespace
 
-
 namespace {
 
 TEST_F(ChatPanelTest, TestResponseButtonRunsTheConfiguredReply) {
@@ -186,14 +182,19 @@ TEST_P(GemAwardTest, CountsAndSpendsWhateverThePanelShows) {
 
 INSTANTIATE_TEST_SUITE_P(
     Awards, GemAwardTest,
-    ::testing::Values(
-        GemCase{"absent", Panel::Absent, 0, {5, 3}, 8, 8, {"[gems] +5 -> 5", "[gems] +3 -> 8"}},
-        GemCase{"closed", Panel::Closed, 0, {5, 3}, 8, 8, {"[gems] +5 -> 5", "[gems] +3 -> 8"}},
-        GemCase{"closedSpend", Panel::Closed, 3, {-5, 3}, 3, 3, {"[gems] -5 -> 0", "[gems] +3 -> 3"}},
-        GemCase{"absentSpend", Panel::Absent, 9, {-5}, 4, 0, {"[gems] -5 -> 4"}},
-        GemCase{"spendWhileFlying", Panel::Open, 2, {10, -5}, 7, 10, {"[gems] +10 -> 12", "[gems] -5 -> 7"}},
-        GemCase{"overspendWhileFlying", Panel::Open, 0, {3, -5, 2}, 2, 5,
-                {"[gems] +3 -> 3", "[gems] -5 -> 0", "[gems] +2 -> 2"}}),
+    ::testing::Values(GemCase{"absent", Panel::Absent, 0, {5, 3}, 8, 8, {"[gems] +5 -> 5", "[gems] +3 -> 8"}},
+                      GemCase{"closed", Panel::Closed, 0, {5, 3}, 8, 8, {"[gems] +5 -> 5", "[gems] +3 -> 8"}},
+                      GemCase{"closedSpend", Panel::Closed, 3, {-5, 3}, 3, 3, {"[gems] -5 -> 0", "[gems] +3 -> 3"}},
+                      GemCase{"absentSpend", Panel::Absent, 9, {-5}, 4, 0, {"[gems] -5 -> 4"}},
+                      GemCase{
+                          "spendWhileFlying", Panel::Open, 2, {10, -5}, 7, 10, {"[gems] +10 -> 12", "[gems] -5 -> 7"}},
+                      GemCase{"overspendWhileFlying",
+                              Panel::Open,
+                              0,
+                              {3, -5, 2},
+                              2,
+                              5,
+                              {"[gems] +3 -> 3", "[gems] -5 -> 0", "[gems] +2 -> 2"}}),
     [](const ::testing::TestParamInfo<GemCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

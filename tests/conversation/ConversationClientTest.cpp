@@ -32,7 +32,8 @@ TEST_F(ConversationClientTest, GreetingTurnIsPostedTwoSecondsAfterTheFirstFrame)
     EXPECT_EQ(BodyCount(), 0u);
     ASSERT_TRUE(StepUntil([&] { return BodyCount() == 1; }));
     EXPECT_THAT(bodies[0], ::testing::MatchesRegex("user=U&send=Milo&message=&rid=[0-9a-f]{16}"));
-    ASSERT_TRUE(StepUntil([&] { return HasLine("[chat] Lumi: Hello there ") || log->Contains("Response From Server - "); }));
+    ASSERT_TRUE(
+        StepUntil([&] { return HasLine("[chat] Lumi: Hello there ") || log->Contains("Response From Server - "); }));
     EXPECT_TRUE(log->Contains("Response From Server - Hello there"));
 }
 
@@ -50,7 +51,8 @@ TEST_F(ConversationClientTest, TypedTextIsCleanedLoggedAndPostedWithBlanksEscape
     EXPECT_TRUE(chat->sendField->text().empty());
     ASSERT_TRUE(StepUntil([&] { return BodyCount() >= 1; }));
     std::lock_guard guard(lock);
-    EXPECT_THAT(bodies.back(), ::testing::MatchesRegex("user=U&send=Milo&message=a%20va%20how%20are%20you&rid=[0-9a-f]{16}"));
+    EXPECT_THAT(bodies.back(),
+                ::testing::MatchesRegex("user=U&send=Milo&message=a%20va%20how%20are%20you&rid=[0-9a-f]{16}"));
 }
 
 TEST_F(ConversationClientTest, SlowReplyIsATimeOutThatStartsReconnecting) {
@@ -285,8 +287,7 @@ TEST_F(ConversationClientTest, ARefusedPostIsDroppedWithANoticeNotRetried) {
         int status;
         const char* notice;
     };
-    const Case cases[] = {{413, "[notice] message too long"},
-                          {400, "[notice] the server refused the message (400)"}};
+    const Case cases[] = {{413, "[notice] message too long"}, {400, "[notice] the server refused the message (400)"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status);
         LoopbackHttpServer server;

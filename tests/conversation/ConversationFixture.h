@@ -94,9 +94,9 @@ protected:
     std::vector<std::string> bodies;
     std::vector<std::string> happenings;
     HappeningLines printer{engine->Events(), [this](const std::string& line) {
-        std::lock_guard guard(lock);
-        happenings.push_back(line);
-    }};
+                               std::lock_guard guard(lock);
+                               happenings.push_back(line);
+                           }};
     LumiPerformer performer;
     std::string reply = "Hello there";
     std::chrono::milliseconds delay{0};

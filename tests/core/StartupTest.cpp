@@ -1,15 +1,15 @@
 #include "app/HouseSceneBuilder.h"
 #include "app/MenuSceneBuilder.h"
 #include "core/ApplicationManager.h"
-#include "core/SceneSwitched.h"
 #include "core/FirstSceneController.h"
+#include "core/SceneSwitched.h"
 #include "engine/GameObject.h"
 #include "engine/Ref.h"
 #include "platform/device/LocalDateTime.h"
 #include "platform/push/LoggingPushService.h"
-#include "support/CoreFixture.h"
-#include "platform/store/PlayerDataStore.h"
 #include "platform/recognizer/SpeechRecognizer.h"
+#include "platform/store/PlayerDataStore.h"
+#include "support/CoreFixture.h"
 
 #include <cstdlib>
 

@@ -86,10 +86,12 @@ TEST(AnimationLibraryTest, BadEntriesAreNamedWithTheFile) {
     };
     const Case cases[] = {
         {"unknown clip", [](json& s) { s["states"][1]["clip"] = "wav"; }, "states[1].clip: unknown clip \"wav\""},
-        {"negative length", [](json& s) { s["clips"][1]["length"] = -2.5; }, "clips[1].length: must be positive (is -2.5)"},
+        {"negative length", [](json& s) { s["clips"][1]["length"] = -2.5; },
+         "clips[1].length: must be positive (is -2.5)"},
         {"zero length", [](json& s) { s["clips"][0]["length"] = 0; }, "must be positive"},
         {"length as text", [](json& s) { s["clips"][0]["length"] = "1"; }, "clips[0].length: expected a number"},
-        {"duplicate clip", [](json& s) { s["clips"][1]["name"] = "idle"; }, "clips[1].name: duplicate clip name \"idle\""},
+        {"duplicate clip", [](json& s) { s["clips"][1]["name"] = "idle"; },
+         "clips[1].name: duplicate clip name \"idle\""},
         {"duplicate state", [](json& s) { s["states"][1]["name"] = "Idle"; },
          "states[1].name: duplicate state name \"Idle\" on layer 0"},
         {"event after the end", [](json& s) { s["clips"][1]["events"][0]["time"] = 2.6; },
@@ -101,7 +103,10 @@ TEST(AnimationLibraryTest, BadEntriesAreNamedWithTheFile) {
         {"loop as text", [](json& s) { s["states"][0]["loop"] = "yes"; }, "states[0].loop: expected true or false"},
         {"default state missing", [](json& s) { s["layers"][0]["defaultState"] = "Rest"; },
          "layers[0].defaultState: \"Rest\" is not a state of this layer"},
-        {"duplicate layer", [](json& s) { s["layers"].push_back({{"index", 0}, {"name", "B"}, {"defaultState", "Idle"}}); },
+        {"duplicate layer",
+         [](json& s) {
+             s["layers"].push_back({{"index", 0}, {"name", "B"}, {"defaultState", "Idle"}});
+         },
          "layers[1].index: duplicate layer index 0"},
         {"duplicate morph", [](json& s) { s["earMorphs"][0]["name"] = "smile"; },
          "earMorphs[0].name: duplicate morph name \"smile\""},
@@ -144,7 +149,8 @@ TEST(AnimationLibraryTest, EventWindowsCountEachEventOncePerPass) {
 
     EXPECT_EQ(Names(library.EventsBetween(idle, -1.0, 0.0)), (std::vector<std::string>{"Start"}));
     EXPECT_EQ(Names(library.EventsBetween(idle, 0.0, 0.5)), (std::vector<std::string>{"Half"}));
-    EXPECT_EQ(Names(library.EventsBetween(idle, 0.4, 2.2)), (std::vector<std::string>{"Half", "Start", "Half", "Start"}));
+    EXPECT_EQ(Names(library.EventsBetween(idle, 0.4, 2.2)),
+              (std::vector<std::string>{"Half", "Start", "Half", "Start"}));
     EXPECT_EQ(Names(library.EventsBetween(idle, 5.6, 6.0)), (std::vector<std::string>{"Start"}));
     EXPECT_TRUE(library.EventsBetween(idle, 0.6, 0.6).empty());
     EXPECT_TRUE(library.EventsBetween(idle, 0.6, 0.2).empty());
@@ -181,13 +187,26 @@ TEST(AnimationLibraryTest, ShippedSetHasTheAvatarsStatesClipEventsAndMorphs) {
         bool loop;
     };
     const Expected states[] = {
-        {"Idle", 0, true},           {"Movement", 0, true},          {"female-interact-greet", 1, false},
-        {"greet", 1, false},         {"wave", 1, false},             {"wave", 2, false},
-        {"dance", 0, false},         {"female_ac_dance_01", 0, false}, {"hiphopdance", 0, false},
-        {"jump", 0, false},          {"yoga", 0, false},             {"yoga1", 0, false},
-        {"yoga2", 0, false},         {"yoga3", 0, false},            {"yoga4", 0, false},
-        {"female_yown_idle", 0, false}, {"female_sit_down", 0, false}, {"female_sit_down_idle", 0, true},
-        {"female_stand_up", 0, false}, {"female_looking_around", 0, false},
+        {"Idle", 0, true},
+        {"Movement", 0, true},
+        {"female-interact-greet", 1, false},
+        {"greet", 1, false},
+        {"wave", 1, false},
+        {"wave", 2, false},
+        {"dance", 0, false},
+        {"female_ac_dance_01", 0, false},
+        {"hiphopdance", 0, false},
+        {"jump", 0, false},
+        {"yoga", 0, false},
+        {"yoga1", 0, false},
+        {"yoga2", 0, false},
+        {"yoga3", 0, false},
+        {"yoga4", 0, false},
+        {"female_yown_idle", 0, false},
+        {"female_sit_down", 0, false},
+        {"female_sit_down_idle", 0, true},
+        {"female_stand_up", 0, false},
+        {"female_looking_around", 0, false},
     };
     for (const Expected& e : states) {
         SCOPED_TRACE(e.state);

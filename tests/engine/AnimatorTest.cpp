@@ -53,8 +53,9 @@ protected:
 
     void SetUp() override {
         animator = GameObject::Create("Lumi")->AddComponent<Animator>(TestSet());
-        animator->onAnimationEvent.Subscribe(
-            [this](const AnimationEventInfo& e) { events.push_back({e, engine.Time().time}); });
+        animator->onAnimationEvent.Subscribe([this](const AnimationEventInfo& e) {
+            events.push_back({e, engine.Time().time});
+        });
         animator->onStateChanged.Subscribe(
             [this](const std::string& state, int layer) { changes.push_back(state + " " + std::to_string(layer)); });
     }

@@ -26,7 +26,9 @@ class CaptureSink : public AudioSink {
 public:
     explicit CaptureSink(int rate) : rate_(rate) {}
     int SampleRate() const override { return rate_; }
-    void Write(const float* samples, std::size_t count) override { written.insert(written.end(), samples, samples + count); }
+    void Write(const float* samples, std::size_t count) override {
+        written.insert(written.end(), samples, samples + count);
+    }
     std::vector<float> written;
 
 private:
@@ -255,8 +257,8 @@ TEST_F(AudioTest, PitchAndStartTimeSetWhenTheClipEnds) {
         double startAt;
         int framesToEnd;
     };
-    for (const Case& c : {Case{1.0f, 0.0, 60}, Case{2.0f, 0.0, 30}, Case{0.5f, 0.0, 120}, Case{1.0f, 0.5, 30},
-                          Case{1.0f, 5.0, 1}}) {
+    for (const Case& c :
+         {Case{1.0f, 0.0, 60}, Case{2.0f, 0.0, 30}, Case{0.5f, 0.0, 120}, Case{1.0f, 0.5, 30}, Case{1.0f, 5.0, 1}}) {
         SCOPED_TRACE("pitch " + std::to_string(c.pitch) + " from " + std::to_string(c.startAt));
         source->clip = Constant("one", 48000, 1.0, 0.5f);
         source->pitch = c.pitch;

@@ -10,11 +10,11 @@ namespace lumi::engine {
 namespace {
 
 constexpr EaseType kAll[] = {
-    EaseType::Linear,    EaseType::InQuad,     EaseType::OutQuad,      EaseType::InOutQuad, EaseType::InCubic,
-    EaseType::OutCubic,  EaseType::InOutCubic, EaseType::InQuart,      EaseType::OutQuart,  EaseType::InOutQuart,
-    EaseType::InSine,    EaseType::OutSine,    EaseType::InOutSine,    EaseType::InExpo,    EaseType::OutExpo,
-    EaseType::InOutExpo, EaseType::InBack,     EaseType::OutBack,      EaseType::InOutBack, EaseType::InElastic,
-    EaseType::OutElastic, EaseType::InOutElastic, EaseType::InBounce, EaseType::OutBounce, EaseType::InOutBounce,
+    EaseType::Linear,     EaseType::InQuad,       EaseType::OutQuad,   EaseType::InOutQuad, EaseType::InCubic,
+    EaseType::OutCubic,   EaseType::InOutCubic,   EaseType::InQuart,   EaseType::OutQuart,  EaseType::InOutQuart,
+    EaseType::InSine,     EaseType::OutSine,      EaseType::InOutSine, EaseType::InExpo,    EaseType::OutExpo,
+    EaseType::InOutExpo,  EaseType::InBack,       EaseType::OutBack,   EaseType::InOutBack, EaseType::InElastic,
+    EaseType::OutElastic, EaseType::InOutElastic, EaseType::InBounce,  EaseType::OutBounce, EaseType::InOutBounce,
 };
 
 TEST(EasingTest, EveryCurveStartsAtZeroEndsAtOneAndClampsItsInput) {

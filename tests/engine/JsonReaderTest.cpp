@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
-#include <unistd.h>
 
 namespace lumi::engine {
 namespace {
@@ -54,8 +54,10 @@ TEST(JsonReaderTest, ErrorsNameTheFileAndTheKeyPath) {
     const Case cases[] = {
         {[](const JsonValue& r) { r.At("missing").String(); }, "doc.json: missing: is missing"},
         {[](const JsonValue& r) { r.At("nested").At("inner").At("gone"); }, "doc.json: nested.inner.gone: is missing"},
-        {[](const JsonValue& r) { r.At("items").Items()[1].At("id").Int(); }, "doc.json: items[1].id: expected an integer"},
-        {[](const JsonValue& r) { r.At("items").Items()[2].At("id").Int(); }, "doc.json: items[2].id: expected an integer"},
+        {[](const JsonValue& r) { r.At("items").Items()[1].At("id").Int(); },
+         "doc.json: items[1].id: expected an integer"},
+        {[](const JsonValue& r) { r.At("items").Items()[2].At("id").Int(); },
+         "doc.json: items[2].id: expected an integer"},
         {[](const JsonValue& r) { r.At("items").Items()[0].At("id").Bool(); },
          "doc.json: items[0].id: expected true or false"},
         {[](const JsonValue& r) { r.At("name").Number(); }, "doc.json: name: expected a number"},

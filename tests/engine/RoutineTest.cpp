@@ -10,8 +10,8 @@
 #include <chrono>
 #include <memory>
 #include <stdexcept>
-#include <type_traits>
 #include <thread>
+#include <type_traits>
 
 using namespace lumi::engine;
 

@@ -91,9 +91,12 @@ TEST(SerialWorkerTest, StopInterruptsTheRunningJobAndDropsTheQueueInOrder) {
         started.Open();
         note(interrupted.Wait() ? "running job interrupted" : "running job never interrupted");
     });
-    for (int i = 1; i <= 3; ++i) worker.Post([&, i] { note("ran " + std::to_string(i)); }, [&, i] {
-        note("dropped " + std::to_string(i) + (std::this_thread::get_id() == caller ? " here" : " elsewhere"));
-    });
+    for (int i = 1; i <= 3; ++i)
+        worker.Post(
+            [&, i] { note("ran " + std::to_string(i)); },
+            [&, i] {
+                note("dropped " + std::to_string(i) + (std::this_thread::get_id() == caller ? " here" : " elsewhere"));
+            });
     ASSERT_TRUE(started.Wait());
     EXPECT_EQ(worker.Queued(), 3u);
     worker.Stop([&] { interrupted.Open(); });

@@ -73,11 +73,9 @@ TEST(TweenTest, EasingShapesTheWayThere) {
         GameObject* o = GameObject::Create("o");
         Tween::MoveTo(o->transform(), {2.0f, 0.0f, 0.0f}, 1.0f)->SetEase(ease);
         Steps(engine, 15);
-        EXPECT_NEAR(o->transform().position().x, 2.0f * Easing::Evaluate(ease, 0.25f), 1e-4f)
-            << static_cast<int>(ease);
+        EXPECT_NEAR(o->transform().position().x, 2.0f * Easing::Evaluate(ease, 0.25f), 1e-4f) << static_cast<int>(ease);
         Steps(engine, 30);
-        EXPECT_NEAR(o->transform().position().x, 2.0f * Easing::Evaluate(ease, 0.75f), 1e-4f)
-            << static_cast<int>(ease);
+        EXPECT_NEAR(o->transform().position().x, 2.0f * Easing::Evaluate(ease, 0.75f), 1e-4f) << static_cast<int>(ease);
     }
 }
 

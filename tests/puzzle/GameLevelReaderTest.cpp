@@ -5,27 +5,27 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
-using lumi::engine::CaptureLogSink;
-using lumi::engine::Log;
 using lumi::GameLevel;
 using lumi::GameLevelError;
 using lumi::GameLevelReader;
+using lumi::engine::CaptureLogSink;
+using lumi::engine::Log;
 
 // A resources root of its own with a log capture, removed afterwards.
 class GameLevelReaderTest : public testing::Test {
 protected:
     void SetUp() override {
-        root_ = std::filesystem::temp_directory_path() /
-                ("lumi-levels-" + std::to_string(::getpid()) + "-" +
-                 testing::UnitTest::GetInstance()->current_test_info()->name());
+        root_ =
+            std::filesystem::temp_directory_path() / ("lumi-levels-" + std::to_string(::getpid()) + "-" +
+                                                      testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(root_ / "levels/World_0/SubWorld_0");
         Log::AddSink(sink_);
     }
@@ -71,9 +71,7 @@ TEST_F(GameLevelReaderTest, ReadsTheThreeFields) {
     EXPECT_EQ(level.bonus_gem, 0);
 }
 
-TEST_F(GameLevelReaderTest, MissingRecordNamesItsPath) {
-    ExpectFailure("not found");
-}
+TEST_F(GameLevelReaderTest, MissingRecordNamesItsPath) { ExpectFailure("not found"); }
 
 TEST_F(GameLevelReaderTest, MalformedRecordsNameTheirPath) {
     const std::pair<const char*, const char*> cases[] = {

@@ -13,10 +13,10 @@ TEST(Utf16, RoundTripsEveryEncodedLength) {
     const std::pair<std::string, std::u16string> cases[] = {
         {"", u""},
         {"cat", u"cat"},
-        {"\xC3\x89T\xC3\x89", u"\u00C9T\u00C9"},             // ÉTÉ, two-byte letters
+        {"\xC3\x89T\xC3\x89", u"\u00C9T\u00C9"},                            // ÉTÉ, two-byte letters
         {"\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", u"\u05E9\u05DC\u05D5\u05DD"},  // Hebrew
-        {"\xE2\x82\xAC", u"\u20AC"},                          // three bytes
-        {"\xF0\x9F\x98\x80", u"\U0001F600"},                  // four bytes: a surrogate pair
+        {"\xE2\x82\xAC", u"\u20AC"},                                        // three bytes
+        {"\xF0\x9F\x98\x80", u"\U0001F600"},                                // four bytes: a surrogate pair
     };
     for (const auto& [utf8, utf16] : cases) {
         EXPECT_EQ(Utf16::FromUtf8(utf8), utf16) << utf8;
@@ -42,7 +42,9 @@ TEST(Utf16, RejectsMalformedInput) {
 }
 
 TEST(Utf16, LoneSurrogateBecomesReplacementCharacter) {
-    EXPECT_EQ(Utf16::ToUtf8(std::u16string(1, char16_t{0xD800}) + u"a"), "\xEF\xBF\xBD" "a");
+    EXPECT_EQ(Utf16::ToUtf8(std::u16string(1, char16_t{0xD800}) + u"a"),
+              "\xEF\xBF\xBD"
+              "a");
 }
 
 }  // namespace

@@ -29,8 +29,8 @@ TEST(LetterboxTest, TheVirtualScreenFitsCentredAndWindowPointsMapOntoIt) {
         }
         // The picture's corners are the virtual screen's; the bars fall outside it.
         const glm::vec2 topLeft = box.ToScreen({static_cast<float>(box.x), static_cast<float>(box.y)}, 1280, 720);
-        const glm::vec2 bottomRight = box.ToScreen(
-            {static_cast<float>(box.x + box.width), static_cast<float>(box.y + box.height)}, 1280, 720);
+        const glm::vec2 bottomRight =
+            box.ToScreen({static_cast<float>(box.x + box.width), static_cast<float>(box.y + box.height)}, 1280, 720);
         EXPECT_NEAR(topLeft.x, 0.0f, 0.01f);
         EXPECT_NEAR(topLeft.y, 0.0f, 0.01f);
         EXPECT_NEAR(bottomRight.x, 1280.0f, 1.5f);

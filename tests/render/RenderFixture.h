@@ -10,8 +10,8 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -66,8 +66,9 @@ struct RenderFixture : ::testing::Test {
 
     // y counts down from the top, as on the screen.
     Pixel At(int x, int y) const {
-        const std::size_t i = (static_cast<std::size_t>(lumi::render::Renderer::kHeight - 1 - y) *
-                                   lumi::render::Renderer::kWidth + x) * 4;
+        const std::size_t i =
+            (static_cast<std::size_t>(lumi::render::Renderer::kHeight - 1 - y) * lumi::render::Renderer::kWidth + x) *
+            4;
         return {pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3]};
     }
 

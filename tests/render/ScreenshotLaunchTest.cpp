@@ -3,13 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -43,7 +43,9 @@ std::pair<int, int> PngSize(const std::filesystem::path& file) {
     unsigned char header[24] = {};
     if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return {0, 0};
     if (header[1] != 'P' || header[2] != 'N' || header[3] != 'G') return {0, 0};
-    const auto be = [&](int at) { return header[at] << 24 | header[at + 1] << 16 | header[at + 2] << 8 | header[at + 3]; };
+    const auto be = [&](int at) {
+        return header[at] << 24 | header[at + 1] << 16 | header[at + 2] << 8 | header[at + 3];
+    };
     return {be(16), be(20)};
 }
 
@@ -53,7 +55,8 @@ struct ScreenshotLaunchTest : ::testing::Test {
 
     void SetUp() override {
         std::string error;
-        if (!lumi::render::OffscreenRenderer::TryCreate(error)) GTEST_SKIP() << "no GL context on this machine: " << error;
+        if (!lumi::render::OffscreenRenderer::TryCreate(error))
+            GTEST_SKIP() << "no GL context on this machine: " << error;
     }
 };
 
@@ -62,7 +65,7 @@ TEST_F(ScreenshotLaunchTest, HeadlessScreenshotAtQuitAndOnCommand) {
     const auto asked = dir.path() / "asked one.png";  // the rest of the line is the path
     const auto nowhere = dir.path() / "missing" / "x.png";
     const Outcome run = Shell(lumi + " --headless --quit-after 1 --screenshot " + Quote(atQuit.string()),
-                          "/screenshot " + nowhere.string() + "\n/screenshot " + asked.string() + "\n");
+                              "/screenshot " + nowhere.string() + "\n/screenshot " + asked.string() + "\n");
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("[notice] screenshot failed: no folder " + nowhere.parent_path().string()),
               std::string::npos)
@@ -81,7 +84,8 @@ TEST_F(ScreenshotLaunchTest, AScreenshotThatCannotBeWrittenExitsOneAndSaysWhy) {
 }
 
 TEST_F(ScreenshotLaunchTest, TheWindowOpensUnderXvfbAndTakesAScreenshot) {
-    ASSERT_EQ(std::system("command -v xvfb-run >/dev/null 2>&1"), 0) << "xvfb-run is missing: scripts/install-deps installs xvfb and xauth";
+    ASSERT_EQ(std::system("command -v xvfb-run >/dev/null 2>&1"), 0)
+        << "xvfb-run is missing: scripts/install-deps installs xvfb and xauth";
     const auto shot = dir.path() / "window.png";
     // -a looks for a free display from a number of this process's own, so test programs
     // starting at the same moment do not race for the same one.
@@ -91,7 +95,7 @@ TEST_F(ScreenshotLaunchTest, TheWindowOpensUnderXvfbAndTakesAScreenshot) {
     // name them: leak checks stay on for the headless runs, which cover our own drawing code.
     const Outcome run = Shell("env ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 xvfb-run -a -n " + first +
                                   " -s '-screen 0 1600x900x24' " + lumi,
-                          "/screenshot " + shot.string() + "\n/quit\n");
+                              "/screenshot " + shot.string() + "\n/quit\n");
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("[window] 1280 720 "), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("no display"), std::string::npos) << run.output;
@@ -126,7 +130,8 @@ TEST(ScreenshotWithoutGlTest, FailsClearlyAndTheTerminalGoesOn) {
     const Outcome asked = Shell(lumi, "/screenshot " + shot.string() + "\n/screenshot " + shot.string() + "\n");
     EXPECT_EQ(asked.exitCode, 0) << asked.output;
     std::size_t failures = 0;
-    for (std::size_t at = 0; (at = asked.output.find("[notice] screenshot failed: no GL context: ", at)) != std::string::npos; ++at)
+    for (std::size_t at = 0;
+         (at = asked.output.find("[notice] screenshot failed: no GL context: ", at)) != std::string::npos; ++at)
         ++failures;
     EXPECT_EQ(failures, 2u) << asked.output;
     EXPECT_FALSE(std::filesystem::exists(shot));

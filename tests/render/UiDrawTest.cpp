@@ -46,7 +46,9 @@ TEST_F(UiDrawTest, TextDrawsInkInsideItsRectAndNoneFarOutside) {
         {"a short label", "Play", {300, 60}, 1},
         {"accents and a character the font lacks (a box)", "Élan ü \xEE\x80\x80 ß", {300, 60}, 1},
         {"a sentence wrapped at the box's width",
-         "Lumi waves at you from the window of her little house in the woods", {220, 200}, 3},
+         "Lumi waves at you from the window of her little house in the woods",
+         {220, 200},
+         3},
         {"explicit line breaks", "one\ntwo\nthree", {300, 120}, 3},
     };
     for (const Case& c : cases) {

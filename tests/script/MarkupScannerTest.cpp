@@ -56,9 +56,9 @@ std::string RandomText(std::mt19937& random, const std::vector<std::string>& fra
 }
 
 TEST(MarkupScannerTest, ElementsAgreeWithBacktrackingReference) {
-    const std::vector<std::string> fragments = {"AAA:", ":AAA", "EEE:", ":EEE", "GGG:", ":GGG", "LLL:",
-                                                ":LLL", ":XXX:", "XXX", "[", " ", "\n", "A", "E", "x",
-                                                ":", "1", "L", "G"};
+    const std::vector<std::string> fragments = {
+        "AAA:", ":AAA", "EEE:", ":EEE", "GGG:", ":GGG", "LLL:", ":LLL", ":XXX:", "XXX",
+        "[",    " ",    "\n",   "A",    "E",    "x",    ":",    "1",    "L",     "G"};
     std::mt19937 random(7);
     int withMatches = 0;
     for (int round = 0; round < 20000; ++round) {

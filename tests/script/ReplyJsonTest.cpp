@@ -12,30 +12,29 @@ namespace lumi {
 namespace {
 
 TEST(ReplyJsonTest, ExampleAsOneLine) {
-    const auto result = ReplyJson::ParseReplyToJson(
-        "Hello AAA: wave 1 :AAA :XXX: Bonjour ###:bonjour:### :XXX:", false);
+    const auto result =
+        ReplyJson::ParseReplyToJson("Hello AAA: wave 1 :AAA :XXX: Bonjour ###:bonjour:### :XXX:", false);
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(result.line,
-              R"({"children":[{"animationLayer":1,"animationName":"wave","kind":"Animation"},)"
-              R"({"children":[{"data":"Bonjour ","kind":"String"},)"
-              R"({"clipName":"bonjour","kind":"Pronounce","text":"###:bonjour:###"}],"kind":"Language"},)"
-              R"({"data":"Hello  ","kind":"String"}],"kind":"Response","simple":false})");
+    EXPECT_EQ(result.line, R"({"children":[{"animationLayer":1,"animationName":"wave","kind":"Animation"},)"
+                           R"({"children":[{"data":"Bonjour ","kind":"String"},)"
+                           R"({"clipName":"bonjour","kind":"Pronounce","text":"###:bonjour:###"}],"kind":"Language"},)"
+                           R"({"data":"Hello  ","kind":"String"}],"kind":"Response","simple":false})");
 }
 
 TEST(ReplyJsonTest, EveryKindWithItsFields) {
-    const auto result = ReplyJson::ParseReplyToJson(
-        "EEE: smile 80 3 :EEE GGG: 12 :GGG LLL: 1 2 3 4 5 6 :LLL a\nb", true);
+    const auto result =
+        ReplyJson::ParseReplyToJson("EEE: smile 80 3 :EEE GGG: 12 :GGG LLL: 1 2 3 4 5 6 :LLL a\nb", true);
     ASSERT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.line.find('\n'), std::string::npos);
     const auto json = nlohmann::json::parse(result.line);
     EXPECT_EQ(json["simple"], true);
     const auto& children = json["children"];
     ASSERT_EQ(children.size(), 4u);
-    EXPECT_EQ(children[0], nlohmann::json::parse(
-                               R"({"kind":"Emotion","emoName":"smile","emoValue":80.0,"emoTime":3.0})"));
+    EXPECT_EQ(children[0],
+              nlohmann::json::parse(R"({"kind":"Emotion","emoName":"smile","emoValue":80.0,"emoTime":3.0})"));
     EXPECT_EQ(children[1], nlohmann::json::parse(R"({"kind":"Coin","coinValue":12})"));
-    EXPECT_EQ(children[2], nlohmann::json::parse(
-                               R"({"kind":"Mood","r":1,"g":2,"b":3,"a":4,"windTime":5.0,"windforce":6.0})"));
+    EXPECT_EQ(children[2],
+              nlohmann::json::parse(R"({"kind":"Mood","r":1,"g":2,"b":3,"a":4,"windTime":5.0,"windforce":6.0})"));
     EXPECT_EQ(children[3]["data"], "   a\nb");
 }
 

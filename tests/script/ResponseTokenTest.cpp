@@ -59,8 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
     Markup, ReplyTreeTest,
     ::testing::Values(
         TreeCase{"NoMarkupIsOneStringUnchanged", " Hi, how are you?  ", R"(S" Hi, how are you?  ")"},
-        TreeCase{"EmptyReplyHasNoChildren", "", ""},
-        TreeCase{"BlankReplyHasNoChildren", " \t\n ", ""},
+        TreeCase{"EmptyReplyHasNoChildren", "", ""}, TreeCase{"BlankReplyHasNoChildren", " \t\n ", ""},
         TreeCase{"TwoAnimationsInOrderThenText", "AAA: wave 1 :AAA AAA: jump_2 :AAA bye",
                  R"(A(wave,1) A(jump,2) S"  bye")"},
         TreeCase{"AnimationHoldingCapitalAIsText", "AAA: Angry 1 :AAA", R"(S"AAA: Angry 1 :AAA")"},
@@ -69,24 +68,18 @@ INSTANTIATE_TEST_SUITE_P(
         TreeCase{"ClosingMarkerOnlyOnce", "AAA: x 1 :AAA:AAA", R"(A(x,1) S":AAA")"},
         TreeCase{"Emote", "EEE: smile 80 3 :EEE", "E(smile,80,3)"},
         TreeCase{"EmotePointSplitsNumber", "EEE: smile 0.5 2 :EEE", "E(smile.,0,5)"},
-        TreeCase{"Gems", "GGG: 5 :GGG", "G(5)"},
-        TreeCase{"GemsWithSign", "GGG:-3 :GGG GGG: +7 :GGG", "G(-3) G(7)"},
+        TreeCase{"Gems", "GGG: 5 :GGG", "G(5)"}, TreeCase{"GemsWithSign", "GGG:-3 :GGG GGG: +7 :GGG", "G(-3) G(7)"},
         TreeCase{"Mood", "LLL: 255 128 0 200 2 5 :LLL", "L(255,128,0,200,5,2)"},
         TreeCase{"MoodWithFiveNumbersIsZero", "LLL: 255 128 0 200 2 :LLL", "L(0,0,0,0,0,0)"},
         TreeCase{"MoodWithoutNumbersIsZero", "LLL: red :LLL", "L(0,0,0,0,0,0)"},
         TreeCase{"PlainTextKeepsDoubleBlanks", "Hi GGG: 1 :GGG  there", R"(G(1) S"Hi   there")"},
-        TreeCase{"LanguageBlocksWithoutBracketJoin", ":XXX: a :XXX: mid :XXX: b :XXX:",
-                 R"(X[S"a :XXX: mid :XXX: b"])"},
-        TreeCase{"BracketSplitsLanguageBlocksWithSameData", ":XXX: a :XXX:[:XXX: b :XXX:",
-                 R"(X[S"a :XXX:[:XXX: b"] X[S"a :XXX:[:XXX: b"] S"[")"},
-        TreeCase{"ElementsInsideLanguageStayText", ":XXX: hi AAA: wave 1 :AAA :XXX:",
-                 R"(X[S"hi AAA: wave 1 :AAA"])"},
-        TreeCase{"PronunciationPiecesAlternate", ":XXX: ###:a:### x ###:b:### :XXX:",
-                 R"(X[S"" P"a" S" x " P"b"])"},
-        TreeCase{"PronunciationBrokenByLineBreakIsText", ":XXX: ###:a\nb:### :XXX:",
-                 "X[S\"###:a\nb:###\"]"},
-        TreeCase{"PronunciationIsShortest", ":XXX: ###:a:### ###:b:### :XXX:",
-                 R"(X[S"" P"a" S" " P"b"])"},
+        TreeCase{"LanguageBlocksWithoutBracketJoin", ":XXX: a :XXX: mid :XXX: b :XXX:", R"(X[S"a :XXX: mid :XXX: b"])"},
+        TreeCase{"BracketSplitsLanguageBlocksWithSameData",
+                 ":XXX: a :XXX:[:XXX: b :XXX:", R"(X[S"a :XXX:[:XXX: b"] X[S"a :XXX:[:XXX: b"] S"[")"},
+        TreeCase{"ElementsInsideLanguageStayText", ":XXX: hi AAA: wave 1 :AAA :XXX:", R"(X[S"hi AAA: wave 1 :AAA"])"},
+        TreeCase{"PronunciationPiecesAlternate", ":XXX: ###:a:### x ###:b:### :XXX:", R"(X[S"" P"a" S" x " P"b"])"},
+        TreeCase{"PronunciationBrokenByLineBreakIsText", ":XXX: ###:a\nb:### :XXX:", "X[S\"###:a\nb:###\"]"},
+        TreeCase{"PronunciationIsShortest", ":XXX: ###:a:### ###:b:### :XXX:", R"(X[S"" P"a" S" " P"b"])"},
         TreeCase{"ClipNameDropsInnerMarkers", ":XXX: ###:a###:b:### :XXX:", R"(X[S"" P"ab"])"},
         TreeCase{"LanguageMarkerNotAtStartWithoutBlank", "Hi :XXX:abc :XXX:", R"(X[S"abc"] S"Hi ")"},
         TreeCase{"OtherCapitalsAreText", "BBB: x :BBB", R"(S"BBB: x :BBB")"}),
@@ -162,8 +155,9 @@ TEST_F(ResponseTokenTest, SimpleModeReachesEveryDescendant) {
 }
 
 TEST_F(ResponseTokenTest, TokenDataPerKind) {
-    ResponseToken root("AAA: wave 1 :AAA EEE: smile 80 3 :EEE GGG: 4 :GGG LLL: 9 8 7 6 5 4 :LLL "
-                       ":XXX: Hi ###:hi:### :XXX: rest");
+    ResponseToken root(
+        "AAA: wave 1 :AAA EEE: smile 80 3 :EEE GGG: 4 :GGG LLL: 9 8 7 6 5 4 :LLL "
+        ":XXX: Hi ###:hi:### :XXX: rest");
     ASSERT_EQ(root.ChildTokenList.size(), 6u);
     auto text = [](const ResponseToken& t) { return std::get<std::string>(t.GetTokenData()); };
     auto number = [](const ResponseToken& t) { return std::get<int>(t.GetTokenData()); };

@@ -21,8 +21,8 @@ std::string TreeText(const ResponseToken& token) {
     } else if (auto* t = dynamic_cast<const CoinToken*>(&token)) {
         out << "G(" << t->coinValue << ")";
     } else if (auto* t = dynamic_cast<const MoodToken*>(&token)) {
-        out << "L(" << t->r << "," << t->g << "," << t->b << "," << t->a << "," << t->windforce
-            << "," << t->windTime << ")";
+        out << "L(" << t->r << "," << t->g << "," << t->b << "," << t->a << "," << t->windforce << "," << t->windTime
+            << ")";
     } else if (auto* t = dynamic_cast<const StringToken*>(&token)) {
         out << "S\"" << t->data << "\"";
     } else if (auto* t = dynamic_cast<const PronounceToken*>(&token)) {

@@ -40,8 +40,8 @@ void CoreFixture::InstallServices() {
     platform::DirectorySavedGames::Config cloud;
     cloud.enabled = cloudEnabled;
     cloud.folder = dir.path() / "cloud";
-    services->savedGames =
-        std::make_unique<platform::DirectorySavedGames>(cloud, engine::MainThreadQueue::PosterFor(engine->MainThread()));
+    services->savedGames = std::make_unique<platform::DirectorySavedGames>(
+        cloud, engine::MainThreadQueue::PosterFor(engine->MainThread()));
     services->push = std::make_unique<platform::LoggingPushService>();
     services->recognizer = std::make_unique<platform::LoggingSpeechRecognizer>();
     platform::Services::SetCurrent(services.get());

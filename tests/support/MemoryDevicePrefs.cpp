@@ -64,14 +64,18 @@ std::vector<DevicePrefs::Entry> MemoryDevicePrefs::Keys() const {
     for (const auto& [key, value] : values_) {
         Entry entry{key, value.type, {}};
         switch (value.type) {
-            case ValueType::Int: entry.value = std::to_string(value.intValue); break;
+            case ValueType::Int:
+                entry.value = std::to_string(value.intValue);
+                break;
             case ValueType::Float: {
                 char text[32];
                 auto [end, ec] = std::to_chars(text, text + sizeof text, value.floatValue);
                 entry.value.assign(text, end);
                 break;
             }
-            case ValueType::String: entry.value = value.text; break;
+            case ValueType::String:
+                entry.value = value.text;
+                break;
         }
         entries.push_back(std::move(entry));
     }

@@ -31,7 +31,10 @@ std::string SortedLetters(std::string word) {
 }  // namespace
 
 LevelBuilder::LevelBuilder(const Dictionary& dictionary, uint64_t seed)
-    : dictionary_(dictionary), random_(seed), pools_(Dictionary::MaxLength + 1), nextInPool_(Dictionary::MaxLength + 1) {
+    : dictionary_(dictionary),
+      random_(seed),
+      pools_(Dictionary::MaxLength + 1),
+      nextInPool_(Dictionary::MaxLength + 1) {
     for (const DictionaryWord& word : dictionary_.Words()) {
         if (word.common) {
             pools_[word.text.size()].push_back(&word);
@@ -64,16 +67,16 @@ int LevelBuilder::WheelLetters(int index) {
 
 int LevelBuilder::AnswerCount(int index) {
     switch (WheelLetters(index)) {
-    case 3:
-        return 3;
-    case 4:
-        return index < 20 ? 3 : 4;
-    case 5:
-        return index < 90 ? 4 : 5;
-    case 6:
-        return index < 250 ? 5 : (index < 340 ? 6 : 7);
-    default:
-        return index < 650 ? 8 : (index < 850 ? 9 : 10);
+        case 3:
+            return 3;
+        case 4:
+            return index < 20 ? 3 : 4;
+        case 5:
+            return index < 90 ? 4 : 5;
+        case 6:
+            return index < 250 ? 5 : (index < 340 ? 6 : 7);
+        default:
+            return index < 650 ? 8 : (index < 850 ? 9 : 10);
     }
 }
 

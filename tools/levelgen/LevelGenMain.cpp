@@ -103,8 +103,7 @@ int main(int argc, char** argv) {
         for (const BuiltLevel& level : levels) {
             WriteLevel(reader.LevelFile(level.world, level.subWorld, level.level), level);
         }
-        const double ms =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         std::printf("lumi-levelgen: %zu levels (seed %llu) in %.0f ms under %s\n", levels.size(),
                     static_cast<unsigned long long>(seed), ms, (out / "levels").c_str());
     } catch (const std::exception& e) {

@@ -47,7 +47,8 @@ void BM_HttpPostRoundTrip(benchmark::State& state) {
     platform::HttpRequest request;
     request.method = platform::HttpMethod::Post;
     request.url = "http://127.0.0.1:" + std::to_string(port) + "/ui.php";
-    request.body = platform::HttpClient::FormEncode({{"user", "device-1"}, {"send", "Milo"}, {"message", "how are you"}});
+    request.body =
+        platform::HttpClient::FormEncode({{"user", "device-1"}, {"send", "Milo"}, {"message", "how are you"}});
     request.timeoutMs = 500;
     for (auto _ : state) {
         auto operation = client.Send(request);

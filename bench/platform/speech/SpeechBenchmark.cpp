@@ -15,7 +15,8 @@ using namespace lumi::platform;
 void BM_SynthesiseSentenceWithLipSync(benchmark::State& state) {
     EspeakTextToSpeech tts([](std::function<void()>) {});
     SpeechRequest request;
-    request.text = "Lumi waters the flowers in her little house every morning and then she sings a happy song for her friends.";
+    request.text =
+        "Lumi waters the flowers in her little house every morning and then she sings a happy song for her friends.";
     request.pitch = 1.65f;
     double audioSeconds = 0.0;
     for (auto _ : state) {
@@ -35,7 +36,8 @@ BENCHMARK(BM_SynthesiseSentenceWithLipSync)->Unit(benchmark::kMillisecond);
 void BM_LipSyncOnly(benchmark::State& state) {
     EspeakTextToSpeech tts([](std::function<void()>) {});
     SpeechRequest request;
-    request.text = "Lumi waters the flowers in her little house every morning and then she sings a happy song for her friends.";
+    request.text =
+        "Lumi waters the flowers in her little house every morning and then she sings a happy song for her friends.";
     const SpeechAudio speech = tts.Synthesise(request);
     for (auto _ : state) {
         LipSync lips;

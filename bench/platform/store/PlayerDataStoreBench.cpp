@@ -85,9 +85,9 @@ void RawSqliteUpsert(benchmark::State& state) {
     Check(sqlite3_open((dir / "raw.sqlite3").c_str(), &db), db);
     Check(sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr), db);
     Check(sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr), db);
-    Check(sqlite3_exec(db, "CREATE TABLE kv (key TEXT PRIMARY KEY NOT NULL, value NOT NULL)", nullptr, nullptr,
-                       nullptr),
-          db);
+    Check(
+        sqlite3_exec(db, "CREATE TABLE kv (key TEXT PRIMARY KEY NOT NULL, value NOT NULL)", nullptr, nullptr, nullptr),
+        db);
     sqlite3_stmt* upsert = nullptr;
     Check(sqlite3_prepare_v2(db,
                              "INSERT INTO kv (key, value) VALUES ('data', ?1) "

@@ -72,9 +72,7 @@ void ScrollRect::SetNormalizedPosition(glm::vec2 position) {
     ReportIfMoved(before);
 }
 
-void ScrollRect::SetHorizontalNormalizedPosition(float value) {
-    SetNormalizedPosition({value, std::nanf("")});
-}
+void ScrollRect::SetHorizontalNormalizedPosition(float value) { SetNormalizedPosition({value, std::nanf("")}); }
 
 void ScrollRect::SetVerticalNormalizedPosition(float value) { SetNormalizedPosition({std::nanf(""), value}); }
 

@@ -139,8 +139,7 @@ std::vector<UiTree::Widget> UiTree::VisibleWidgets() {
 
 std::string UiTree::Describe(const GameObject& object) {
     const std::string name = Quote(object.name);
-    if (auto* button = Enabled<Button>(object))
-        return "Button " + name + " interactable=" + Flag(button->interactable);
+    if (auto* button = Enabled<Button>(object)) return "Button " + name + " interactable=" + Flag(button->interactable);
     if (auto* toggle = Enabled<Toggle>(object))
         return "Toggle " + name + " isOn=" + Flag(toggle->isOn()) + " interactable=" + Flag(toggle->interactable);
     if (auto* field = Enabled<InputField>(object))
@@ -153,10 +152,12 @@ std::string UiTree::Describe(const GameObject& object) {
     if (auto* image = Enabled<Image>(object)) {
         std::string line = "Image " + name;
         if (!image->sprite.empty()) line += " sprite=" + Quote(image->sprite);
-        if (image->type == Image::Type::Filled || image->fillAmount() < 1.0f) line += " fill=" + Number(image->fillAmount());
+        if (image->type == Image::Type::Filled || image->fillAmount() < 1.0f)
+            line += " fill=" + Number(image->fillAmount());
         return line;
     }
-    if (auto* canvas = Enabled<Canvas>(object)) return "Canvas " + name + " order=" + std::to_string(canvas->sortingOrder);
+    if (auto* canvas = Enabled<Canvas>(object))
+        return "Canvas " + name + " order=" + std::to_string(canvas->sortingOrder);
     return {};
 }
 

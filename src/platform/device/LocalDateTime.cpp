@@ -91,10 +91,9 @@ LocalDateTime LocalDateTime::FromTimePoint(std::chrono::system_clock::time_point
     return result;
 }
 
-std::optional<LocalDateTime> LocalDateTime::FromFields(int year, int month, int day, int hour, int minute,
-                                                       int second) {
-    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) ||
-        hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59) {
+std::optional<LocalDateTime> LocalDateTime::FromFields(int year, int month, int day, int hour, int minute, int second) {
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) || hour < 0 ||
+        hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59) {
         return std::nullopt;
     }
     LocalDateTime result;
@@ -124,15 +123,33 @@ std::string LocalDateTime::FormatPattern(const std::string& pattern, const DateT
             ++run;
         }
         switch (letter) {
-            case 'M': AppendNumber(out, month_, run); break;
-            case 'd': AppendNumber(out, day_, run); break;
-            case 'y': AppendNumber(out, year_, run); break;
-            case 'H': AppendNumber(out, hour_, run); break;
-            case 'h': AppendNumber(out, hour_ % 12 == 0 ? 12 : hour_ % 12, run); break;
-            case 'm': AppendNumber(out, minute_, run); break;
-            case 's': AppendNumber(out, second_, run); break;
-            case 't': out += hour_ < 12 ? culture.AmDesignator() : culture.PmDesignator(); break;
-            default: out += letter; break;
+            case 'M':
+                AppendNumber(out, month_, run);
+                break;
+            case 'd':
+                AppendNumber(out, day_, run);
+                break;
+            case 'y':
+                AppendNumber(out, year_, run);
+                break;
+            case 'H':
+                AppendNumber(out, hour_, run);
+                break;
+            case 'h':
+                AppendNumber(out, hour_ % 12 == 0 ? 12 : hour_ % 12, run);
+                break;
+            case 'm':
+                AppendNumber(out, minute_, run);
+                break;
+            case 's':
+                AppendNumber(out, second_, run);
+                break;
+            case 't':
+                out += hour_ < 12 ? culture.AmDesignator() : culture.PmDesignator();
+                break;
+            default:
+                out += letter;
+                break;
         }
         i += run;
     }
@@ -155,13 +172,27 @@ std::optional<LocalDateTime> LocalDateTime::Parse(std::string_view text, const D
         std::size_t min = run, max = run == 1 ? 2 : run;
         bool ok = true;
         switch (letter) {
-            case 'M': ok = ReadNumber(text, pos, min, max, month); break;
-            case 'd': ok = ReadNumber(text, pos, min, max, day); break;
-            case 'y': ok = ReadNumber(text, pos, run, run, year); break;
-            case 'H': ok = ReadNumber(text, pos, min, max, hour24); break;
-            case 'h': ok = ReadNumber(text, pos, min, max, hour12); break;
-            case 'm': ok = ReadNumber(text, pos, min, max, minute); break;
-            case 's': ok = ReadNumber(text, pos, min, max, second); break;
+            case 'M':
+                ok = ReadNumber(text, pos, min, max, month);
+                break;
+            case 'd':
+                ok = ReadNumber(text, pos, min, max, day);
+                break;
+            case 'y':
+                ok = ReadNumber(text, pos, run, run, year);
+                break;
+            case 'H':
+                ok = ReadNumber(text, pos, min, max, hour24);
+                break;
+            case 'h':
+                ok = ReadNumber(text, pos, min, max, hour12);
+                break;
+            case 'm':
+                ok = ReadNumber(text, pos, min, max, minute);
+                break;
+            case 's':
+                ok = ReadNumber(text, pos, min, max, second);
+                break;
             case 't': {
                 std::string_view am = culture.AmDesignator(), pmText = culture.PmDesignator();
                 if (EqualsIgnoringCase(text.substr(pos, am.size()), am)) {

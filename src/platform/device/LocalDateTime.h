@@ -22,8 +22,7 @@ public:
     static LocalDateTime Now();
     static LocalDateTime FromTimePoint(std::chrono::system_clock::time_point when);
     // nullopt when a field is out of range (year 1..9999, real calendar days).
-    static std::optional<LocalDateTime> FromFields(int year, int month, int day, int hour, int minute,
-                                                   int second);
+    static std::optional<LocalDateTime> FromFields(int year, int month, int day, int hour, int minute, int second);
 
     // The culture's general pattern, e.g. "12/23/2026 6:05:09 PM" (en-US).
     std::string Format(const DateTimeCulture& culture) const;

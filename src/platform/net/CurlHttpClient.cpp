@@ -21,7 +21,8 @@ constexpr int kPollMs = 1000;
 CURLM* NewMultiHandle() {
     static std::once_flag once;
     std::call_once(once, [] {
-        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) throw std::runtime_error("libcurl could not be initialised");
+        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+            throw std::runtime_error("libcurl could not be initialised");
     });
     CURLM* multi = curl_multi_init();
     if (!multi) throw std::runtime_error("libcurl multi handle could not be created");
@@ -41,8 +42,8 @@ struct CurlHttpClient::Transfer {
     Transfer& operator=(const Transfer&) = delete;
 
     void Complete() {
-        response.elapsedMs = static_cast<long>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count());
+        response.elapsedMs =
+            static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count());
         operation.Complete(std::move(response));
     }
 
@@ -203,7 +204,8 @@ void CurlHttpClient::Finish(CURL* easy, CURLcode result) {
         if (response.truncated && result == CURLE_WRITE_ERROR) result = CURLE_OK;
         response.curlCode = result;
         response.ok = result == CURLE_OK;
-        if (!response.ok) response.error = transfer->errorBuffer[0] ? transfer->errorBuffer : curl_easy_strerror(result);
+        if (!response.ok)
+            response.error = transfer->errorBuffer[0] ? transfer->errorBuffer : curl_easy_strerror(result);
         transfer->Complete();
     } catch (...) {
         transfer->operation.Fail(std::current_exception());

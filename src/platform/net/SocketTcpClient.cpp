@@ -130,7 +130,8 @@ public:
 
 private:
     void ConnectTo(const addrinfo& address, Clock::time_point deadline, long timeoutMs) {
-        const int fd = ::socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, address.ai_protocol);
+        const int fd =
+            ::socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, address.ai_protocol);
         if (fd < 0) throw ExchangeFailure{"socket failed: " + ErrnoText(errno)};
         fd_.Reset(fd);
         const int one = 1;
@@ -216,8 +217,8 @@ TcpResult SocketTcpClient::Perform(const TcpRequest& request) const {
         result.error = failure.message;
         result.timedOut = failure.timedOut;
     }
-    result.elapsedMs = static_cast<long>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count());
+    result.elapsedMs =
+        static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count());
     return result;
 }
 

@@ -23,8 +23,8 @@ public:
 
     engine::AsyncOperation<TcpResult> Exchange(std::string host, int port, std::string bytes, long connectTimeoutMs,
                                                long receiveTimeoutMs, std::size_t maxReplyBytes) {
-        return Exchange(TcpRequest{std::move(host), port, std::move(bytes), connectTimeoutMs, receiveTimeoutMs,
-                                   maxReplyBytes});
+        return Exchange(
+            TcpRequest{std::move(host), port, std::move(bytes), connectTimeoutMs, receiveTimeoutMs, maxReplyBytes});
     }
 
 protected:

@@ -6,9 +6,12 @@ namespace lumi::platform {
 
 std::string_view DevicePrefs::TypeName(ValueType type) {
     switch (type) {
-        case ValueType::Int: return "int";
-        case ValueType::Float: return "float";
-        case ValueType::String: return "string";
+        case ValueType::Int:
+            return "int";
+        case ValueType::Float:
+            return "float";
+        case ValueType::String:
+            return "string";
     }
     return "string";
 }

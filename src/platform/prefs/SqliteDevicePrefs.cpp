@@ -113,8 +113,8 @@ bool SqliteDevicePrefs::OpenDatabase() {
         return fail("check");
     }
     step = sqlite3_step(check);
-    bool healthy = step == SQLITE_ROW &&
-                   std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))) == "ok";
+    bool healthy =
+        step == SQLITE_ROW && std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))) == "ok";
     sqlite3_finalize(check);
     if (step != SQLITE_ROW) {
         return fail("check");
@@ -229,8 +229,8 @@ bool SqliteDevicePrefs::StepWrite(sqlite3_stmt* statement, std::string_view key,
     if (step == SQLITE_DONE) {
         return true;
     }
-    Log::Error("Preferences " + std::string(what) + " failed for key '" + std::string(key) + "': " +
-               sqlite3_errmsg(db_));
+    Log::Error("Preferences " + std::string(what) + " failed for key '" + std::string(key) +
+               "': " + sqlite3_errmsg(db_));
     return false;
 }
 

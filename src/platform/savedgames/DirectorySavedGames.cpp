@@ -44,7 +44,8 @@ std::optional<SavedFile> ReadSavedFile(const std::filesystem::path& file) {
         body.remove_prefix(kMagic.size());
         std::size_t newline = body.find('\n');
         std::size_t length = 0;
-        auto [end, parseError] = std::from_chars(body.data(), body.data() + (newline == std::string_view::npos ? 0 : newline), length);
+        auto [end, parseError] =
+            std::from_chars(body.data(), body.data() + (newline == std::string_view::npos ? 0 : newline), length);
         if (newline == std::string_view::npos || parseError != std::errc() || end != body.data() + newline ||
             length > body.size() - newline - 1) {
             Log::Error("Saved game file " + file.string() + " has a damaged header");

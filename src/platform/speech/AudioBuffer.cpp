@@ -8,9 +8,7 @@ namespace lumi::platform {
 AudioBuffer::AudioBuffer(std::vector<std::int16_t> samples_, int sampleRate_)
     : samples(std::move(samples_)), sampleRate(sampleRate_) {}
 
-double AudioBuffer::DurationSeconds() const {
-    return SecondsAt(samples.size());
-}
+double AudioBuffer::DurationSeconds() const { return SecondsAt(samples.size()); }
 
 double AudioBuffer::SecondsAt(std::size_t samplePosition) const {
     if (sampleRate <= 0) return 0.0;

@@ -78,7 +78,8 @@ int Scaled(float factor, int normal, int low, int high) {
 }
 
 bool IsBlank(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
 }
 
 // An event's millisecond position as a sample index inside the buffer.
@@ -118,8 +119,7 @@ void EspeakTextToSpeech::CancelPending() {
     worker_.DropQueued();
 }
 
-void EspeakTextToSpeech::Run(const SpeechRequest& request, SynthesisedHandler onSynthesised,
-                             std::uint64_t generation) {
+void EspeakTextToSpeech::Run(const SpeechRequest& request, SynthesisedHandler onSynthesised, std::uint64_t generation) {
     SpeechAudio audio;
     try {
         audio = Synthesise(request);
@@ -205,14 +205,10 @@ int EspeakTextToSpeech::EspeakRate(float rate) {
 
 // Pitch: the factor scales espeak-ng's base pitch, whose scale is 0..100 with 50 normal, so
 // 1.0 -> 50, 2.0 -> 100 and the avatar's 1.65 -> 83 (a light, high voice); clamped to 0..100.
-int EspeakTextToSpeech::EspeakPitch(float pitch) {
-    return Scaled(pitch, 50, 0, 100);
-}
+int EspeakTextToSpeech::EspeakPitch(float pitch) { return Scaled(pitch, 50, 0, 100); }
 
 // Volume: 0..200 with 100 normal; above 200 espeak-ng distorts.
-int EspeakTextToSpeech::EspeakVolume(float volume) {
-    return Scaled(volume, 100, 0, 200);
-}
+int EspeakTextToSpeech::EspeakVolume(float volume) { return Scaled(volume, 100, 0, 200); }
 
 std::string EspeakTextToSpeech::PrepareText(std::string_view text) {
     std::size_t end = std::min(text.size(), maxTextBytes);

@@ -10,9 +10,7 @@ void LipSync::Play(const SpeechAudio& speech) {
     phonemes_ = speech.phonemes;
 }
 
-void LipSync::Play(const AudioBuffer& clip) {
-    Start(clip);
-}
+void LipSync::Play(const AudioBuffer& clip) { Start(clip); }
 
 void LipSync::Start(const AudioBuffer& audio) {
     phonemes_.clear();

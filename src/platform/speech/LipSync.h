@@ -39,7 +39,7 @@ private:
     float EnvelopeAt(double seconds) const;
 
     std::vector<SpeechAudio::Phoneme> phonemes_;
-    std::vector<float> envelope_;  // per block, 0..1 of the loudest block
+    std::vector<float> envelope_;    // per block, 0..1 of the loudest block
     std::size_t envelopeBlock_ = 1;  // samples per envelope block
     int sampleRate_ = 0;
     double position_ = 0.0;

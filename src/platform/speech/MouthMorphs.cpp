@@ -13,8 +13,8 @@ bool StartsWithAny(std::string_view text, std::string_view firsts) {
 // Classified by the mnemonic's leading letter, which is what decides the lips in espeak-ng's
 // names ("aU" opens first, "oU" rounds first); stress marks in front are skipped.
 MouthMorphs MouthMorphs::ForPhoneme(std::string_view phoneme) {
-    while (!phoneme.empty() && (phoneme.front() == '\'' || phoneme.front() == ',' || phoneme.front() == '%' ||
-                                phoneme.front() == '='))
+    while (!phoneme.empty() &&
+           (phoneme.front() == '\'' || phoneme.front() == ',' || phoneme.front() == '%' || phoneme.front() == '='))
         phoneme.remove_prefix(1);
     MouthMorphs m;
     if (phoneme.empty() || phoneme.front() == '_') return m;  // pause

@@ -8,8 +8,8 @@ namespace lumi::platform {
 // The mouth's viseme weights for one frame, each 0..1. The avatar sets each as the morph of
 // the same name.
 struct MouthMorphs {
-    static constexpr std::array<std::string_view, 5> names = {"mouth_open", "mouth_wide", "mouth_round",
-                                                              "mouth_closed", "mouth_fv"};
+    static constexpr std::array<std::string_view, 5> names = {"mouth_open", "mouth_wide", "mouth_round", "mouth_closed",
+                                                              "mouth_fv"};
 
     float open = 0.0f;    // jaw opening: open vowels ("a", "@"), scaled by loudness
     float wide = 0.0f;    // spread lips: "i", "e", "s"

@@ -48,9 +48,7 @@ SpeechOutWriter::SpeechOutWriter(std::filesystem::path directory) : directory_(s
     }
 }
 
-std::optional<std::filesystem::path> SpeechOutWriter::WriteSay(const AudioBuffer& audio) {
-    return Write("say", audio);
-}
+std::optional<std::filesystem::path> SpeechOutWriter::WriteSay(const AudioBuffer& audio) { return Write("say", audio); }
 
 std::optional<std::filesystem::path> SpeechOutWriter::WriteClip(std::string_view clipName, const AudioBuffer& audio) {
     return Write("clip-" + SafeLabel(clipName), audio);

@@ -5,11 +5,11 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <optional>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 
@@ -32,14 +32,21 @@ std::string NumberText(double value) {
 // The text form every typed read starts from.
 std::string TextOf(const json& value) {
     switch (value.type()) {
-        case json::value_t::string: return value.get<std::string>();
-        case json::value_t::number_integer: return std::to_string(value.get<std::int64_t>());
-        case json::value_t::number_unsigned: return std::to_string(value.get<std::uint64_t>());
-        case json::value_t::number_float: return NumberText(value.get<double>());
-        case json::value_t::boolean: return value.get<bool>() ? "true" : "false";
+        case json::value_t::string:
+            return value.get<std::string>();
+        case json::value_t::number_integer:
+            return std::to_string(value.get<std::int64_t>());
+        case json::value_t::number_unsigned:
+            return std::to_string(value.get<std::uint64_t>());
+        case json::value_t::number_float:
+            return NumberText(value.get<double>());
+        case json::value_t::boolean:
+            return value.get<bool>() ? "true" : "false";
         case json::value_t::null:
-        case json::value_t::discarded: return {};
-        default: return value.dump();
+        case json::value_t::discarded:
+            return {};
+        default:
+            return value.dump();
     }
 }
 
@@ -84,7 +91,10 @@ void RequireUtf8(std::string_view text, std::string_view what) {
 
 }  // namespace
 
-PlayerDataStore::PlayerDataStore(DevicePrefs& prefs) : prefs_(prefs), document_(std::make_unique<json>(FreshDocument())) { Load(); }
+PlayerDataStore::PlayerDataStore(DevicePrefs& prefs)
+    : prefs_(prefs), document_(std::make_unique<json>(FreshDocument())) {
+    Load();
+}
 
 PlayerDataStore::~PlayerDataStore() = default;
 
@@ -128,8 +138,9 @@ void PlayerDataStore::Load() {
     if (!prefs_.SetString(asideKey, text)) {
         // Without a copy the bad text must stay where it is: keep this run in memory.
         memoryOnly_ = true;
-        Log::Error("Player data under \"data\" is not a valid document and could not be kept aside; "
-                   "left it untouched and started a fresh document in memory only");
+        Log::Error(
+            "Player data under \"data\" is not a valid document and could not be kept aside; "
+            "left it untouched and started a fresh document in memory only");
         return;
     }
     Log::Error("Player data under \"data\" is not a valid document; kept it aside under \"" + asideKey +

@@ -82,7 +82,8 @@ TEST_F(UiEventSystemTest, PointerClickReachesTheButtonUnderTheTopmostGraphic) {
     auto* events = GameObject::Create("EventSystem")->AddComponent<EventSystem>();
     auto* button = Make<Button>("Play", nullptr, {100.0f, 0.0f}, {100.0f, 40.0f});
     button->gameObject()->AddComponent<Image>();
-    auto* label = Make<Text>("Label", button->gameObject()->GetComponent<RectTransform>(), {0.0f, 0.0f}, {80.0f, 30.0f});
+    auto* label =
+        Make<Text>("Label", button->gameObject()->GetComponent<RectTransform>(), {0.0f, 0.0f}, {80.0f, 30.0f});
     label->text = "Play";
     int clicks = 0;
     button->onClick.Subscribe([&] { ++clicks; });

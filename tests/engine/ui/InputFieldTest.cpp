@@ -59,8 +59,12 @@ TEST_F(InputFieldTest, ControlCharactersEditAndLineBreakSubmits) {
 
 TEST_F(InputFieldTest, CharacterLimitCountsCharactersNotBytes) {
     field->characterLimit = 3;
-    field->TypeText("\xC3\x87" "avaa");  // "Ça" then more than fits
-    EXPECT_EQ(field->text(), "\xC3\x87" "av");
+    field->TypeText(
+        "\xC3\x87"
+        "avaa");  // "Ça" then more than fits
+    EXPECT_EQ(field->text(),
+              "\xC3\x87"
+              "av");
     EXPECT_EQ(changes.size(), 3u);
     field->SetText("\xFF\xFEzz");  // malformed bytes count one each and are kept
     EXPECT_EQ(field->text(), "\xFF\xFEz");

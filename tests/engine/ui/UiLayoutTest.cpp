@@ -50,7 +50,10 @@ TEST_F(UiLayoutTest, TextHeightGrowsWithLinesAndWrapping) {
     const struct {
         const char* text;
         int lines;
-    } cases[] = {{"short", 1}, {"0123456789", 1}, {"0123456789a", 2}, {"a\nb\n", 3},
+    } cases[] = {{"short", 1},
+                 {"0123456789", 1},
+                 {"0123456789a", 2},
+                 {"a\nb\n", 3},
                  {"\xC3\x87\xC3\x87\xC3\x87\xC3\x87\xC3\x87\xC3\x87\xC3\x87\xC3\x87\xC3\x87\xC3\x87", 1}};
     for (const auto& c : cases) {
         text->text = c.text;

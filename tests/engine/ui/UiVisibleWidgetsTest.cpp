@@ -24,7 +24,7 @@ TEST_F(UiFixture, VisibleWidgetsAreCutToTheirScrollViewAndCanvasInDrawOrder) {
     auto* content = RectTransform::Create("Content", view->gameObject()->GetComponent<RectTransform>());
     content->sizeDelta = {200.0f, 600.0f};
     view->content = content;
-    Make<Text>("Half", content, {0.0f, 100.0f}, {200.0f, 40.0f})->text = "half out";   // 80..120, view ends at 100
+    Make<Text>("Half", content, {0.0f, 100.0f}, {200.0f, 40.0f})->text = "half out";  // 80..120, view ends at 100
     Make<Text>("Gone", content, {0.0f, 250.0f}, {200.0f, 40.0f})->text = "scrolled away";
     auto* button = Make<Button>("Ok", nullptr, {390.0f, 0.0f}, {40.0f, 40.0f});  // past the canvas's right edge
     button->gameObject()->AddComponent<Image>();

@@ -129,7 +129,7 @@ TEST(LocalDateTime, ConvertsToAndFromTheClock) {
 
 TEST(DateTimeCulture, ChosenFromTheLocaleName) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"en_US.UTF-8", "en-US"}, {"en_GB.UTF-8", "en-GB"}, {"en_GB", "en-GB"}, {"en_IE@euro", "en-GB"},
+        {"en_US.UTF-8", "en-US"}, {"en_GB.UTF-8", "en-GB"}, {"en_GB", "en-GB"},       {"en_IE@euro", "en-GB"},
         {"C", "en-US"},           {"POSIX", "en-US"},       {"fr_FR.UTF-8", "en-US"}, {"", "en-US"},
     };
     for (const auto& [locale, culture] : cases) {
@@ -173,8 +173,8 @@ TEST(DateTimeCulture, EnvironmentPrecedenceIsLcAllThenLcTimeThenLang) {
         const char* culture;
     };
     const std::vector<Case> cases = {
-        {nullptr, nullptr, nullptr, "en-US"},        {nullptr, nullptr, "en_GB.UTF-8", "en-GB"},
-        {nullptr, "en_GB.UTF-8", "en_US", "en-GB"},  {"en_US.UTF-8", "en_GB.UTF-8", "en_GB", "en-US"},
+        {nullptr, nullptr, nullptr, "en-US"},       {nullptr, nullptr, "en_GB.UTF-8", "en-GB"},
+        {nullptr, "en_GB.UTF-8", "en_US", "en-GB"}, {"en_US.UTF-8", "en_GB.UTF-8", "en_GB", "en-US"},
         {"", "en_GB.UTF-8", "en_US", "en-GB"},
     };
     for (const Case& c : cases) {

@@ -199,10 +199,10 @@ TEST_F(CurlHttpClientTest, MalformedOrCutRepliesFail) {
         std::string reply;
         int curlCode;
     } cases[] = {
-        {"binary garbage", std::string("\x00\x01garbage\xff\r\n\r\n", 15), 1},  // not HTTP/1.x
+        {"binary garbage", std::string("\x00\x01garbage\xff\r\n\r\n", 15), 1},           // not HTTP/1.x
         {"closed mid-body", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nshort", 18},  // CURLE_PARTIAL_FILE
-        {"closed without a word", "", 52},  // CURLE_GOT_NOTHING
-        {"negative length", "HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\n", 8},  // CURLE_WEIRD_SERVER_REPLY
+        {"closed without a word", "", 52},                                               // CURLE_GOT_NOTHING
+        {"negative length", "HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\n", 8},         // CURLE_WEIRD_SERVER_REPLY
     };
     for (const Case& c : cases) {
         RawPeer peer([&](int fd) {
@@ -247,8 +247,7 @@ TEST_F(CurlHttpClientTest, ReplyLongerThanTheBoundIsCutAndFlagged) {
         {HttpRequest::kDefaultMaxResponseBytes, kMiB + 1, true, true},
     };
     for (const Case& c : cases) {
-        HttpRequest request =
-            Get(http.Url("/sized?n=" + std::to_string(c.size) + (c.chunked ? "&chunked=1" : "")));
+        HttpRequest request = Get(http.Url("/sized?n=" + std::to_string(c.size) + (c.chunked ? "&chunked=1" : "")));
         request.maxResponseBytes = c.bound;
         const HttpResponse response = Run(request);
         const std::string label = std::to_string(c.size) + " bytes, bound " + std::to_string(c.bound);
@@ -260,9 +259,7 @@ TEST_F(CurlHttpClientTest, ReplyLongerThanTheBoundIsCutAndFlagged) {
 
 TEST_F(CurlHttpClientTest, RedirectsAndOtherProtocolsAreNotFollowed) {
     int targetHits = 0;
-    http.server.Get("/moved", [](const httplib::Request&, httplib::Response& res) {
-        res.set_redirect("/target");
-    });
+    http.server.Get("/moved", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/target"); });
     http.server.Get("/target", [&](const httplib::Request&, httplib::Response&) { ++targetHits; });
     http.Start();
 
@@ -294,7 +291,7 @@ TEST_F(CurlHttpClientTest, RequestsThatCannotBeSentAsAskedAreRefusedAtOnce) {
     unbounded.maxResponseBytes = 0;
 
     const HttpRequest refused[] = {
-        withTimeout(0),  withTimeout(-5),        Get(""),  withHeader("X-A", "1\r\nX-B: 2"),
+        withTimeout(0),      withTimeout(-5),        Get(""), withHeader("X-A", "1\r\nX-B: 2"),
         withHeader("", "v"), withHeader("X:Y", "v"), typed,   unbounded,
     };
     for (const HttpRequest& request : refused) EXPECT_THROW(client->Send(request), std::invalid_argument);

@@ -86,7 +86,8 @@ public:
     }
     // Waits, bounded, until the other side closes.
     static void WaitForClose(int fd, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-        ReadUntil(fd, [](const std::string&) { return false; }, limit);
+        ReadUntil(
+            fd, [](const std::string&) { return false; }, limit);
     }
     static void SendAll(int fd, const std::string& bytes) {
         std::size_t sent = 0;

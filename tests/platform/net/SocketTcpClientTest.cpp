@@ -14,8 +14,8 @@
 #include <limits>
 #include <memory>
 #include <stdexcept>
-#include <thread>
 #include <string>
+#include <thread>
 
 namespace lumi::platform {
 namespace {

@@ -128,7 +128,7 @@ TEST_F(EspeakTextToSpeechTest, LipValuesMoveWithTheSpeechAndRestAfterIt) {
     EXPECT_FALSE(lips.IsTalking());
     EXPECT_NEAR(talkingFrames * dt, speech.audio.DurationSeconds(), dt);
     EXPECT_GT(maxOpen, 0.5f);
-    EXPECT_LT(minOpen, 0.2f);  // it closes between syllables, not just opens once
+    EXPECT_LT(minOpen, 0.2f);    // it closes between syllables, not just opens once
     EXPECT_GT(maxRound, 0.3f);   // "would", "you"
     EXPECT_GT(maxClosed, 0.3f);  // "morning", "play", "me"
     EXPECT_GT(maxWide, 0.3f);    // "like", "me"
@@ -150,7 +150,8 @@ TEST_F(EspeakTextToSpeechTest, SpeakDeliversOnThePostedQueueInOrder) {
 TEST_F(EspeakTextToSpeechTest, CancelledRequestsNeverReachTheirHandler) {
     int cancelledCalls = 0;
     bool laterDone = false;
-    for (int i = 0; i < 3; ++i) tts.Speak(Lumi("This one is cancelled before it is heard."), [&](SpeechAudio) { ++cancelledCalls; });
+    for (int i = 0; i < 3; ++i)
+        tts.Speak(Lumi("This one is cancelled before it is heard."), [&](SpeechAudio) { ++cancelledCalls; });
     tts.CancelPending();
     tts.Speak(Lumi("But this one is heard."), [&](SpeechAudio a) { laterDone = !a.audio.Empty(); });
     ASSERT_TRUE(queue.PumpUntil([&] { return laterDone; }));
@@ -174,7 +175,8 @@ TEST_F(EspeakTextToSpeechTest, UnvoiceableOrHostileTextCompletes) {
         {"control characters", std::string("Hi\x01\x02\x1b[0m there\x7f", 16), true},
         {"NUL inside", std::string("before\0after", 12), true},
         {"invalid UTF-8", "caf\xe9 \xff\xfe ok", true},
-        {"100 KB", [] {
+        {"100 KB",
+         [] {
              std::string big;
              while (big.size() < 100 * 1024) big += "The quick brown fox jumps over the lazy dog. ";
              return big;
@@ -216,7 +218,10 @@ TEST_F(EspeakTextToSpeechTest, MarkupCannotAskForEndlessSilence) {
 }
 
 TEST(EspeakTextToSpeechText, PreparedTextKeepsPositionsAndUtf8) {
-    EXPECT_EQ(EspeakTextToSpeech::PrepareText(std::string("a\x01" "b\nc\x7f", 6)), "a b\nc ");
+    EXPECT_EQ(EspeakTextToSpeech::PrepareText(std::string("a\x01"
+                                                          "b\nc\x7f",
+                                                          6)),
+              "a b\nc ");
     // A cut never lands inside a multi-byte character.
     std::string accented(EspeakTextToSpeech::maxTextBytes - 1, 'a');
     accented += "\xc3\xa9tait";
@@ -258,7 +263,8 @@ TEST(EspeakTextToSpeechLife, DestroyingWithQueuedRequestsJoinsCleanly) {
     int delivered = 0;
     {
         EspeakTextToSpeech tts(queue.Poster());
-        for (int i = 0; i < 20; ++i) tts.Speak(Lumi("A sentence that waits in the queue."), [&](SpeechAudio) { ++delivered; });
+        for (int i = 0; i < 20; ++i)
+            tts.Speak(Lumi("A sentence that waits in the queue."), [&](SpeechAudio) { ++delivered; });
     }
     // At most the one in flight was posted; the rest were dropped. Running it after the
     // backend is gone must be harmless.

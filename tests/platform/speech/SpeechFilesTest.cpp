@@ -42,7 +42,8 @@ public:
 AudioBuffer Ramp(std::size_t count, int rate = 22050) {
     AudioBuffer audio;
     audio.sampleRate = rate;
-    for (std::size_t i = 0; i < count; ++i) audio.samples.push_back(static_cast<std::int16_t>(static_cast<int>(i * 37 % 65536) - 32768));
+    for (std::size_t i = 0; i < count; ++i)
+        audio.samples.push_back(static_cast<std::int16_t>(static_cast<int>(i * 37 % 65536) - 32768));
     return audio;
 }
 
@@ -103,9 +104,9 @@ TEST(PhraseClipLibraryTest, NamesThatLeaveParaAreRefused) {
     fs::create_directories(dir.path / "para");
     WavFile::Write(dir.path / "secret.wav", Ramp(100));  // beside para/, must stay out of reach
     PhraseClipLibrary library(dir.path);
-    for (const std::string& name : {std::string(""), std::string("../secret"), std::string(".."),
-                                    std::string("/etc/passwd"), std::string("a/b"), std::string("a\\b"),
-                                    std::string("bon\0jour", 8), std::string("x\n")}) {
+    for (const std::string& name :
+         {std::string(""), std::string("../secret"), std::string(".."), std::string("/etc/passwd"), std::string("a/b"),
+          std::string("a\\b"), std::string("bon\0jour", 8), std::string("x\n")}) {
         SCOPED_TRACE(name);
         LogCapture log;
         EXPECT_FALSE(library.Load(name).has_value());
@@ -128,8 +129,8 @@ TEST(PhraseClipLibraryTest, MissingAndBrokenClipsAreNoneWithALogLine) {
 // The committed clips: the pronunciation names the server rules use and the one-shots.
 TEST(PhraseClipLibraryTest, ShippedClipsAreRealSpeech) {
     PhraseClipLibrary library;
-    for (const char* name : {"bonjour", "merci", "au_revoir", "hola", "gracias", "adios", "laugh", "giggle", "hmm",
-                             "wow", "yawn"}) {
+    for (const char* name :
+         {"bonjour", "merci", "au_revoir", "hola", "gracias", "adios", "laugh", "giggle", "hmm", "wow", "yawn"}) {
         SCOPED_TRACE(name);
         const auto clip = library.Load(name);
         ASSERT_TRUE(clip.has_value());

@@ -5,8 +5,8 @@
 #include "support/MemoryDevicePrefs.h"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <unistd.h>
+#include <nlohmann/json.hpp>
 
 #include <climits>
 #include <filesystem>
@@ -81,8 +81,8 @@ TEST_F(PlayerDataStoreTest, TypedReadsConvertThroughTheValuesText) {
         {"bool text any case", [](PlayerDataStore& s) { s.SetPlayerData("k", "True"); }, "True", 0, 0.0, true},
         {"word", [](PlayerDataStore& s) { s.SetPlayerData("k", "abc"); }, "abc", 0, 0.0, false},
         {"padded number", [](PlayerDataStore& s) { s.SetPlayerData("k", " 5"); }, " 5", 0, 0.0, false},
-        {"beyond int", [](PlayerDataStore& s) { s.SetPlayerData("k", "99999999999"); }, "99999999999", 0,
-         99999999999.0, false},
+        {"beyond int", [](PlayerDataStore& s) { s.SetPlayerData("k", "99999999999"); }, "99999999999", 0, 99999999999.0,
+         false},
         {"number then junk", [](PlayerDataStore& s) { s.SetPlayerData("k", "3x"); }, "3x", 0, 0.0, false},
         {"not a number", [](PlayerDataStore& s) { s.SetPlayerData("k", "nan"); }, "nan", 0, 0.0, false},
     };
@@ -165,7 +165,7 @@ TEST_F(PlayerDataStoreTest, FundsNeverGoBelowZero) {
         int delta;
         int balance;
     };
-    const std::vector<Step> steps = {{10, 10}, {-3, 7}, {-100, 0}, {-1, 0}, {5, 5},
+    const std::vector<Step> steps = {{10, 10},           {-3, 7},      {-100, 0},   {-1, 0}, {5, 5},
                                      {INT_MAX, INT_MAX}, {1, INT_MAX}, {INT_MIN, 0}};
     PlayerDataStore store(prefs);
     for (const Step& step : steps) {
@@ -235,9 +235,8 @@ TEST_F(PlayerDataStoreTest, PurchasesListOwnedItemsAndUpgradesOnlyWhenAsked) {
     store.SetPurchase("elf.item.shoes.Boots", 0);
     EXPECT_EQ(store.GetPurchase("elf.item.hair.ShortPonytailHair_Black"), 1);
     EXPECT_EQ(store.GetAllPurchased(false), std::vector<std::string>{"elf.item.hair.ShortPonytailHair_Black"});
-    EXPECT_EQ(store.GetAllPurchased(true),
-              (std::vector<std::string>{"elf.item.hair.ShortPonytailHair_Black",
-                                        "elf.item.hair.ShortPonytailHair_Black.upgrade"}));
+    EXPECT_EQ(store.GetAllPurchased(true), (std::vector<std::string>{"elf.item.hair.ShortPonytailHair_Black",
+                                                                     "elf.item.hair.ShortPonytailHair_Black.upgrade"}));
 }
 
 TEST_F(PlayerDataStoreTest, BadInputIsRefusedAndChangesNothing) {
