@@ -1,20 +1,57 @@
 #include "app/MenuSceneBuilder.h"
 
 #include "app/ChatPanelBuilder.h"
+#include "avatar/AvatarCharacter.h"
 #include "conversation/ChatScriptManager.h"
 #include "conversation/VariableManager.h"
 #include "core/ApplicationManager.h"
 #include "core/FirstSceneController.h"
+#include "engine/Animator.h"
+#include "engine/Camera.h"
 #include "engine/GameObject.h"
+#include "engine/GltfModel.h"
+#include "engine/Log.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 
 namespace lumi {
 
+namespace {
+
+const glm::vec3 kStagePosition(0.0f, 0.0f, 100.0f);
+
+// The stage behind the menu: the glade backdrop, Lumi standing in it, and the camera on her.
+// Its objects go when the house is entered, so "Lumi" then names the house's Lumi alone.
+engine::GameObject* BuildStage() {
+    auto* stage = engine::GameObject::Create("MenuStage");
+    // Far from the house, which loads behind the menu: the backdrop's sky hides the room.
+    stage->transform().localPosition = kStagePosition;
+    try {
+        engine::GltfModel::Load("models/menu_backdrop.gltf")->Instantiate(&stage->transform());
+        auto* lumi = engine::GameObject::Create("Lumi");
+        lumi->transform().SetParent(&stage->transform(), false);
+        auto* character = lumi->AddComponent<AvatarCharacter>();
+        character->WearModel(*engine::GltfModel::Load("models/lumi.gltf"));
+        for (const auto& morph : engine::Animator::DefaultLibrary()->EarMorphs()) character->SetMorph(morph.name, morph.value);
+        character->SetMorph("smile", 40.0f);
+    } catch (const engine::ResourceError& e) {
+        engine::Log::Warning(std::string("The menu is built without its models: ") + e.what());
+    }
+    auto* camera = engine::GameObject::Create("MenuCamera");
+    camera->tag = "MainCamera";
+    camera->transform().SetParent(&stage->transform(), false);
+    camera->transform().localPosition = {0.0f, 1.3f, 2.9f};
+    camera->AddComponent<engine::Camera>()->LookAt(kStagePosition + glm::vec3(0.0f, 0.95f, 0.0f));
+    return stage;
+}
+
+}  // namespace
+
 void MenuSceneBuilder::operator()(engine::SceneBuildSteps& steps) const {
     ConversationSettings settings = settings_;
     steps.Add([settings](engine::Scene&) {
+        engine::Ref<engine::GameObject> stage = BuildStage();
         auto* canvas = engine::Canvas::Create("FirstTopObject", {1080, 1920});
         auto* root = canvas->gameObject()->GetComponent<engine::RectTransform>();
         ChatPanelBuilder::Build(*root, "ChatPanel");
@@ -44,8 +81,10 @@ void MenuSceneBuilder::operator()(engine::SceneBuildSteps& steps) const {
         clientObject->AddComponent<VariableManager>();
 
         engine::Ref<ApplicationManager> app(manager);
-        play->onClick.Subscribe([app] {
-            if (app) app->SwitchScene();
+        play->onClick.Subscribe([app, stage] {
+            if (!app) return;
+            app->SwitchScene();
+            if (app->currentSceneName == ApplicationManager::kHouseScene && stage) engine::Object::Destroy(stage.Get());
         });
         engine::GameObject::Create("FirstSceneController")->AddComponent<FirstSceneController>();
     });
