@@ -48,7 +48,7 @@ struct Placement {
 // Furniture: also obstacles for walking, so their boxes are their footprint.
 const std::vector<Placement>& Furniture() {
     static const std::vector<Placement> list = {
-        {"Table", {0.6f, 0.40f, 1.4f}, {1.00f, 0.40f, 0.55f}, 0.0f},
+        {"Table", {0.0f, 0.40f, 0.0f}, {1.20f, 0.40f, 0.60f}, 0.0f},
         {"Sofa", {-3.2f, 0.45f, 2.6f}, {1.20f, 0.45f, 0.50f}, 0.0f},
         {"Bed", {3.2f, 0.30f, 2.4f}, {1.00f, 0.30f, 1.20f}, 0.0f},
         {"Bookshelf", {-4.4f, 1.00f, -1.5f}, {0.30f, 1.00f, 0.90f}, 0.0f},
@@ -179,8 +179,8 @@ void Floor(MeshBuilder& b) {
     for (int i = 0; i < planks; ++i)
         b.Box({0.0f, -0.05f, kMinZ + width * (static_cast<float>(i) + 0.5f)}, {(kMaxX - kMinX) * 0.5f, 0.05f, width * 0.5f - 0.004f},
               kNone, i % 2 ? kWood : kWoodLight);
-    b.Ellipsoid({0.3f, 0.0f, 0.6f}, {2.2f, 0.008f, 1.6f}, kNone, 32, 4, MeshBuilder::Solid(Srgb(196, 90, 80)));
-    b.Ellipsoid({0.3f, 0.004f, 0.6f}, {1.7f, 0.008f, 1.2f}, kNone, 32, 4, MeshBuilder::Solid(Srgb(236, 196, 120)));
+    b.Ellipsoid({0.0f, 0.0f, 0.0f}, {2.2f, 0.008f, 1.6f}, kNone, 32, 4, MeshBuilder::Solid(Srgb(196, 90, 80)));
+    b.Ellipsoid({0.0f, 0.004f, 0.0f}, {1.7f, 0.008f, 1.2f}, kNone, 32, 4, MeshBuilder::Solid(Srgb(236, 196, 120)));
 }
 
 void Wall(MeshBuilder& b, const Placement& wall) {
@@ -360,7 +360,7 @@ struct Toy {
 const std::vector<Toy>& Toys() {
     static const std::vector<Toy> toys = {
         {"JackInTheBox", {1.6f, 0.0f, -1.2f}, -0.5f, "Toy"},
-        {"LadyBug", {0.9f, 0.8f, 1.4f}, 0.4f, "LadyBug"},
+        {"LadyBug", {0.3f, 0.8f, 0.0f}, 0.4f, "LadyBug"},
         {"GoldLadyBug", {-4.4f, 2.0f, -1.2f}, 1.2f, "LadyBug"},
         {"Cat", {-1.8f, 0.0f, 1.6f}, 2.2f, "Cat"},
     };
@@ -440,12 +440,13 @@ nlohmann::ordered_json RoomGenerator::HouseLayout() {
     layout["objects"] = objects;
     layout["agent"] = {{"radius", 0.25}, {"height", 1.6}, {"speed", 1.6}, {"acceleration", 8.0}, {"angularSpeed", 360.0}};
     layout["lumi"] = {{"position", Vec({0.0f, 0.0f, -2.0f})}, {"yaw", 0.0}, {"hair", "Hair_Bob"}};
-    // The orbit camera: follow point 2 m above her, so DistanceUp 1 and DistanceAway 1.5 give an
-    // eye height of about 1.5 m (2 + 1 - 1.5), 2.1 m away; its bounds keep it between knee and
-    // ceiling height and inside the room.
-    layout["realCamera"] = {{"DistanceAway", 1.5}, {"minDistance", 1.0}, {"maxDistance", 2.0}, {"DistanceUp", 1.0},
-                            {"MinDistnaceUp", 0.0}, {"MaxDistnaceUp", 1.6}, {"CameraZoom", 60.0}};
-    layout["cameraAnchors"] = Anchors({{"HouseCamera", {0.0f, 1.45f, 0.4f}},
+    // The orbit camera: its follow point is 2 m above her and it sits DistanceAway along (1, 1, 1)
+    // back and down from there, so DistanceUp 0.7 and DistanceAway 1.2 give an eye height of
+    // 1.5 m (2 + 0.7 - 1.2), 1.7 m from her; the bounds keep it between knee height and below
+    // the wall tops, and within the walls around her starting place.
+    layout["realCamera"] = {{"DistanceAway", 1.2}, {"minDistance", 1.0}, {"maxDistance", 1.25}, {"DistanceUp", 0.7},
+                            {"MinDistnaceUp", 0.0}, {"MaxDistnaceUp", 1.2}, {"CameraZoom", 60.0}};
+    layout["cameraAnchors"] = Anchors({{"HouseCamera", {1.5f, 1.5f, -0.65f}},
                                        {"CameraTarget", {0.0f, 1.2f, -2.0f}},
                                        {"ChatFaceCamera", {0.0f, 1.5f, -1.0f}},
                                        {"ShylyTarget", {1.5f, 0.2f, -1.0f}}});
@@ -468,7 +469,7 @@ nlohmann::ordered_json RoomGenerator::HouseLayout() {
                                   {"FlyPos_3", {0.5f, 2.2f, 2.0f}},
                                   {"FlyPos_4", {-3.0f, 1.6f, -2.5f}},
                                   {"FlyPos_5", {3.0f, 2.1f, 1.0f}}})},
-        {"landPositions", Anchors({{"LandPos_Table", {0.9f, 0.8f, 1.4f}},
+        {"landPositions", Anchors({{"LandPos_Table", {0.3f, 0.8f, 0.0f}},
                                    {"LandPos_Bookshelf", {-4.4f, 2.0f, -1.2f}},
                                    {"LandPos_Bed", {3.0f, 0.62f, 2.2f}},
                                    {"LandPos_Wardrobe", {3.6f, 2.2f, -3.2f}},
