@@ -69,7 +69,8 @@ void MeshBuilder::Weigh(const glm::vec3& p) {
 }
 
 MeshBuilder::Range MeshBuilder::Grid(int nu, int nv, bool closedU,
-                                     const std::function<glm::vec3(float, float)>& surface, const ColorFn& color) {
+                                     const std::function<glm::vec3(float, float)>& surface, const ColorFn& color,
+                                     bool facingIn) {
     Range range{static_cast<std::uint32_t>(mesh_.positions.size()), 0};
     const std::size_t firstIndex = mesh_.indices.size();
     for (int j = 0; j <= nv; ++j) {
@@ -97,7 +98,7 @@ MeshBuilder::Range MeshBuilder::Grid(int nu, int nv, bool closedU,
             triangle(at(i, j), at(i + 1, j + 1), at(i, j + 1));
         }
     }
-    OrientOutward(firstIndex, range);
+    Orient(firstIndex, range, facingIn);
     SmoothNormals(firstIndex, range);
     return range;
 }
@@ -162,7 +163,7 @@ MeshBuilder::Range MeshBuilder::Box(const glm::vec3& center, const glm::vec3& ha
     return range;
 }
 
-void MeshBuilder::OrientOutward(std::size_t firstIndex, Range range) {
+void MeshBuilder::Orient(std::size_t firstIndex, Range range, bool facingIn) {
     glm::vec3 centroid(0.0f);
     for (std::uint32_t i = range.first; i < range.end; ++i) centroid += mesh_.positions[i];
     centroid /= static_cast<float>(range.end - range.first);
@@ -173,7 +174,7 @@ void MeshBuilder::OrientOutward(std::size_t firstIndex, Range range) {
         const glm::vec3& c = mesh_.positions[mesh_.indices[t + 2]];
         outward += glm::dot(glm::cross(b - a, c - a), (a + b + c) / 3.0f - centroid);
     }
-    if (outward < 0.0f)
+    if ((outward < 0.0f) != facingIn)
         for (std::size_t t = firstIndex; t + 2 < mesh_.indices.size(); t += 3)
             std::swap(mesh_.indices[t + 1], mesh_.indices[t + 2]);
 }

@@ -31,9 +31,10 @@ public:
     // The bones the following surfaces are weighted to; none leaves the mesh unskinned.
     void SetBones(std::vector<BoneSegment> bones) { bones_ = std::move(bones); }
 
-    // A grid of (nu+1) x (nv+1) vertices; u wraps around when `closedU`.
+    // A grid of (nu+1) x (nv+1) vertices; u wraps around when `closedU`. Its faces point away from
+    // its centre, or towards it when `facingIn` (a sky seen from inside).
     Range Grid(int nu, int nv, bool closedU, const std::function<glm::vec3(float u, float v)>& surface,
-               const ColorFn& color);
+               const ColorFn& color, bool facingIn = false);
     Range Ellipsoid(const glm::vec3& center, const glm::vec3& radii, const glm::quat& rotation, int segments,
                     int rings, const ColorFn& color);
     // Elliptic cross-sections (x along `side`, y along the other normal) along a path; a zero
@@ -56,7 +57,7 @@ public:
 
 private:
     void Weigh(const glm::vec3& p);
-    void OrientOutward(std::size_t firstIndex, Range range);
+    void Orient(std::size_t firstIndex, Range range, bool facingIn);
     void SmoothNormals(std::size_t firstIndex, Range range);
 
     engine::Mesh mesh_;

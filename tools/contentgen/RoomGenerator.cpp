@@ -484,9 +484,9 @@ nlohmann::ordered_json RoomGenerator::HouseLayout() {
 ContentModel RoomGenerator::MenuBackdrop() {
     ContentModel model;
     MeshBuilder ground("MenuGround");
-    ground.Ellipsoid({0, -0.02f, 0}, {6.0f, 0.02f, 6.0f}, kNone, 40, 6, [](float, float, const glm::vec3& p) {
+    ground.Ellipsoid({0, -0.02f, 0}, {8.5f, 0.02f, 8.5f}, kNone, 40, 6, [](float, float, const glm::vec3& p) {
         const float d = std::sqrt(p.x * p.x + p.z * p.z);
-        return glm::mix(Srgb(128, 186, 92), Srgb(92, 150, 76), std::min(1.0f, d / 6.0f));
+        return glm::mix(Srgb(128, 186, 92), Srgb(92, 150, 76), std::min(1.0f, d / 8.5f));
     });
     // A glade: a low path of stepping stones towards the viewer.
     for (int i = 0; i < 5; ++i)
@@ -502,7 +502,8 @@ ContentModel RoomGenerator::MenuBackdrop() {
                  const float h = v * 0.5f * kPi;
                  return glm::vec3(-8.0f * std::cos(h) * std::cos(a), 8.0f * std::sin(h) - 0.1f, -8.0f * std::cos(h) * std::sin(a));
              },
-             [](float, float v, const glm::vec3&) { return glm::mix(Srgb(255, 206, 150), Srgb(150, 196, 240), std::min(1.0f, v * 1.6f)); });
+             [](float, float v, const glm::vec3&) { return glm::mix(Srgb(255, 206, 150), Srgb(150, 196, 240), std::min(1.0f, v * 1.6f)); },
+             true);
     AddMeshNode(model, "MenuSky", -1, {0, 0, 0}, sky);
 
     const std::pair<const char*, glm::vec3> trees[] = {
