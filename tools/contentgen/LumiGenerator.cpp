@@ -100,7 +100,7 @@ void BuildHead(MeshBuilder& b, const Rig& rig, std::map<std::string, std::vector
     b.SetBones({rig.Segment("Head", glm::vec3(0.0f, 1.60f, 0.0f))});
     const glm::vec3 c(0.0f, 1.49f, 0.005f), r(0.112f, 0.12f, 0.118f);
     // An ellipsoid whose lower half narrows to a soft chin.
-    parts["head"].push_back(b.Grid(28, 18, true,
+    parts["head"].push_back(b.Grid(36, 22, true,
                                    [&](float u, float v) {
                                        const float theta = v * kPi, phi = u * 2.0f * kPi;
                                        glm::vec3 unit(std::sin(theta) * std::cos(phi), std::cos(theta),
@@ -176,18 +176,30 @@ void BuildBody(MeshBuilder& b, const Rig& rig) {
         {1.46f, 0.03f, 0.03f},    {1.47f, 0.0f, 0.0f}};
     std::vector<glm::vec3> path;
     std::vector<glm::vec2> radii;
-    for (const Section& s : table) {
-        path.push_back({0.0f, s.y, 0.0f});
-        radii.push_back({s.rx, s.rz});
+    // Between the table's sections, a Catmull-Rom midpoint keeps the outline smooth.
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        path.push_back({0.0f, table[i].y, 0.0f});
+        radii.push_back({table[i].rx, table[i].rz});
+        if (i == 0 || i + 2 >= table.size()) continue;
+        const Section& a = table[i - 1];
+        const Section& p = table[i];
+        const Section& q = table[i + 1];
+        const Section& c = table[i + 2];
+        auto mid = [](float a0, float p0, float q0, float c0) { return (-a0 + 9.0f * p0 + 9.0f * q0 - c0) / 16.0f; };
+        path.push_back({0.0f, (p.y + q.y) * 0.5f, 0.0f});
+        radii.push_back({std::max(0.0f, mid(a.rx, p.rx, q.rx, c.rx)), std::max(0.0f, mid(a.rz, p.rz, q.rz, c.rz))});
     }
     b.SetBones({rig.Segment("Hips", "Spine"), rig.Segment("Spine", "Chest"), rig.Segment("Chest", "Neck"),
                 rig.Segment("Neck", "Head"), rig.Segment("Head", glm::vec3(0.0f, 1.55f, 0.0f))});
     // Loft's frame: x along world X (side), y along world -Z for an upward path.
-    b.Loft(path, radii, {1.0f, 0.0f, 0.0f}, 24, [](float, float, const glm::vec3& p) {
+    b.Loft(path, radii, {1.0f, 0.0f, 0.0f}, 32, [](float, float, const glm::vec3& p) {
         if (p.y > 1.33f) return kSkin;
+        if (p.y > 1.305f) return kGold;  // collar
         if (p.y > 0.94f && p.y < 0.995f) return kGold;  // belt
         return kTunic;
     });
+    b.Ellipsoid({0.0f, 0.968f, 0.116f}, {0.022f, 0.018f, 0.008f}, glm::quat(1.0f, 0.0f, 0.0f, 0.0f), 10, 5,
+                MeshBuilder::Solid(kBootCuff));  // the belt's buckle
     // Skirt, flaring from the belt, gold at the hem.
     b.SetBones({rig.Segment("Hips", "Spine"), rig.Segment("UpperLeg_L", "LowerLeg_L"), rig.Segment("UpperLeg_R", "LowerLeg_R")});
     path.clear();
