@@ -248,6 +248,8 @@ void HouseSceneBuilder::operator()(engine::SceneBuildSteps& steps) const {
         auto* floor = engine::GameObject::Create("Floor");
         floor->tag = layout.floorTag;
         floor->transform().SetParent(&house->transform(), false);
+        glm::vec2 mid = (layout.floorMin + layout.floorMax) * 0.5f;
+        floor->transform().localPosition = {mid.x, layout.floorY, mid.y};
         Dress(floor, model);
         for (const Box& wall : Walls(layout)) Dress(MakeBox(wall.name, wall, &house->transform(), "Wall"), model);
         auto* wind = engine::GameObject::Create("Wind");

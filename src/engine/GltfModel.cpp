@@ -306,6 +306,8 @@ GltfModel GltfModel::LoadFile(const std::filesystem::path& path) {
 }
 
 std::shared_ptr<const GltfModel> GltfModel::Load(std::string_view relativePath) {
+    if (!Resources::IsSafeName(relativePath))
+        throw ResourceError("model path '" + std::string(relativePath) + "' leaves the resources folder");
     auto& loaded = Engine::Current().RunState<LoadedModels>();
     if (auto found = loaded.byPath.find(relativePath); found != loaded.byPath.end()) return found->second;
     const auto slash = relativePath.find_last_of('/');

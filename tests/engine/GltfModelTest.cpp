@@ -141,6 +141,21 @@ TEST_F(BrokenFile, FaultsAreResourceErrorsNamingTheFile) {
     }
     std::ofstream(dir_ / "junk.gltf") << "{ not json";
     EXPECT_THROW(GltfModel::LoadFile(dir_ / "junk.gltf"), ResourceError);
+
+    Engine engine;
+    for (const char* outside : {"../models/lumi.gltf", "/etc/passwd", "models/../../x.gltf"})
+        EXPECT_THROW(GltfModel::Load(outside), ResourceError) << outside;
+}
+
+TEST(GltfModelLoadTest, AModelIsLoadedOncePerRun) {
+    std::shared_ptr<const GltfModel> a;
+    {
+        Engine first;
+        a = GltfModel::Load("models/lumi.gltf");
+        EXPECT_EQ(GltfModel::Load("models/lumi.gltf"), a) << "its meshes keep their ids";
+    }
+    Engine second;
+    EXPECT_NE(GltfModel::Load("models/lumi.gltf"), a) << "a new run starts clean";
 }
 
 }  // namespace
