@@ -41,8 +41,8 @@ engine::GameObject* BuildStage() {
     auto* camera = engine::GameObject::Create("MenuCamera");
     camera->tag = "MainCamera";
     camera->transform().SetParent(&stage->transform(), false);
-    camera->transform().localPosition = {0.0f, 1.3f, 2.9f};
-    camera->AddComponent<engine::Camera>()->LookAt(kStagePosition + glm::vec3(0.0f, 0.95f, 0.0f));
+    camera->transform().localPosition = {0.0f, 1.2f, 2.4f};
+    camera->AddComponent<engine::Camera>()->LookAt(kStagePosition + glm::vec3(0.0f, 0.88f, 0.0f));
     return stage;
 }
 

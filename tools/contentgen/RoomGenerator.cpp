@@ -446,7 +446,7 @@ nlohmann::ordered_json RoomGenerator::HouseLayout() {
     // the wall tops, and within the walls around her starting place.
     layout["realCamera"] = {{"DistanceAway", 1.2}, {"minDistance", 1.0}, {"maxDistance", 1.25}, {"DistanceUp", 0.7},
                             {"MinDistnaceUp", 0.0}, {"MaxDistnaceUp", 1.2}, {"CameraZoom", 60.0}};
-    layout["cameraAnchors"] = Anchors({{"HouseCamera", {1.5f, 1.5f, -0.65f}},
+    layout["cameraAnchors"] = Anchors({{"HouseCamera", {1.35f, 1.5f, 0.0f}},
                                        {"CameraTarget", {0.0f, 1.2f, -2.0f}},
                                        {"ChatFaceCamera", {0.0f, 1.5f, -1.0f}},
                                        {"ShylyTarget", {1.5f, 0.2f, -1.0f}}});
@@ -504,7 +504,10 @@ ContentModel RoomGenerator::MenuBackdrop() {
              },
              [](float, float v, const glm::vec3&) { return glm::mix(Srgb(255, 206, 150), Srgb(150, 196, 240), std::min(1.0f, v * 1.6f)); },
              true);
-    AddMeshNode(model, "MenuSky", -1, {0, 0, 0}, sky);
+    // The sky is lit as if facing the light, so the key light does not darken its top.
+    model.meshes.push_back(sky.Finish());
+    for (auto& n : model.meshes.back().normals) n = glm::vec3(0.0f, 1.0f, 0.0f);
+    model.nodes[static_cast<std::size_t>(model.AddNode("MenuSky", -1))].mesh = static_cast<int>(model.meshes.size()) - 1;
 
     const std::pair<const char*, glm::vec3> trees[] = {
         {"MenuTree_1", {-2.4f, 0.0f, -1.8f}}, {"MenuTree_2", {2.6f, 0.0f, -2.2f}}, {"MenuTree_3", {-0.6f, 0.0f, -3.6f}}};
