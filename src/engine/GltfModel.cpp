@@ -126,7 +126,7 @@ std::vector<V> Group(const std::vector<float>& flat) {
     return out;
 }
 
-Mesh ReadMesh(const tinygltf::Model& model, const tinygltf::Mesh& gltfMesh, const Reader& read) {
+Mesh ReadMesh(const tinygltf::Mesh& gltfMesh, const Reader& read) {
     Mesh mesh;
     mesh.name = gltfMesh.name;
     auto primitive = std::find_if(gltfMesh.primitives.begin(), gltfMesh.primitives.end(),
@@ -195,7 +195,6 @@ Mesh ReadMesh(const tinygltf::Model& model, const tinygltf::Mesh& gltfMesh, cons
         }
         mesh.morphs.push_back(std::move(target));
     }
-    (void)model;
     return mesh;
 }
 
@@ -220,7 +219,7 @@ GltfModel GltfModel::LoadFile(const std::filesystem::path& path) {
     if (!ok) throw ResourceError(result.source_ + ": not a readable glTF file: " + (error.empty() ? warning : error));
     const Reader read(model, result.source_);
 
-    for (const auto& gltfMesh : model.meshes) result.meshes_.push_back(std::make_shared<const Mesh>(ReadMesh(model, gltfMesh, read)));
+    for (const auto& gltfMesh : model.meshes) result.meshes_.push_back(std::make_shared<const Mesh>(ReadMesh(gltfMesh, read)));
 
     const int nodeCount = static_cast<int>(model.nodes.size());
     result.nodes_.resize(model.nodes.size());

@@ -133,7 +133,7 @@ TEST_F(ContentTest, SkinWeightsAreAtMostFourPerVertexSummingToOne) {
 }
 
 TEST_F(ContentTest, LumiStandsAbout1_6MetresAsTheAgentAndTheBodyCamerasExpect) {
-    float top = 0.0f, bottom = 1.0f, headY = 0.0f;
+    float top = 0.0f, bottom = 1.0f;
     for (const auto& node : lumi->nodes()) {
         if (node.mesh < 0 || (node.name.starts_with("Hair_") && node.name != layout["lumi"]["hair"])) continue;
         for (const auto& p : lumi->meshes()[static_cast<std::size_t>(node.mesh)]->positions) {
@@ -141,7 +141,6 @@ TEST_F(ContentTest, LumiStandsAbout1_6MetresAsTheAgentAndTheBodyCamerasExpect) {
             bottom = std::min(bottom, p.y);
         }
     }
-    headY = lumi->nodes()[static_cast<std::size_t>(lumi->FindNode("Head"))].translation.y;
     const float agentHeight = layout["agent"]["height"];
     EXPECT_NEAR(top - bottom, agentHeight, 0.06f);
     EXPECT_NEAR(bottom, 0.0f, 0.01f) << "she stands on the floor";
@@ -149,7 +148,6 @@ TEST_F(ContentTest, LumiStandsAbout1_6MetresAsTheAgentAndTheBodyCamerasExpect) {
     for (const auto& anchor : layout["bodyCameraAnchors"])
         if (anchor["name"] == "BodyCamera_HeadPos") headCamera = anchor["position"][1];
     EXPECT_NEAR(headCamera, top - 0.08f, 0.06f) << "the head camera looks at her face";
-    (void)headY;
 }
 
 TEST_F(ContentTest, TriangleBudgets) {

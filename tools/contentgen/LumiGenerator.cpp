@@ -295,7 +295,7 @@ void BuildMorphs(MeshBuilder& b, const std::map<std::string, std::vector<MeshBui
     };
     shapes["sad"] = [&](const std::string& n) {
         each(n, "mouth", [&](const glm::vec3& p) { return glm::vec3(-rel(p).x * 0.1f, -0.01f * cornerness(p), 0.0f); });
-        brows(n, [&](const glm::vec3& p, float side) { return glm::vec3(0.0f, 0.008f * (1.0f - std::abs(p.x) / 0.075f), 0.0f) + glm::vec3(0.0f, 0.0f, 0.0f * side); });
+        brows(n, [&](const glm::vec3& p, float) { return glm::vec3(0.0f, 0.008f * (1.0f - std::abs(p.x) / 0.075f), 0.0f); });
     };
     shapes["surprised"] = [&](const std::string& n) {
         each(n, "mouth", [&](const glm::vec3& p) { return glm::vec3(-rel(p).x * 0.3f, rel(p).y * 2.2f, 0.0f); });
