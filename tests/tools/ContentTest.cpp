@@ -126,7 +126,9 @@ TEST_F(ContentTest, SkinWeightsAreAtMostFourPerVertexSummingToOne) {
             ASSERT_NEAR(w.x + w.y + w.z + w.w, 1.0f, 1e-5f) << mesh.name << " vertex " << v;
             for (int k = 0; k < 4; ++k) {
                 ASSERT_GE(w[k], 0.0f);
-                if (w[k] > 0.0f) ASSERT_LT(mesh.joints[v][k], bones) << mesh.name << " vertex " << v;
+                if (w[k] > 0.0f) {
+                    ASSERT_LT(mesh.joints[v][k], bones) << mesh.name << " vertex " << v;
+                }
             }
         }
     }
