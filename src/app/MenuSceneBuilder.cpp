@@ -1,8 +1,8 @@
 #include "app/MenuSceneBuilder.h"
 
 #include "app/ChatPanelBuilder.h"
-#include "avatar/AvatarCharacter.h"
 #include "conversation/ChatScriptManager.h"
+#include "avatar/AvatarCharacter.h"
 #include "conversation/VariableManager.h"
 #include "core/ApplicationManager.h"
 #include "core/FirstSceneController.h"
@@ -41,8 +41,9 @@ engine::GameObject* BuildStage() {
     auto* camera = engine::GameObject::Create("MenuCamera");
     camera->tag = "MainCamera";
     camera->transform().SetParent(&stage->transform(), false);
-    camera->transform().localPosition = {0.0f, 1.2f, 2.4f};
-    camera->AddComponent<engine::Camera>()->LookAt(kStagePosition + glm::vec3(0.0f, 0.88f, 0.0f));
+    // She stands on the left of the screen, above the play button; the chat panel has the right.
+    camera->transform().localPosition = {1.0f, 1.2f, 2.4f};
+    camera->AddComponent<engine::Camera>()->LookAt(kStagePosition + glm::vec3(1.25f, 0.88f, 0.0f));
     return stage;
 }
 
@@ -51,7 +52,6 @@ engine::GameObject* BuildStage() {
 void MenuSceneBuilder::operator()(engine::SceneBuildSteps& steps) const {
     ConversationSettings settings = settings_;
     steps.Add([settings](engine::Scene&) {
-        engine::Ref<engine::GameObject> stage = BuildStage();
         auto* canvas = engine::Canvas::Create("FirstTopObject", {1080, 1920});
         auto* root = canvas->gameObject()->GetComponent<engine::RectTransform>();
         ChatPanelBuilder::Build(*root, "ChatPanel");
@@ -80,6 +80,7 @@ void MenuSceneBuilder::operator()(engine::SceneBuildSteps& steps) const {
         client->uiProgressButton = play;
         clientObject->AddComponent<VariableManager>();
 
+        engine::Ref<engine::GameObject> stage = BuildStage();
         engine::Ref<ApplicationManager> app(manager);
         play->onClick.Subscribe([app, stage] {
             if (!app) return;
