@@ -341,10 +341,8 @@ void HouseSceneBuilder::operator()(engine::SceneBuildSteps& steps) const {
             if (anchor.name == "CameraTarget") cameraTarget = anchor.position;
         }
         // The view of the house until an orbiting camera takes over: from its anchor, at her.
-        if (auto* cameraObject = houseCamera.Get()) {
-            cameraObject->tag = "MainCamera";
-            cameraObject->AddComponent<engine::Camera>()->LookAt(cameraTarget);
-        }
+        // Untagged, so a camera tagged "MainCamera" (that orbiting camera) comes first.
+        if (auto* cameraObject = houseCamera.Get()) cameraObject->AddComponent<engine::Camera>()->LookAt(cameraTarget);
 
         auto* references = lumi->AddComponent<AvatarReferenceController>();
         references->avatarAnimator = animator;

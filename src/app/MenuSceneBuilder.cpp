@@ -21,7 +21,8 @@ namespace {
 
 const glm::vec3 kStagePosition(0.0f, 0.0f, 100.0f);
 
-// The stage behind the menu: the glade backdrop, Lumi standing in it, and the camera on her.
+// The stage behind the menu: the glade backdrop, Lumi standing in it, and the camera on her
+// (untagged: the first camera of the loaded scenes is the main one unless one is tagged).
 // Its objects go when the house is entered, so "Lumi" then names the house's Lumi alone.
 engine::GameObject* BuildStage() {
     auto* stage = engine::GameObject::Create("MenuStage");
@@ -39,7 +40,6 @@ engine::GameObject* BuildStage() {
         engine::Log::Warning(std::string("The menu is built without its models: ") + e.what());
     }
     auto* camera = engine::GameObject::Create("MenuCamera");
-    camera->tag = "MainCamera";
     camera->transform().SetParent(&stage->transform(), false);
     // She stands on the left of the screen, above the play button; the chat panel has the right.
     camera->transform().localPosition = {1.0f, 1.2f, 2.4f};
