@@ -338,9 +338,10 @@ void HouseSceneBuilder::operator()(engine::SceneBuildSteps& steps) const {
         for (const Anchor& anchor : layout.cameraAnchors) {
             auto* object = MakeAnchor(anchor, &anchors->transform());
             if (anchor.name == "HouseCamera") houseCamera = object;
-            if (anchor.name == "CameraTarget") cameraTarget = anchor.position;
+            if (anchor.name == "HouseCameraLookAt") cameraTarget = anchor.position;
         }
-        // The view of the house until an orbiting camera takes over: from its anchor, at her.
+        // The view of the house until an orbiting camera takes over: from its anchor, at her
+        // (or where the layout says to look, to keep her beside the chat panel).
         // Untagged, so a camera tagged "MainCamera" (that orbiting camera) comes first.
         if (auto* cameraObject = houseCamera.Get()) cameraObject->AddComponent<engine::Camera>()->LookAt(cameraTarget);
 

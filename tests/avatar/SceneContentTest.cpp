@@ -130,12 +130,16 @@ TEST_F(HouseModelTest, TheLayoutsObjectsAreBuiltAndDrawnByTheModel) {
     ASSERT_NE(ring, nullptr);
     EXPECT_NE(ring->gameObject()->GetComponent<engine::MeshRenderer>(), nullptr);
 
-    // Until an orbiting camera comes, the house is seen from its anchor, looking at her.
+    // Until an orbiting camera comes, the house is seen from its anchor, with her in the left
+    // half of the screen (the chat panel takes the right).
     auto* camera = engine::Camera::Main();
     ASSERT_NE(camera, nullptr);
     EXPECT_EQ(camera->gameObject()->name, "HouseCamera");
-    const glm::vec3 toLumi = glm::normalize(lumi->transform().position() + glm::vec3(0.0f, 1.2f, 0.0f) - camera->transform().position());
-    EXPECT_GT(glm::dot(camera->transform().forward(), toLumi), 0.99f);
+    const glm::vec4 clip = camera->ProjectionMatrix(16.0f / 9.0f) * camera->ViewMatrix() *
+                           glm::vec4(lumi->transform().position() + glm::vec3(0.0f, 1.0f, 0.0f), 1.0f);
+    ASSERT_GT(clip.w, 0.0f) << "in front of the camera";
+    EXPECT_NEAR(clip.x / clip.w, -0.5f, 0.15f);
+    EXPECT_NEAR(clip.y / clip.w, 0.0f, 0.3f);
 }
 
 // The whole app: the menu shows her on its stage until the house is entered.

@@ -446,8 +446,15 @@ nlohmann::ordered_json RoomGenerator::HouseLayout() {
     // the wall tops, and within the walls around her starting place.
     layout["realCamera"] = {{"DistanceAway", 1.2}, {"minDistance", 1.0}, {"maxDistance", 1.25}, {"DistanceUp", 0.7},
                             {"MinDistnaceUp", 0.0}, {"MaxDistnaceUp", 1.2}, {"CameraZoom", 60.0}};
-    layout["cameraAnchors"] = Anchors({{"HouseCamera", {1.35f, 1.5f, 0.0f}},
-                                       {"CameraTarget", {0.0f, 1.2f, -2.0f}},
+    // The house camera looks past her to the right, so she stands in the left half of the
+    // 16:9 screen (at half way to its left edge, 60 degrees high) beside the open chat panel.
+    const glm::vec3 houseCamera(1.35f, 1.5f, 0.0f), cameraTarget(0.0f, 1.2f, -2.0f);
+    const glm::vec3 forward = glm::normalize(cameraTarget - houseCamera);
+    const glm::vec3 right = glm::normalize(glm::cross(forward, glm::vec3(0.0f, 1.0f, 0.0f)));
+    const float aside = 0.5f * glm::length(cameraTarget - houseCamera) * std::tan(glm::radians(30.0f)) * 16.0f / 9.0f;
+    layout["cameraAnchors"] = Anchors({{"HouseCamera", houseCamera},
+                                       {"HouseCameraLookAt", cameraTarget + right * aside},
+                                       {"CameraTarget", cameraTarget},
                                        {"ChatFaceCamera", {0.0f, 1.5f, -1.0f}},
                                        {"ShylyTarget", {1.5f, 0.2f, -1.0f}}});
     layout["cameraViews"] = Anchors(CameraViews());
