@@ -17,8 +17,11 @@
 #include "avatar/WindZone.h"
 #include "engine/Animator.h"
 #include "engine/AudioSource.h"
+#include "engine/Camera.h"
 #include "engine/GameObject.h"
+#include "engine/GltfModel.h"
 #include "engine/JsonReader.h"
+#include "engine/Log.h"
 #include "engine/NavMeshAgent.h"
 #include "engine/NavMeshBuildInput.h"
 #include "engine/NavMeshSurface.h"
@@ -29,6 +32,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -47,21 +51,37 @@ struct Box {
 struct Anchor {
     std::string name;
     glm::vec3 position{0.0f};
+    float yaw = 0.0f;
+};
+
+// An object the house model draws, placed by the layout (toys, the cat).
+struct Placed {
+    std::string name;
+    glm::vec3 position{0.0f};
+    float yaw = 0.0f;
+    std::string tag = "Untagged";
 };
 
 // The house as its data file lays it out.
 struct HouseLayout {
+    std::string houseModel = "models/house.gltf", lumiModel = "models/lumi.gltf";
     glm::vec2 floorMin{-5.0f}, floorMax{5.0f};
     float floorY = 0.0f;
+    std::string floorTag = "Ground";
     float wallHeight = 2.6f;
     float wallThickness = 0.2f;
     std::vector<Box> furniture;
     float agentRadius = 0.25f, agentHeight = 1.6f, agentSpeed = 1.6f, agentAcceleration = 8.0f,
           agentAngularSpeed = 360.0f;
+    std::vector<Placed> objects;
     glm::vec3 lumiPosition{0.0f};
     float lumiYaw = 0.0f;
+    std::string lumiHair;
     std::vector<Anchor> cameraAnchors;
+    std::vector<Anchor> cameraViews;
     std::vector<Anchor> bodyCameraAnchors;
+    std::vector<Anchor> walkingPoints, activitySpots, flyPositions, landPositions;
+    std::optional<glm::vec3> flyAwayPos;
     float moodSmooth = 1.0f;
 };
 
@@ -77,14 +97,19 @@ std::vector<Anchor> Anchors(const engine::JsonValue& data, const char* key) {
     std::vector<Anchor> anchors;
     if (auto list = data.Find(key))
         for (const engine::JsonValue& entry : list->Items())
-            anchors.push_back({entry.Object().At("name").String(), Vector<3>(entry.At("position"))});
+            anchors.push_back({entry.Object().At("name").String(), Vector<3>(entry.At("position")), entry.FloatOr("yaw", 0.0f)});
     return anchors;
 }
 
 HouseLayout LoadLayout() {
     const engine::JsonValue data = engine::JsonReader::LoadResource(HouseSceneBuilder::kLayoutPath).Root().Object();
     HouseLayout layout;
+    if (auto models = data.Find("models")) {
+        if (auto house = models->Object().Find("house")) layout.houseModel = house->String();
+        if (auto lumi = models->Find("lumi")) layout.lumiModel = lumi->String();
+    }
     const engine::JsonValue floor = data.At("floor").Object();
+    if (auto tag = floor.Find("tag")) layout.floorTag = tag->String();
     layout.floorMin = Vector<2>(floor.At("min"));
     layout.floorMax = Vector<2>(floor.At("max"));
     layout.floorY = floor.FloatOr("y", 0.0f);
@@ -109,11 +134,30 @@ HouseLayout LoadLayout() {
         layout.agentAcceleration = agent->FloatOr("acceleration", layout.agentAcceleration);
         layout.agentAngularSpeed = agent->FloatOr("angularSpeed", layout.agentAngularSpeed);
     }
+    if (auto objects = data.Find("objects")) {
+        for (const engine::JsonValue& entry : objects->Items()) {
+            Placed placed;
+            placed.name = entry.Object().At("name").String();
+            placed.position = Vector<3>(entry.At("position"));
+            placed.yaw = entry.FloatOr("yaw", 0.0f);
+            if (auto tag = entry.Find("tag")) placed.tag = tag->String();
+            layout.objects.push_back(placed);
+        }
+    }
     const engine::JsonValue lumi = data.At("lumi").Object();
     layout.lumiPosition = Vector<3>(lumi.At("position"));
     layout.lumiYaw = lumi.FloatOr("yaw", 0.0f);
+    if (auto hair = lumi.Find("hair")) layout.lumiHair = hair->String();
     layout.cameraAnchors = Anchors(data, "cameraAnchors");
+    layout.cameraViews = Anchors(data, "cameraViews");
     layout.bodyCameraAnchors = Anchors(data, "bodyCameraAnchors");
+    layout.walkingPoints = Anchors(data, "walkingPoints");
+    layout.activitySpots = Anchors(data, "activitySpots");
+    if (auto bugs = data.Find("ladyBugs")) {
+        layout.flyPositions = Anchors(bugs->Object(), "flyPositions");
+        layout.landPositions = Anchors(*bugs, "landPositions");
+        if (auto away = bugs->Find("flyAwayPos")) layout.flyAwayPos = Vector<3>(*away);
+    }
     if (auto mood = data.Find("mood")) layout.moodSmooth = mood->FloatOr("smooth", 1.0f);
     return layout;
 }
@@ -124,8 +168,24 @@ engine::GameObject* MakeBox(const std::string& name, const Box& box, engine::Tra
     object->transform().SetParent(parent, false);
     object->transform().localPosition = box.center;
     object->transform().localRotation = glm::angleAxis(box.yaw, glm::vec3(0.0f, 1.0f, 0.0f));
-    object->transform().localScale = box.halfExtents * 2.0f;
     return object;
+}
+
+// Draws `object` with the house model's node of the same name, when the model has one.
+void Dress(engine::GameObject* object, const engine::GltfModel* model) {
+    if (!model) return;
+    if (int node = model->FindNode(object->name); node >= 0) model->AttachTo(*object, node);
+}
+
+// A model that cannot be loaded leaves the house undrawn, not unbuilt: it still works, and
+// the warning names the file and the fault.
+std::shared_ptr<const engine::GltfModel> LoadModel(const std::string& path) {
+    try {
+        return engine::GltfModel::Load(path);
+    } catch (const engine::ResourceError& e) {
+        engine::Log::Warning(std::string("The house is built without its model: ") + e.what());
+        return nullptr;
+    }
 }
 
 std::vector<Box> Walls(const HouseLayout& layout) {
@@ -145,7 +205,15 @@ engine::GameObject* MakeAnchor(const Anchor& anchor, engine::Transform* parent) 
     auto* object = engine::GameObject::Create(anchor.name);
     object->transform().SetParent(parent, false);
     object->transform().localPosition = anchor.position;
+    object->transform().localRotation = glm::angleAxis(anchor.yaw, glm::vec3(0.0f, 1.0f, 0.0f));
     return object;
+}
+
+engine::GameObject* MakeGroup(const std::string& name, const std::vector<Anchor>& anchors, engine::Transform* parent) {
+    auto* group = engine::GameObject::Create(name);
+    group->transform().SetParent(parent, false);
+    for (const Anchor& anchor : anchors) MakeAnchor(anchor, &group->transform());
+    return group;
 }
 
 AuraEffect* MakeAura(const std::string& name, engine::Transform& parent) {
@@ -160,6 +228,7 @@ AuraEffect* MakeAura(const std::string& name, engine::Transform& parent) {
 
 struct BuildState {
     HouseLayout layout;
+    std::shared_ptr<const engine::GltfModel> houseModel, lumiModel;
     engine::Ref<engine::GameObject> house;
     engine::Ref<engine::NavMeshSurface> surface;
     engine::Ref<WindZone> wind;
@@ -174,15 +243,18 @@ void HouseSceneBuilder::operator()(engine::SceneBuildSteps& steps) const {
     steps.Add([state](engine::Scene&) {
         state->layout = LoadLayout();
         const HouseLayout& layout = state->layout;
+        state->houseModel = LoadModel(layout.houseModel);
+        state->lumiModel = LoadModel(layout.lumiModel);
+        const engine::GltfModel* model = state->houseModel.get();
         auto* house = engine::GameObject::Create("House");
         state->house = house;
         auto* floor = engine::GameObject::Create("Floor");
-        floor->tag = "Floor";
+        floor->tag = layout.floorTag;
         floor->transform().SetParent(&house->transform(), false);
         glm::vec2 mid = (layout.floorMin + layout.floorMax) * 0.5f;
         floor->transform().localPosition = {mid.x, layout.floorY, mid.y};
-        floor->transform().localScale = {layout.floorMax.x - layout.floorMin.x, 1.0f, layout.floorMax.y - layout.floorMin.y};
-        for (const Box& wall : Walls(layout)) MakeBox(wall.name, wall, &house->transform(), "Wall");
+        Dress(floor, model);
+        for (const Box& wall : Walls(layout)) Dress(MakeBox(wall.name, wall, &house->transform(), "Wall"), model);
         auto* wind = engine::GameObject::Create("Wind");
         wind->transform().SetParent(&house->transform(), false);
         state->wind = wind->AddComponent<WindZone>();
@@ -199,7 +271,7 @@ void HouseSceneBuilder::operator()(engine::SceneBuildSteps& steps) const {
         input.agentRadius = layout.agentRadius;
         input.agentHeight = layout.agentHeight;
         for (const Box& box : layout.furniture) {
-            MakeBox(box.name, box, &furniture->transform(), "Furniture");
+            Dress(MakeBox(box.name, box, &furniture->transform(), "Furniture"), state->houseModel.get());
             input.AddObstacle(box.center, box.halfExtents, box.yaw);
         }
         for (const Box& wall : Walls(layout)) input.AddObstacle(wall.center, wall.halfExtents, wall.yaw);
@@ -208,6 +280,33 @@ void HouseSceneBuilder::operator()(engine::SceneBuildSteps& steps) const {
         auto* surface = navigation->AddComponent<engine::NavMeshSurface>();
         surface->Bake(input);
         state->surface = surface;
+    });
+
+    // Toys and the cat, the spots Lumi goes to, the ladybugs' flight spots and the camera views.
+    steps.Add([state](engine::Scene&) {
+        const HouseLayout& layout = state->layout;
+        const engine::GltfModel* model = state->houseModel.get();
+        auto* house = &state->house->transform();
+        for (const Placed& placed : layout.objects) {
+            auto* object = engine::GameObject::Create(placed.name);
+            object->tag = placed.tag;
+            object->transform().SetParent(house, false);
+            object->transform().localPosition = placed.position;
+            object->transform().localRotation = glm::angleAxis(placed.yaw, glm::vec3(0.0f, 1.0f, 0.0f));
+            Dress(object, model);
+        }
+        MakeGroup("WalkingPoints", layout.walkingPoints, house);
+        MakeGroup("ActivitySpots", layout.activitySpots, house);
+        MakeGroup("FlyPosParent", layout.flyPositions, house);
+        MakeGroup("LandPosParent", layout.landPositions, house);
+        if (layout.flyAwayPos) MakeAnchor({"FlyAwayPos", *layout.flyAwayPos}, house);
+        auto* views = MakeGroup("CameraViews", layout.cameraViews, house);
+        const auto ring = model ? model->MeshOf("ViewRing") : nullptr;
+        for (engine::Transform* view : views->transform().children()) {
+            auto* object = engine::GameObject::Create("Ring");
+            object->transform().SetParent(view, false);
+            if (ring) object->AddComponent<engine::MeshRenderer>()->mesh = ring;
+        }
     });
 
     // Lumi with her components, and the camera anchors.
@@ -220,6 +319,7 @@ void HouseSceneBuilder::operator()(engine::SceneBuildSteps& steps) const {
 
         auto* animator = lumi->AddComponent<engine::Animator>();
         auto* character = lumi->AddComponent<AvatarCharacter>();
+        if (state->lumiModel) character->WearModel(*state->lumiModel, layout.lumiHair);
         auto* lipSync = lumi->AddComponent<AvatarLipSync>();
         lipSync->character = character;
         auto* say = lumi->AddComponent<SayBehaviour>();
@@ -237,10 +337,16 @@ void HouseSceneBuilder::operator()(engine::SceneBuildSteps& steps) const {
 
         auto* anchors = engine::GameObject::Create("CameraAnchors");
         engine::Ref<engine::GameObject> houseCamera;
+        glm::vec3 cameraTarget = layout.lumiPosition + glm::vec3(0.0f, 1.2f, 0.0f);
         for (const Anchor& anchor : layout.cameraAnchors) {
             auto* object = MakeAnchor(anchor, &anchors->transform());
             if (anchor.name == "HouseCamera") houseCamera = object;
+            if (anchor.name == "HouseCameraLookAt") cameraTarget = anchor.position;
         }
+        // The view of the house until an orbiting camera takes over: from its anchor, at her
+        // (or where the layout says to look, to keep her beside the chat panel).
+        // Untagged, so a camera tagged "MainCamera" (that orbiting camera) comes first.
+        if (auto* cameraObject = houseCamera.Get()) cameraObject->AddComponent<engine::Camera>()->LookAt(cameraTarget);
 
         auto* references = lumi->AddComponent<AvatarReferenceController>();
         references->avatarAnimator = animator;

@@ -3,16 +3,53 @@
 #include "app/ChatPanelBuilder.h"
 #include "app/VirtualScreen.h"
 #include "conversation/ChatScriptManager.h"
+#include "avatar/AvatarCharacter.h"
 #include "conversation/VariableManager.h"
 #include "core/ApplicationManager.h"
 #include "core/FirstSceneController.h"
+#include "engine/Animator.h"
+#include "engine/Camera.h"
 #include "engine/GameObject.h"
+#include "engine/GltfModel.h"
+#include "engine/Log.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 
 namespace lumi {
+
+namespace {
+
+const glm::vec3 kStagePosition(0.0f, 0.0f, 100.0f);
+
+// The stage behind the menu: the glade backdrop, Lumi standing in it, and the camera on her
+// (untagged: the first camera of the loaded scenes is the main one unless one is tagged).
+// Its objects go when the house is entered, so "Lumi" then names the house's Lumi alone.
+engine::GameObject* BuildStage() {
+    auto* stage = engine::GameObject::Create("MenuStage");
+    // Far from the house, which loads behind the menu: the backdrop's sky hides the room.
+    stage->transform().localPosition = kStagePosition;
+    try {
+        engine::GltfModel::Load("models/menu_backdrop.gltf")->Instantiate(&stage->transform());
+        auto* lumi = engine::GameObject::Create("Lumi");
+        lumi->transform().SetParent(&stage->transform(), false);
+        auto* character = lumi->AddComponent<AvatarCharacter>();
+        character->WearModel(*engine::GltfModel::Load("models/lumi.gltf"));
+        for (const auto& morph : engine::Animator::DefaultLibrary()->EarMorphs()) character->SetMorph(morph.name, morph.value);
+        character->SetMorph("smile", 40.0f);
+    } catch (const engine::ResourceError& e) {
+        engine::Log::Warning(std::string("The menu is built without its models: ") + e.what());
+    }
+    auto* camera = engine::GameObject::Create("MenuCamera");
+    camera->transform().SetParent(&stage->transform(), false);
+    // She stands on the left of the screen, above the play button; the chat panel has the right.
+    camera->transform().localPosition = {1.0f, 1.2f, 2.4f};
+    camera->AddComponent<engine::Camera>()->LookAt(kStagePosition + glm::vec3(1.25f, 0.88f, 0.0f));
+    return stage;
+}
+
+}  // namespace
 
 void MenuSceneBuilder::operator()(engine::SceneBuildSteps& steps) const {
     ConversationSettings settings = settings_;
@@ -55,9 +92,12 @@ void MenuSceneBuilder::operator()(engine::SceneBuildSteps& steps) const {
         client->uiProgressButton = play;
         clientObject->AddComponent<VariableManager>();
 
+        engine::Ref<engine::GameObject> stage = BuildStage();
         engine::Ref<ApplicationManager> app(manager);
-        play->onClick.Subscribe([app] {
-            if (app) app->SwitchScene();
+        play->onClick.Subscribe([app, stage] {
+            if (!app) return;
+            app->SwitchScene();
+            if (app->currentSceneName == ApplicationManager::kHouseScene && stage) engine::Object::Destroy(stage.Get());
         });
         engine::GameObject::Create("FirstSceneController")->AddComponent<FirstSceneController>();
     });

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "engine/Component.h"
+#include "engine/GltfModel.h"
+#include "engine/Ref.h"
+#include "engine/SkinnedMeshRenderer.h"
 
 #include <map>
 #include <set>
@@ -24,6 +27,22 @@ public:
     // 0 for an unknown name.
     float GetMorph(std::string_view name) const;
     bool HasMorph(std::string_view name) const;
+
+    // Builds her body from `model` under this object: the skeleton, the skinned meshes (taken
+    // into skinnedMeshes) and of the hair styles (nodes named "Hair_..."), only `hairStyle`, or the
+    // first when it is empty or unknown. The objects made, by node index.
+    std::vector<engine::GameObject*> WearModel(const engine::GltfModel& model, const std::string& hairStyle = {});
+
+    // The meshes her morphs shape; each frame (LateUpdate, after everything that sets morphs)
+    // every morph they share with the character is written to them as a 0..1 weight.
+    std::vector<engine::Ref<engine::SkinnedMeshRenderer>> skinnedMeshes;
+
+    // The one place the scales meet: the mouth shapes of the lip sync are 0..1 already, every
+    // other morph (emotes, ears) is set in percent. Not clamped: the renderer clamps when it
+    // draws, and the stored value stays as set.
+    static float MorphWeight(std::string_view name, float value);
+
+    void LateUpdate() override;
 
 private:
     std::map<std::string, float, std::less<>> morphs_;
