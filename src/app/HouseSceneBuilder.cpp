@@ -97,7 +97,8 @@ std::vector<Anchor> Anchors(const engine::JsonValue& data, const char* key) {
     std::vector<Anchor> anchors;
     if (auto list = data.Find(key))
         for (const engine::JsonValue& entry : list->Items())
-            anchors.push_back({entry.Object().At("name").String(), Vector<3>(entry.At("position")), entry.FloatOr("yaw", 0.0f)});
+            anchors.push_back(
+                {entry.Object().At("name").String(), Vector<3>(entry.At("position")), entry.FloatOr("yaw", 0.0f)});
     return anchors;
 }
 
@@ -354,11 +355,16 @@ void HouseSceneBuilder::operator()(engine::SceneBuildSteps& steps) const {
         references->houseCamera = houseCamera;
         for (const Anchor& anchor : layout.bodyCameraAnchors) {
             auto* object = MakeAnchor(anchor, &lumi->transform());
-            if (anchor.name == "BodyCamera_HeadPos") references->BodyCamera_HeadPos = object;
-            else if (anchor.name == "BodyCamera_TopPos") references->BodyCamera_TopPos = object;
-            else if (anchor.name == "BodyCamera_HandPos") references->BodyCamera_HandPos = object;
-            else if (anchor.name == "BodyCamera_BottomPos") references->BodyCamera_BottomPos = object;
-            else if (anchor.name == "BodyCamera_FootPos") references->BodyCamera_FootPos = object;
+            if (anchor.name == "BodyCamera_HeadPos")
+                references->BodyCamera_HeadPos = object;
+            else if (anchor.name == "BodyCamera_TopPos")
+                references->BodyCamera_TopPos = object;
+            else if (anchor.name == "BodyCamera_HandPos")
+                references->BodyCamera_HandPos = object;
+            else if (anchor.name == "BodyCamera_BottomPos")
+                references->BodyCamera_BottomPos = object;
+            else if (anchor.name == "BodyCamera_FootPos")
+                references->BodyCamera_FootPos = object;
             else if (anchor.name == "BodyCamera_OriginalPos") {
                 references->BodyCamera_OriginalPos = object;
                 auto* bodyCamera = MakeAnchor({"BodyCamera", anchor.position}, &lumi->transform());

@@ -2,8 +2,8 @@
 
 #include "app/ChatPanelBuilder.h"
 #include "app/VirtualScreen.h"
-#include "conversation/ChatScriptManager.h"
 #include "avatar/AvatarCharacter.h"
+#include "conversation/ChatScriptManager.h"
 #include "conversation/VariableManager.h"
 #include "core/ApplicationManager.h"
 #include "core/FirstSceneController.h"
@@ -36,7 +36,8 @@ engine::GameObject* BuildStage() {
         lumi->transform().SetParent(&stage->transform(), false);
         auto* character = lumi->AddComponent<AvatarCharacter>();
         character->WearModel(*engine::GltfModel::Load("models/lumi.gltf"));
-        for (const auto& morph : engine::Animator::DefaultLibrary()->EarMorphs()) character->SetMorph(morph.name, morph.value);
+        for (const auto& morph : engine::Animator::DefaultLibrary()->EarMorphs())
+            character->SetMorph(morph.name, morph.value);
         character->SetMorph("smile", 40.0f);
     } catch (const engine::ResourceError& e) {
         engine::Log::Warning(std::string("The menu is built without its models: ") + e.what());
@@ -54,8 +55,7 @@ engine::GameObject* BuildStage() {
 void MenuSceneBuilder::operator()(engine::SceneBuildSteps& steps) const {
     ConversationSettings settings = settings_;
     steps.Add([settings](engine::Scene&) {
-        auto* canvas =
-            engine::Canvas::Create("FirstTopObject", {VirtualScreen::kWidth, VirtualScreen::kHeight});
+        auto* canvas = engine::Canvas::Create("FirstTopObject", {VirtualScreen::kWidth, VirtualScreen::kHeight});
         auto* root = canvas->gameObject()->GetComponent<engine::RectTransform>();
         ChatPanelBuilder::Build(*root, "ChatPanel");
         // Below Lumi, on her side of the screen: the chat panel takes the other.

@@ -45,17 +45,18 @@ float AvatarCharacter::GetMorph(std::string_view name) const {
 
 bool AvatarCharacter::HasMorph(std::string_view name) const { return morphs_.contains(name); }
 
-std::vector<engine::GameObject*> AvatarCharacter::WearModel(const engine::GltfModel& model, const std::string& hairStyle) {
+std::vector<engine::GameObject*> AvatarCharacter::WearModel(const engine::GltfModel& model,
+                                                            const std::string& hairStyle) {
     std::vector<engine::GameObject*> made = model.Instantiate(&gameObject()->transform());
     std::vector<engine::GameObject*> hair;
     for (engine::GameObject* object : made)
         if (object && object->name.starts_with("Hair_")) hair.push_back(object);
     const bool known = std::any_of(hair.begin(), hair.end(), [&](auto* h) { return h->name == hairStyle; });
-    for (engine::GameObject* style : hair)
-        style->SetActive(known ? style->name == hairStyle : style == hair.front());
+    for (engine::GameObject* style : hair) style->SetActive(known ? style->name == hairStyle : style == hair.front());
     for (engine::GameObject* object : made)
         if (object)
-            if (auto* renderer = object->GetComponent<engine::SkinnedMeshRenderer>()) skinnedMeshes.emplace_back(renderer);
+            if (auto* renderer = object->GetComponent<engine::SkinnedMeshRenderer>())
+                skinnedMeshes.emplace_back(renderer);
     return made;
 }
 

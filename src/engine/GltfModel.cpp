@@ -50,15 +50,20 @@ public:
         Visit(accessor, components, what, [&](std::size_t element, int c, const unsigned char* p) {
             float v = 0.0f;
             switch (accessor.componentType) {
-                case TINYGLTF_COMPONENT_TYPE_FLOAT: std::memcpy(&v, p, 4); break;
-                case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: v = static_cast<float>(*p) / (accessor.normalized ? 255.0f : 1.0f); break;
+                case TINYGLTF_COMPONENT_TYPE_FLOAT:
+                    std::memcpy(&v, p, 4);
+                    break;
+                case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+                    v = static_cast<float>(*p) / (accessor.normalized ? 255.0f : 1.0f);
+                    break;
                 case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
                     std::uint16_t s;
                     std::memcpy(&s, p, 2);
                     v = static_cast<float>(s) / (accessor.normalized ? 65535.0f : 1.0f);
                     break;
                 }
-                default: Fail(std::string(what) + ": unsupported component type " + std::to_string(accessor.componentType));
+                default:
+                    Fail(std::string(what) + ": unsupported component type " + std::to_string(accessor.componentType));
             }
             out[element * static_cast<std::size_t>(components) + static_cast<std::size_t>(c)] = v;
         });
@@ -73,15 +78,20 @@ public:
         Visit(accessor, components, what, [&](std::size_t element, int c, const unsigned char* p) {
             std::uint32_t v = 0;
             switch (accessor.componentType) {
-                case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: v = *p; break;
+                case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+                    v = *p;
+                    break;
                 case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
                     std::uint16_t s;
                     std::memcpy(&s, p, 2);
                     v = s;
                     break;
                 }
-                case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT: std::memcpy(&v, p, 4); break;
-                default: Fail(std::string(what) + ": expected unsigned integers");
+                case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT:
+                    std::memcpy(&v, p, 4);
+                    break;
+                default:
+                    Fail(std::string(what) + ": expected unsigned integers");
             }
             out[element * static_cast<std::size_t>(components) + static_cast<std::size_t>(c)] = v;
         });
@@ -109,8 +119,9 @@ private:
         }
         for (std::size_t i = 0; i < accessor.count; ++i)
             for (int c = 0; c < components; ++c)
-                each(i, c, buffer.data() + start + i * static_cast<std::size_t>(stride) +
-                               static_cast<std::size_t>(c * componentSize));
+                each(i, c,
+                     buffer.data() + start + i * static_cast<std::size_t>(stride) +
+                         static_cast<std::size_t>(c * componentSize));
     }
 
     const tinygltf::Model& model_;
@@ -143,7 +154,8 @@ Mesh ReadMesh(const tinygltf::Mesh& gltfMesh, const Reader& read) {
         if (n != count) read.Fail("mesh '" + mesh.name + "': " + what + " is not as long as POSITION");
     };
     if (attribute("NORMAL") >= 0) mesh.normals = Group<glm::vec3>(read.Floats(attribute("NORMAL"), 3, "NORMAL"));
-    if (attribute("TEXCOORD_0") >= 0) mesh.uvs = Group<glm::vec2>(read.Floats(attribute("TEXCOORD_0"), 2, "TEXCOORD_0"));
+    if (attribute("TEXCOORD_0") >= 0)
+        mesh.uvs = Group<glm::vec2>(read.Floats(attribute("TEXCOORD_0"), 2, "TEXCOORD_0"));
     if (int colors = attribute("COLOR_0"); colors >= 0) {
         if (read.Accessor(colors, "COLOR_0").type == TINYGLTF_TYPE_VEC3) {
             for (const auto& c : Group<glm::vec3>(read.Floats(colors, 3, "COLOR_0"))) mesh.colors.emplace_back(c, 1.0f);
@@ -153,7 +165,8 @@ Mesh ReadMesh(const tinygltf::Mesh& gltfMesh, const Reader& read) {
     }
     if (attribute("JOINTS_0") >= 0) {
         const auto flat = read.UInts(attribute("JOINTS_0"), 4, "JOINTS_0");
-        for (std::size_t i = 0; i + 3 < flat.size(); i += 4) mesh.joints.emplace_back(flat[i], flat[i + 1], flat[i + 2], flat[i + 3]);
+        for (std::size_t i = 0; i + 3 < flat.size(); i += 4)
+            mesh.joints.emplace_back(flat[i], flat[i + 1], flat[i + 2], flat[i + 3]);
         if (attribute("WEIGHTS_0") < 0) read.Fail("mesh '" + mesh.name + "' has joints but no weights");
         mesh.weights = Group<glm::vec4>(read.Floats(attribute("WEIGHTS_0"), 4, "WEIGHTS_0"));
     }
@@ -177,7 +190,8 @@ Mesh ReadMesh(const tinygltf::Mesh& gltfMesh, const Reader& read) {
     if (gltfMesh.extras.Has("targetNames")) {
         const auto& list = gltfMesh.extras.Get("targetNames");
         for (std::size_t i = 0; list.IsArray() && i < list.ArrayLen(); ++i)
-            names.push_back(list.Get(static_cast<int>(i)).IsString() ? list.Get(static_cast<int>(i)).Get<std::string>() : "");
+            names.push_back(list.Get(static_cast<int>(i)).IsString() ? list.Get(static_cast<int>(i)).Get<std::string>()
+                                                                     : "");
     }
     for (std::size_t t = 0; t < primitive->targets.size(); ++t) {
         Mesh::MorphTarget target;
@@ -219,7 +233,8 @@ GltfModel GltfModel::LoadFile(const std::filesystem::path& path) {
     if (!ok) throw ResourceError(result.source_ + ": not a readable glTF file: " + (error.empty() ? warning : error));
     const Reader read(model, result.source_);
 
-    for (const auto& gltfMesh : model.meshes) result.meshes_.push_back(std::make_shared<const Mesh>(ReadMesh(gltfMesh, read)));
+    for (const auto& gltfMesh : model.meshes)
+        result.meshes_.push_back(std::make_shared<const Mesh>(ReadMesh(gltfMesh, read)));
 
     const int nodeCount = static_cast<int>(model.nodes.size());
     result.nodes_.resize(model.nodes.size());
@@ -230,15 +245,17 @@ GltfModel GltfModel::LoadFile(const std::filesystem::path& path) {
         if (in.matrix.size() == 16) read.Fail("node '" + node.name + "': matrix transforms are not supported");
         if (in.translation.size() == 3) node.translation = {in.translation[0], in.translation[1], in.translation[2]};
         if (in.rotation.size() == 4)
-            node.rotation = glm::normalize(glm::quat(static_cast<float>(in.rotation[3]), static_cast<float>(in.rotation[0]),
-                                                     static_cast<float>(in.rotation[1]), static_cast<float>(in.rotation[2])));
+            node.rotation =
+                glm::normalize(glm::quat(static_cast<float>(in.rotation[3]), static_cast<float>(in.rotation[0]),
+                                         static_cast<float>(in.rotation[1]), static_cast<float>(in.rotation[2])));
         if (in.scale.size() == 3) node.scale = {in.scale[0], in.scale[1], in.scale[2]};
         if (in.mesh >= static_cast<int>(result.meshes_.size())) read.Fail("node '" + node.name + "': no such mesh");
         if (in.skin >= static_cast<int>(model.skins.size())) read.Fail("node '" + node.name + "': no such skin");
         node.mesh = in.mesh;
         node.skin = in.mesh >= 0 ? in.skin : -1;
         for (int child : in.children) {
-            if (child < 0 || child >= nodeCount || child == i || result.nodes_[static_cast<std::size_t>(child)].parent >= 0)
+            if (child < 0 || child >= nodeCount || child == i ||
+                result.nodes_[static_cast<std::size_t>(child)].parent >= 0)
                 read.Fail("node '" + node.name + "': bad child " + std::to_string(child));
             node.children.push_back(child);
             result.nodes_[static_cast<std::size_t>(child)].parent = i;
@@ -256,12 +273,14 @@ GltfModel GltfModel::LoadFile(const std::filesystem::path& path) {
         Skin skin;
         skin.name = in.name;
         for (int joint : in.joints) {
-            if (joint < 0 || joint >= nodeCount) read.Fail("skin '" + in.name + "': bad joint " + std::to_string(joint));
+            if (joint < 0 || joint >= nodeCount)
+                read.Fail("skin '" + in.name + "': bad joint " + std::to_string(joint));
             skin.joints.push_back(joint);
         }
         if (in.inverseBindMatrices >= 0) {
             const auto flat = read.Floats(in.inverseBindMatrices, 16, "inverseBindMatrices");
-            for (std::size_t i = 0; i + 15 < flat.size(); i += 16) skin.inverseBindMatrices.push_back(glm::make_mat4(&flat[i]));
+            for (std::size_t i = 0; i + 15 < flat.size(); i += 16)
+                skin.inverseBindMatrices.push_back(glm::make_mat4(&flat[i]));
         } else {
             skin.inverseBindMatrices.assign(skin.joints.size(), glm::mat4(1.0f));
         }
@@ -275,7 +294,8 @@ GltfModel GltfModel::LoadFile(const std::filesystem::path& path) {
         for (const auto& channel : in.channels) {
             if (channel.sampler < 0 || static_cast<std::size_t>(channel.sampler) >= in.samplers.size())
                 read.Fail("animation '" + in.name + "': bad sampler");
-            if (channel.target_node < 0 || channel.target_node >= nodeCount) read.Fail("animation '" + in.name + "': bad node");
+            if (channel.target_node < 0 || channel.target_node >= nodeCount)
+                read.Fail("animation '" + in.name + "': bad node");
             const auto& sampler = in.samplers[static_cast<std::size_t>(channel.sampler)];
             Channel out;
             out.node = channel.target_node;
@@ -292,8 +312,10 @@ GltfModel GltfModel::LoadFile(const std::filesystem::path& path) {
             }
             out.times = read.Floats(sampler.input, 1, "animation input");
             const auto values = read.Floats(sampler.output, components, "animation output");
-            for (std::size_t i = 0; i + static_cast<std::size_t>(components) <= values.size(); i += static_cast<std::size_t>(components))
-                out.values.emplace_back(values[i], values[i + 1], values[i + 2], components == 4 ? values[i + 3] : 0.0f);
+            for (std::size_t i = 0; i + static_cast<std::size_t>(components) <= values.size();
+                 i += static_cast<std::size_t>(components))
+                out.values.emplace_back(values[i], values[i + 1], values[i + 2],
+                                        components == 4 ? values[i + 3] : 0.0f);
             const std::size_t keys = sampler.interpolation == "CUBICSPLINE" ? out.times.size() * 3 : out.times.size();
             if (out.values.size() != keys) read.Fail("animation '" + in.name + "': keys and values differ in count");
             for (float t : out.times) clip.length = std::max(clip.length, t);
@@ -310,7 +332,8 @@ std::shared_ptr<const GltfModel> GltfModel::Load(std::string_view relativePath) 
     auto& loaded = Engine::Current().RunState<LoadedModels>();
     if (auto found = loaded.byPath.find(relativePath); found != loaded.byPath.end()) return found->second;
     const auto slash = relativePath.find_last_of('/');
-    const std::string_view folder = slash == std::string_view::npos ? std::string_view() : relativePath.substr(0, slash);
+    const std::string_view folder =
+        slash == std::string_view::npos ? std::string_view() : relativePath.substr(0, slash);
     const std::string_view name = slash == std::string_view::npos ? relativePath : relativePath.substr(slash + 1);
     auto model = std::make_shared<const GltfModel>(LoadFile(Resources::PathInFolder(folder, name)));
     loaded.byPath.emplace(std::string(relativePath), model);
@@ -340,7 +363,8 @@ std::vector<GameObject*> GltfModel::Instantiate(Transform* parent, const std::ve
     std::vector<int> pending = nodes.empty() ? roots_ : nodes;
     std::vector<std::pair<int, Transform*>> stack;
     for (int n : pending) {
-        if (n < 0 || static_cast<std::size_t>(n) >= nodes_.size()) throw ResourceError(source_ + ": no node " + std::to_string(n));
+        if (n < 0 || static_cast<std::size_t>(n) >= nodes_.size())
+            throw ResourceError(source_ + ": no node " + std::to_string(n));
         stack.push_back({n, parent});
     }
     std::vector<int> skinned;
@@ -357,8 +381,10 @@ std::vector<GameObject*> GltfModel::Instantiate(Transform* parent, const std::ve
         object->transform().localScale = node.scale;
         made[static_cast<std::size_t>(index)] = object;
         if (node.mesh >= 0) {
-            if (node.skin >= 0) skinned.push_back(index);
-            else object->AddComponent<MeshRenderer>()->mesh = meshes_[static_cast<std::size_t>(node.mesh)];
+            if (node.skin >= 0)
+                skinned.push_back(index);
+            else
+                object->AddComponent<MeshRenderer>()->mesh = meshes_[static_cast<std::size_t>(node.mesh)];
         }
         for (auto child = node.children.rbegin(); child != node.children.rend(); ++child)
             stack.push_back({*child, &object->transform()});
@@ -370,8 +396,9 @@ std::vector<GameObject*> GltfModel::Instantiate(Transform* parent, const std::ve
         for (const auto& joints : mesh->joints)
             for (int k = 0; k < 4; ++k)
                 if (joints[k] >= skin.joints.size())
-                    throw ResourceError(source_ + ": mesh '" + mesh->name + "' uses joint " + std::to_string(joints[k]) +
-                                        " of a skin with " + std::to_string(skin.joints.size()));
+                    throw ResourceError(source_ + ": mesh '" + mesh->name + "' uses joint " +
+                                        std::to_string(joints[k]) + " of a skin with " +
+                                        std::to_string(skin.joints.size()));
         auto* renderer = made[static_cast<std::size_t>(index)]->AddComponent<SkinnedMeshRenderer>();
         renderer->mesh = mesh;
         renderer->inverseBindMatrices = skin.inverseBindMatrices;
@@ -388,7 +415,8 @@ std::vector<GameObject*> GltfModel::Instantiate(Transform* parent, const std::ve
 }
 
 void GltfModel::AttachTo(GameObject& object, int node) const {
-    if (node < 0 || static_cast<std::size_t>(node) >= nodes_.size()) throw ResourceError(source_ + ": no node " + std::to_string(node));
+    if (node < 0 || static_cast<std::size_t>(node) >= nodes_.size())
+        throw ResourceError(source_ + ": no node " + std::to_string(node));
     const Node& n = nodes_[static_cast<std::size_t>(node)];
     if (n.mesh >= 0) object.AddComponent<MeshRenderer>()->mesh = meshes_[static_cast<std::size_t>(n.mesh)];
     if (!n.children.empty()) Instantiate(&object.transform(), n.children);

@@ -29,7 +29,8 @@ class MorphWeightTest : public AvatarFixture {
 protected:
     MorphWeightTest() {
         character = lumi->GetComponent<AvatarCharacter>();
-        if (auto* object = lumi->transform().Find("Body")) body = object->gameObject()->GetComponent<engine::SkinnedMeshRenderer>();
+        if (auto* object = lumi->transform().Find("Body"))
+            body = object->gameObject()->GetComponent<engine::SkinnedMeshRenderer>();
     }
 
     // What the renderer is given for `morph` this frame.
@@ -111,8 +112,8 @@ TEST_F(HouseModelTest, TheLayoutsObjectsAreBuiltAndDrawnByTheModel) {
     auto* floor = engine::GameObject::Find("Floor");
     ASSERT_NE(floor, nullptr);
     EXPECT_EQ(floor->tag, "Ground");
-    for (const char* name : {"Floor", "WallNorth", "Table", "Sofa", "Plant_1", "JackInTheBox", "JackInTheBoxDoll", "LadyBug",
-                             "GoldLadyBug", "Cat_Body", "Cat_Tail"}) {
+    for (const char* name : {"Floor", "WallNorth", "Table", "Sofa", "Plant_1", "JackInTheBox", "JackInTheBoxDoll",
+                             "LadyBug", "GoldLadyBug", "Cat_Body", "Cat_Tail"}) {
         auto* object = engine::GameObject::Find(name);
         ASSERT_NE(object, nullptr) << name;
         auto* renderer = object->GetComponent<engine::MeshRenderer>();

@@ -7,12 +7,12 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <unistd.h>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 using namespace lumi::engine;
 
@@ -24,7 +24,8 @@ glm::mat4 WorldOf(const GltfModel& model, int node) {
     glm::mat4 m(1.0f);
     for (int n = node; n >= 0; n = model.nodes()[static_cast<std::size_t>(n)].parent) {
         const auto& nd = model.nodes()[static_cast<std::size_t>(n)];
-        m = glm::translate(glm::mat4(1.0f), nd.translation) * glm::mat4_cast(nd.rotation) * glm::scale(glm::mat4(1.0f), nd.scale) * m;
+        m = glm::translate(glm::mat4(1.0f), nd.translation) * glm::mat4_cast(nd.rotation) *
+            glm::scale(glm::mat4(1.0f), nd.scale) * m;
     }
     return m;
 }
@@ -50,7 +51,8 @@ TEST(GltfModelTest, ReadsLumisMeshesSkinAndMorphs) {
         const glm::mat4 product = WorldOf(model, skin.joints[j]) * skin.inverseBindMatrices[j];
         for (int c = 0; c < 4; ++c)
             for (int r = 0; r < 4; ++r)
-                ASSERT_NEAR(product[c][r], c == r ? 1.0f : 0.0f, 1e-5f) << model.nodes()[static_cast<std::size_t>(skin.joints[j])].name;
+                ASSERT_NEAR(product[c][r], c == r ? 1.0f : 0.0f, 1e-5f)
+                    << model.nodes()[static_cast<std::size_t>(skin.joints[j])].name;
     }
     const auto* walk = model.FindClip("walk");
     ASSERT_NE(walk, nullptr);
@@ -86,8 +88,9 @@ TEST(GltfModelTest, InstantiatesTheHierarchyWithBonesBoundToTheMadeObjects) {
 class BrokenFile : public ::testing::Test {
 protected:
     BrokenFile() {
-        dir_ = std::filesystem::temp_directory_path() / ("lumi-gltf-" + std::to_string(::getpid()) + "-" +
-                                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ =
+            std::filesystem::temp_directory_path() / ("lumi-gltf-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir_);
     }
     ~BrokenFile() override { std::filesystem::remove_all(dir_); }
@@ -101,12 +104,14 @@ protected:
         bin.write(reinterpret_cast<const char*>(indices), sizeof indices);
         bin.close();
         const std::string json = R"({"asset": {"version": "2.0"},
-  "buffers": [{"uri": ")" + name + R"(.bin", "byteLength": 48}],
+  "buffers": [{"uri": ")" + name +
+                                 R"(.bin", "byteLength": 48}],
   "bufferViews": [{"buffer": 0, "byteOffset": 0, "byteLength": 36}, {"buffer": 0, "byteOffset": 36, "byteLength": 12}],
   "accessors": [{"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3", "min": [0,0,0], "max": [1,1,0]},
                 {"bufferView": 1, "componentType": 5125, "count": 3, "type": "SCALAR"}],
   "meshes": [{"name": "Tri", "primitives": [{"attributes": {"POSITION": 0}, "indices": 1}]}],
-  "nodes": [{"name": "A", "mesh": 0)" + extra + R"(}],
+  "nodes": [{"name": "A", "mesh": 0)" +
+                                 extra + R"(}],
   "scenes": [{"nodes": [0]}]})";
         std::ofstream(dir_ / (name + ".gltf")) << json;
         return dir_ / (name + ".gltf");

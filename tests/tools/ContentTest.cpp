@@ -32,7 +32,8 @@ std::string Bytes(const std::filesystem::path& path) {
 std::size_t Triangles(const GltfModel& model, const std::set<std::string>& skip = {}) {
     std::size_t count = 0;
     for (const auto& node : model.nodes())
-        if (node.mesh >= 0 && !skip.contains(node.name)) count += model.meshes()[static_cast<std::size_t>(node.mesh)]->indices.size() / 3;
+        if (node.mesh >= 0 && !skip.contains(node.name))
+            count += model.meshes()[static_cast<std::size_t>(node.mesh)]->indices.size() / 3;
     return count;
 }
 
@@ -65,7 +66,8 @@ TEST_F(ContentTest, LumiHasEveryClipOfTheAnimationSetWithItsLength) {
         EXPECT_FALSE(found->channels.empty()) << clip["name"];
         for (const auto& channel : found->channels) {
             EXPECT_FLOAT_EQ(channel.times.front(), 0.0f) << clip["name"];
-            for (std::size_t i = 1; i < channel.times.size(); ++i) ASSERT_GT(channel.times[i], channel.times[i - 1]) << clip["name"];
+            for (std::size_t i = 1; i < channel.times.size(); ++i)
+                ASSERT_GT(channel.times[i], channel.times[i - 1]) << clip["name"];
         }
     }
     EXPECT_EQ(lumi->clips().size(), animations["clips"].size());
@@ -75,12 +77,14 @@ TEST_F(ContentTest, LumiHasHerMorphsNamedAsTheCharacterSetsThem) {
     std::vector<std::string> names;
     for (const auto& name : animations["emoteMorphs"]) names.push_back(name);
     for (const auto& ear : animations["earMorphs"]) names.push_back(ear["name"]);
-    for (const char* mouth : {"mouth_open", "mouth_wide", "mouth_round", "mouth_closed", "mouth_fv"}) names.push_back(mouth);
+    for (const char* mouth : {"mouth_open", "mouth_wide", "mouth_round", "mouth_closed", "mouth_fv"})
+        names.push_back(mouth);
     for (const std::string& name : names) {
         const int index = Body().MorphIndex(name);
         ASSERT_GE(index, 0) << name;
         float moved = 0.0f;
-        for (const auto& d : Body().morphs[static_cast<std::size_t>(index)].positionDeltas) moved = std::max(moved, glm::length(d));
+        for (const auto& d : Body().morphs[static_cast<std::size_t>(index)].positionDeltas)
+            moved = std::max(moved, glm::length(d));
         EXPECT_GT(moved, 0.002f) << name << " moves nothing";
         EXPECT_LT(moved, 0.1f) << name << " moves too far";
     }
@@ -88,18 +92,19 @@ TEST_F(ContentTest, LumiHasHerMorphsNamedAsTheCharacterSetsThem) {
 }
 
 TEST_F(ContentTest, LumiHasANamedSkeletonSocketsAndSwappableHair) {
-    for (const char* name : {"Hips", "Spine", "Chest", "Neck", "Head", "Jaw", "Eye_L", "Eye_R", "Ear_L", "Ear_R",
-                             "UpperArm_L", "LowerArm_L", "Hand_L", "UpperArm_R", "LowerArm_R", "Hand_R", "UpperLeg_L",
-                             "LowerLeg_L", "Foot_L", "UpperLeg_R", "LowerLeg_R", "Foot_R"}) {
+    for (const char* name :
+         {"Hips",       "Spine",      "Chest",      "Neck",       "Head",       "Jaw",        "Eye_L",      "Eye_R",
+          "Ear_L",      "Ear_R",      "UpperArm_L", "LowerArm_L", "Hand_L",     "UpperArm_R", "LowerArm_R", "Hand_R",
+          "UpperLeg_L", "LowerLeg_L", "Foot_L",     "UpperLeg_R", "LowerLeg_R", "Foot_R"}) {
         const int node = lumi->FindNode(name);
         ASSERT_GE(node, 0) << name;
         const auto& joints = lumi->skins().at(0).joints;
         EXPECT_NE(std::find(joints.begin(), joints.end(), node), joints.end()) << name << " is not a joint";
     }
     const std::pair<const char*, const char*> sockets[] = {
-        {"Socket_Head", "Head"},         {"Socket_Ear_L", "Ear_L"},         {"Socket_Ear_R", "Ear_R"},
-        {"Socket_Wrist_L", "Hand_L"},    {"Socket_Wrist_R", "Hand_R"},      {"Socket_Thigh_L", "UpperLeg_L"},
-        {"Socket_Thigh_R", "UpperLeg_R"}, {"Socket_Foot_L", "Foot_L"},      {"Socket_Foot_R", "Foot_R"}};
+        {"Socket_Head", "Head"},          {"Socket_Ear_L", "Ear_L"},    {"Socket_Ear_R", "Ear_R"},
+        {"Socket_Wrist_L", "Hand_L"},     {"Socket_Wrist_R", "Hand_R"}, {"Socket_Thigh_L", "UpperLeg_L"},
+        {"Socket_Thigh_R", "UpperLeg_R"}, {"Socket_Foot_L", "Foot_L"},  {"Socket_Foot_R", "Foot_R"}};
     for (const auto& [socket, bone] : sockets) {
         const int node = lumi->FindNode(socket);
         ASSERT_GE(node, 0) << socket;
@@ -177,8 +182,10 @@ TEST_F(ContentTest, TheHouseHasItsObjectsAndTheirClips) {
     EXPECT_EQ(layout["cat"]["walk"], "Arm_Cat|Walk_forward_IP");
     EXPECT_EQ(layout["cat"]["idle"], "Arm_Cat|Idle");
     // Every laid-out object is drawn by the model.
-    for (const auto& item : layout["furniture"]) EXPECT_GE(house->FindNode(item["name"].get<std::string>()), 0) << item["name"];
-    for (const auto& item : layout["objects"]) EXPECT_GE(house->FindNode(item["name"].get<std::string>()), 0) << item["name"];
+    for (const auto& item : layout["furniture"])
+        EXPECT_GE(house->FindNode(item["name"].get<std::string>()), 0) << item["name"];
+    for (const auto& item : layout["objects"])
+        EXPECT_GE(house->FindNode(item["name"].get<std::string>()), 0) << item["name"];
 }
 
 TEST_F(ContentTest, TheLayoutNamesEverySpotAnchorAndTag) {
@@ -189,7 +196,8 @@ TEST_F(ContentTest, TheLayoutNamesEverySpotAnchorAndTag) {
         return out;
     };
     const auto cameras = names(layout["cameraAnchors"]);
-    for (const char* name : {"HouseCamera", "CameraTarget", "ChatFaceCamera", "ShylyTarget"}) EXPECT_TRUE(cameras.contains(name)) << name;
+    for (const char* name : {"HouseCamera", "CameraTarget", "ChatFaceCamera", "ShylyTarget"})
+        EXPECT_TRUE(cameras.contains(name)) << name;
     const auto body = names(layout["bodyCameraAnchors"]);
     for (const char* name : {"BodyCamera_HeadPos", "BodyCamera_TopPos", "BodyCamera_HandPos", "BodyCamera_BottomPos",
                              "BodyCamera_FootPos", "BodyCamera_OriginalPos"})
@@ -220,8 +228,10 @@ TEST_F(ContentTest, TheLayoutNamesEverySpotAnchorAndTag) {
         const float x = spot["position"][0], z = spot["position"][2];
         EXPECT_TRUE(x > minX + 0.3f && x < maxX - 0.3f && z > minZ + 0.3f && z < maxZ - 0.3f) << spot["name"];
         for (const auto& item : layout["furniture"]) {
-            const float cx = item["center"][0], cz = item["center"][2], hx = item["halfExtents"][0], hz = item["halfExtents"][2];
-            EXPECT_FALSE(std::abs(x - cx) < hx + 0.2f && std::abs(z - cz) < hz + 0.2f) << spot["name"] << " in " << item["name"];
+            const float cx = item["center"][0], cz = item["center"][2], hx = item["halfExtents"][0],
+                        hz = item["halfExtents"][2];
+            EXPECT_FALSE(std::abs(x - cx) < hx + 0.2f && std::abs(z - cz) < hz + 0.2f)
+                << spot["name"] << " in " << item["name"];
         }
     }
 }
@@ -242,7 +252,8 @@ TEST_F(ContentTest, TheOrbitCameraStaysAtEyeHeightInsideTheRoom) {
     };
     const float home = at(camera["DistanceUp"], camera["DistanceAway"], 0.0f).y - lumiAt.y;
     EXPECT_NEAR(home, 1.5f, 0.15f) << "about eye height";
-    for (float up : {camera["MinDistnaceUp"].get<float>(), camera["DistanceUp"].get<float>(), camera["MaxDistnaceUp"].get<float>()})
+    for (float up : {camera["MinDistnaceUp"].get<float>(), camera["DistanceUp"].get<float>(),
+                     camera["MaxDistnaceUp"].get<float>()})
         for (float away : {camera["minDistance"].get<float>(), camera["maxDistance"].get<float>()})
             for (float degrees = 0.0f; degrees < 360.0f; degrees += 15.0f) {
                 const glm::vec3 p = at(up, away, degrees);

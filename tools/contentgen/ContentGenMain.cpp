@@ -11,8 +11,8 @@ int main(int argc, char** argv) {
         std::cerr << "usage: lumi-contentgen [RESOURCES_DIR]\n";
         return argc > 2 ? 2 : 0;
     }
-    const std::filesystem::path resources = argc == 2 ? std::filesystem::path(argv[1])
-                                                      : std::filesystem::path(LUMI_SOURCE_DIR) / "resources";
+    const std::filesystem::path resources =
+        argc == 2 ? std::filesystem::path(argv[1]) : std::filesystem::path(LUMI_SOURCE_DIR) / "resources";
     try {
         for (const auto& file : lumi::contentgen::ContentWriter::WriteAll(resources, resources))
             std::cout << "wrote " << (resources / file).string() << "\n";

@@ -32,7 +32,7 @@ struct ContentModel {
 
     std::vector<Node> nodes;
     std::vector<engine::Mesh> meshes;
-    std::vector<int> joints;                    // node indices of the skin, in joint order
+    std::vector<int> joints;                     // node indices of the skin, in joint order
     std::vector<glm::mat4> inverseBindMatrices;  // one per joint
     std::vector<Animation> animations;
 

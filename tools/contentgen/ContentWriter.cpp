@@ -49,7 +49,7 @@ std::vector<std::filesystem::path> ContentWriter::WriteAll(const std::filesystem
     std::ofstream out(layout, std::ios::binary | std::ios::trunc);
     out << RoomGenerator::HouseLayout().dump(2) << '\n';
     if (!out.flush()) throw std::runtime_error(layout.string() + ": cannot be written");
-    return {"models/lumi.gltf",          "models/lumi.bin",          "models/house.gltf", "models/house.bin",
+    return {"models/lumi.gltf",          "models/lumi.bin",          "models/house.gltf",     "models/house.bin",
             "models/menu_backdrop.gltf", "models/menu_backdrop.bin", "scenes/U_ElfHouse.json"};
 }
 

@@ -16,9 +16,7 @@ namespace {
 
 class Packer {
 public:
-    explicit Packer(tinygltf::Model& model) : model_(model) {
-        model_.buffers.resize(1);
-    }
+    explicit Packer(tinygltf::Model& model) : model_(model) { model_.buffers.resize(1); }
 
     // One buffer view per accessor, each starting on a 4-byte boundary.
     int Add(const void* data, std::size_t bytes, std::size_t count, int componentType, int type, int target,
@@ -70,12 +68,12 @@ void AddMesh(tinygltf::Model& out, Packer& pack, const engine::Mesh& mesh) {
     if (!mesh.normals.empty()) primitive.attributes["NORMAL"] = pack.Vec3(mesh.normals, false);
     if (!mesh.uvs.empty())
         primitive.attributes["TEXCOORD_0"] =
-            pack.Add(mesh.uvs.data(), mesh.uvs.size() * sizeof(glm::vec2), mesh.uvs.size(), TINYGLTF_COMPONENT_TYPE_FLOAT,
-                     TINYGLTF_TYPE_VEC2, TINYGLTF_TARGET_ARRAY_BUFFER);
+            pack.Add(mesh.uvs.data(), mesh.uvs.size() * sizeof(glm::vec2), mesh.uvs.size(),
+                     TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC2, TINYGLTF_TARGET_ARRAY_BUFFER);
     if (!mesh.colors.empty())
-        primitive.attributes["COLOR_0"] = pack.Add(mesh.colors.data(), mesh.colors.size() * sizeof(glm::vec4),
-                                                   mesh.colors.size(), TINYGLTF_COMPONENT_TYPE_FLOAT,
-                                                   TINYGLTF_TYPE_VEC4, TINYGLTF_TARGET_ARRAY_BUFFER);
+        primitive.attributes["COLOR_0"] =
+            pack.Add(mesh.colors.data(), mesh.colors.size() * sizeof(glm::vec4), mesh.colors.size(),
+                     TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC4, TINYGLTF_TARGET_ARRAY_BUFFER);
     if (!mesh.joints.empty()) {
         std::vector<std::uint16_t> joints;
         for (const auto& j : mesh.joints)
@@ -83,13 +81,13 @@ void AddMesh(tinygltf::Model& out, Packer& pack, const engine::Mesh& mesh) {
         primitive.attributes["JOINTS_0"] =
             pack.Add(joints.data(), joints.size() * 2, mesh.joints.size(), TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT,
                      TINYGLTF_TYPE_VEC4, TINYGLTF_TARGET_ARRAY_BUFFER);
-        primitive.attributes["WEIGHTS_0"] = pack.Add(mesh.weights.data(), mesh.weights.size() * sizeof(glm::vec4),
-                                                     mesh.weights.size(), TINYGLTF_COMPONENT_TYPE_FLOAT,
-                                                     TINYGLTF_TYPE_VEC4, TINYGLTF_TARGET_ARRAY_BUFFER);
+        primitive.attributes["WEIGHTS_0"] =
+            pack.Add(mesh.weights.data(), mesh.weights.size() * sizeof(glm::vec4), mesh.weights.size(),
+                     TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC4, TINYGLTF_TARGET_ARRAY_BUFFER);
     }
-    primitive.indices = pack.Add(mesh.indices.data(), mesh.indices.size() * 4, mesh.indices.size(),
-                                 TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT, TINYGLTF_TYPE_SCALAR,
-                                 TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER);
+    primitive.indices =
+        pack.Add(mesh.indices.data(), mesh.indices.size() * 4, mesh.indices.size(),
+                 TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT, TINYGLTF_TYPE_SCALAR, TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER);
     tinygltf::Mesh gltfMesh;
     gltfMesh.name = mesh.name;
     tinygltf::Value::Array names;
@@ -130,8 +128,10 @@ void GltfWriter::Write(const ContentModel& model, const std::filesystem::path& p
         gltfNode.mesh = node.mesh;
         if (node.skinned) gltfNode.skin = 0;
         out.nodes.push_back(gltfNode);
-        if (node.parent < 0) scene.nodes.push_back(static_cast<int>(i));
-        else out.nodes[static_cast<std::size_t>(node.parent)].children.push_back(static_cast<int>(i));
+        if (node.parent < 0)
+            scene.nodes.push_back(static_cast<int>(i));
+        else
+            out.nodes[static_cast<std::size_t>(node.parent)].children.push_back(static_cast<int>(i));
     }
     out.scenes.push_back(scene);
     out.defaultScene = 0;
@@ -154,8 +154,8 @@ void GltfWriter::Write(const ContentModel& model, const std::filesystem::path& p
             tinygltf::AnimationSampler sampler;
             sampler.interpolation = "LINEAR";
             sampler.input = pack.Add(channel.times.data(), channel.times.size() * 4, channel.times.size(),
-                                     TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_SCALAR, -1,
-                                     {channel.times.front()}, {channel.times.back()});
+                                     TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_SCALAR, -1, {channel.times.front()},
+                                     {channel.times.back()});
             if (channel.translation) {
                 std::vector<glm::vec3> values;
                 for (const auto& v : channel.values) values.emplace_back(v);

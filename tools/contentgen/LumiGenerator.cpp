@@ -44,7 +44,9 @@ float Smooth(float e0, float e1, float x) {
     return t * t * (3.0f - 2.0f * t);
 }
 // 0 at both ends of the clip, 1 between, easing over `fade` seconds.
-float Envelope(float t, float length, float fade) { return Smooth(0.0f, fade, t) * (1.0f - Smooth(length - fade, length, t)); }
+float Envelope(float t, float length, float fade) {
+    return Smooth(0.0f, fade, t) * (1.0f - Smooth(length - fade, length, t));
+}
 
 struct Joint {
     const char* name;
@@ -100,16 +102,16 @@ void BuildHead(MeshBuilder& b, const Rig& rig, std::map<std::string, std::vector
     b.SetBones({rig.Segment("Head", glm::vec3(0.0f, 1.60f, 0.0f))});
     const glm::vec3 c(0.0f, 1.49f, 0.005f), r(0.112f, 0.12f, 0.118f);
     // An ellipsoid whose lower half narrows to a soft chin.
-    parts["head"].push_back(b.Grid(36, 22, true,
-                                   [&](float u, float v) {
-                                       const float theta = v * kPi, phi = u * 2.0f * kPi;
-                                       glm::vec3 unit(std::sin(theta) * std::cos(phi), std::cos(theta),
-                                                      std::sin(theta) * std::sin(phi));
-                                       const float down = std::max(0.0f, -unit.y);
-                                       const float taper = 1.0f - 0.22f * down * down;
-                                       return c + glm::vec3(unit.x * r.x * taper, unit.y * r.y, unit.z * r.z * taper);
-                                   },
-                                   MeshBuilder::Solid(kSkin)));
+    parts["head"].push_back(b.Grid(
+        36, 22, true,
+        [&](float u, float v) {
+            const float theta = v * kPi, phi = u * 2.0f * kPi;
+            glm::vec3 unit(std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi));
+            const float down = std::max(0.0f, -unit.y);
+            const float taper = 1.0f - 0.22f * down * down;
+            return c + glm::vec3(unit.x * r.x * taper, unit.y * r.y, unit.z * r.z * taper);
+        },
+        MeshBuilder::Solid(kSkin)));
     const glm::quat none(1.0f, 0.0f, 0.0f, 0.0f);
     // Nose and cheeks.
     b.Ellipsoid({0.0f, 1.468f, 0.114f}, {0.012f, 0.016f, 0.012f}, none, 10, 6, MeshBuilder::Solid(kSkinShade));
@@ -118,32 +120,34 @@ void BuildHead(MeshBuilder& b, const Rig& rig, std::map<std::string, std::vector
                     MeshBuilder::Solid(kBlush));
     // Brows.
     for (float side : {1.0f, -1.0f}) {
-        parts[side > 0 ? "brow_L" : "brow_R"].push_back(b.Ellipsoid({0.048f * side, 1.55f, 0.093f},
-                                                                     {0.027f, 0.005f, 0.006f},
-                                                                     Z(-0.15f * side) * Y(0.35f * side), 10, 4,
-                                                                     MeshBuilder::Solid(kBrow)));
+        parts[side > 0 ? "brow_L" : "brow_R"].push_back(
+            b.Ellipsoid({0.048f * side, 1.55f, 0.093f}, {0.027f, 0.005f, 0.006f}, Z(-0.15f * side) * Y(0.35f * side),
+                        10, 4, MeshBuilder::Solid(kBrow)));
     }
     // Mouth: a dark rose lens, curved into a small smile at rest.
-    parts["mouth"].push_back(b.Grid(16, 8, true,
-                                    [&](float u, float v) {
-                                        const float theta = v * kPi, phi = u * 2.0f * kPi;
-                                        const float x = std::sin(theta) * std::cos(phi) * 0.030f;
-                                        const float y = std::cos(theta) * 0.007f;
-                                        const float z = std::sin(theta) * std::sin(phi) * 0.008f;
-                                        const float curve = 0.004f * (x / 0.03f) * (x / 0.03f);
-                                        return glm::vec3(x, 1.425f + y + curve, 0.094f + z - 0.01f * (x / 0.03f) * (x / 0.03f));
-                                    },
-                                    MeshBuilder::Solid(kMouth)));
+    parts["mouth"].push_back(b.Grid(
+        16, 8, true,
+        [&](float u, float v) {
+            const float theta = v * kPi, phi = u * 2.0f * kPi;
+            const float x = std::sin(theta) * std::cos(phi) * 0.030f;
+            const float y = std::cos(theta) * 0.007f;
+            const float z = std::sin(theta) * std::sin(phi) * 0.008f;
+            const float curve = 0.004f * (x / 0.03f) * (x / 0.03f);
+            return glm::vec3(x, 1.425f + y + curve, 0.094f + z - 0.01f * (x / 0.03f) * (x / 0.03f));
+        },
+        MeshBuilder::Solid(kMouth)));
     // Eyes: white, iris, highlight; each follows its eye bone.
     for (float side : {1.0f, -1.0f}) {
         const std::string eye = side > 0 ? "Eye_L" : "Eye_R";
         b.SetBones({rig.Segment(eye, rig.world.at(eye) + glm::vec3(0.0f, 0.0f, 0.02f))});
         const float x = 0.045f * side;
         auto& ranges = parts[side > 0 ? "eye_L" : "eye_R"];
-        ranges.push_back(b.Ellipsoid({x, 1.50f, 0.099f}, {0.026f, 0.031f, 0.014f}, none, 14, 8, MeshBuilder::Solid(kEyeWhite)));
-        ranges.push_back(b.Ellipsoid({x, 1.498f, 0.108f}, {0.017f, 0.021f, 0.007f}, none, 12, 6, MeshBuilder::Solid(kIris)));
         ranges.push_back(
-            b.Ellipsoid({x + 0.006f, 1.507f, 0.1145f}, {0.005f, 0.005f, 0.002f}, none, 6, 4, MeshBuilder::Solid(kEyeWhite)));
+            b.Ellipsoid({x, 1.50f, 0.099f}, {0.026f, 0.031f, 0.014f}, none, 14, 8, MeshBuilder::Solid(kEyeWhite)));
+        ranges.push_back(
+            b.Ellipsoid({x, 1.498f, 0.108f}, {0.017f, 0.021f, 0.007f}, none, 12, 6, MeshBuilder::Solid(kIris)));
+        ranges.push_back(b.Ellipsoid({x + 0.006f, 1.507f, 0.1145f}, {0.005f, 0.005f, 0.002f}, none, 6, 4,
+                                     MeshBuilder::Solid(kEyeWhite)));
     }
     // Pointed ears: a leaf tapering to its tip, blushing a little towards it.
     for (float side : {1.0f, -1.0f}) {
@@ -169,11 +173,11 @@ void BuildBody(MeshBuilder& b, const Rig& rig) {
     struct Section {
         float y, rx, rz;
     };
-    const std::vector<Section> table = {
-        {0.78f, 0.0f, 0.0f},      {0.79f, 0.10f, 0.08f},    {0.84f, 0.145f, 0.105f}, {0.92f, 0.15f, 0.11f},
-        {1.00f, 0.118f, 0.088f},  {1.08f, 0.128f, 0.092f},  {1.17f, 0.146f, 0.10f},  {1.25f, 0.148f, 0.092f},
-        {1.31f, 0.132f, 0.08f},   {1.345f, 0.082f, 0.062f}, {1.37f, 0.048f, 0.046f}, {1.42f, 0.044f, 0.044f},
-        {1.46f, 0.03f, 0.03f},    {1.47f, 0.0f, 0.0f}};
+    const std::vector<Section> table = {{0.78f, 0.0f, 0.0f},      {0.79f, 0.10f, 0.08f},   {0.84f, 0.145f, 0.105f},
+                                        {0.92f, 0.15f, 0.11f},    {1.00f, 0.118f, 0.088f}, {1.08f, 0.128f, 0.092f},
+                                        {1.17f, 0.146f, 0.10f},   {1.25f, 0.148f, 0.092f}, {1.31f, 0.132f, 0.08f},
+                                        {1.345f, 0.082f, 0.062f}, {1.37f, 0.048f, 0.046f}, {1.42f, 0.044f, 0.044f},
+                                        {1.46f, 0.03f, 0.03f},    {1.47f, 0.0f, 0.0f}};
     std::vector<glm::vec3> path;
     std::vector<glm::vec2> radii;
     // Between the table's sections, a Catmull-Rom midpoint keeps the outline smooth.
@@ -194,14 +198,15 @@ void BuildBody(MeshBuilder& b, const Rig& rig) {
     // Loft's frame: x along world X (side), y along world -Z for an upward path.
     b.Loft(path, radii, {1.0f, 0.0f, 0.0f}, 32, [](float, float, const glm::vec3& p) {
         if (p.y > 1.33f) return kSkin;
-        if (p.y > 1.305f) return kGold;  // collar
+        if (p.y > 1.305f) return kGold;                 // collar
         if (p.y > 0.94f && p.y < 0.995f) return kGold;  // belt
         return kTunic;
     });
     b.Ellipsoid({0.0f, 0.968f, 0.116f}, {0.022f, 0.018f, 0.008f}, glm::quat(1.0f, 0.0f, 0.0f, 0.0f), 10, 5,
                 MeshBuilder::Solid(kBootCuff));  // the belt's buckle
     // Skirt, flaring from the belt, gold at the hem.
-    b.SetBones({rig.Segment("Hips", "Spine"), rig.Segment("UpperLeg_L", "LowerLeg_L"), rig.Segment("UpperLeg_R", "LowerLeg_R")});
+    b.SetBones({rig.Segment("Hips", "Spine"), rig.Segment("UpperLeg_L", "LowerLeg_L"),
+                rig.Segment("UpperLeg_R", "LowerLeg_R")});
     path.clear();
     radii.clear();
     for (int k = 0; k <= 6; ++k) {
@@ -228,7 +233,7 @@ void BuildBody(MeshBuilder& b, const Rig& rig) {
                 glm::mix(elbow, wrist, 0.5f),
                 wrist,
                 wrist + glm::vec3(0.002f * side, -0.012f, 0.0f)};
-        radii = {{0.0f, 0.0f}, {0.045f, 0.045f}, {0.056f, 0.054f}, {0.056f, 0.052f}, {0.040f, 0.038f},
+        radii = {{0.0f, 0.0f},     {0.045f, 0.045f}, {0.056f, 0.054f}, {0.056f, 0.052f}, {0.040f, 0.038f},
                  {0.034f, 0.033f}, {0.031f, 0.029f}, {0.026f, 0.024f}, {0.0f, 0.0f}};
         const float cuffY = glm::mix(shoulder, elbow, 0.55f).y;
         b.Loft(path, radii, {0.0f, 0.0f, 1.0f}, 16, [cuffY](float, float, const glm::vec3& p) {
@@ -247,10 +252,16 @@ void BuildBody(MeshBuilder& b, const Rig& rig) {
         b.SetBones({rig.Segment("Hips", "Spine"), rig.Segment("UpperLeg" + s, "LowerLeg" + s),
                     rig.Segment("LowerLeg" + s, "Foot" + s)});
         const glm::vec3 hip = at("UpperLeg"), knee = at("LowerLeg"), ankle = at("Foot");
-        path = {hip + glm::vec3(0.0f, 0.06f, 0.0f), hip, glm::mix(hip, knee, 0.5f), knee, glm::mix(knee, ankle, 0.4f),
-                glm::mix(knee, ankle, 0.75f), ankle, ankle + glm::vec3(0.0f, -0.03f, 0.0f)};
-        radii = {{0.0f, 0.0f}, {0.068f, 0.066f}, {0.056f, 0.055f}, {0.044f, 0.045f}, {0.045f, 0.046f},
-                 {0.037f, 0.038f}, {0.034f, 0.036f}, {0.0f, 0.0f}};
+        path = {hip + glm::vec3(0.0f, 0.06f, 0.0f),
+                hip,
+                glm::mix(hip, knee, 0.5f),
+                knee,
+                glm::mix(knee, ankle, 0.4f),
+                glm::mix(knee, ankle, 0.75f),
+                ankle,
+                ankle + glm::vec3(0.0f, -0.03f, 0.0f)};
+        radii = {{0.0f, 0.0f},     {0.068f, 0.066f}, {0.056f, 0.055f}, {0.044f, 0.045f},
+                 {0.045f, 0.046f}, {0.037f, 0.038f}, {0.034f, 0.036f}, {0.0f, 0.0f}};
         b.Loft(path, radii, {1.0f, 0.0f, 0.0f}, 16, [](float, float, const glm::vec3& p) {
             if (p.y > 0.34f) return kLeggings;
             if (p.y > 0.30f) return kBootCuff;
@@ -258,8 +269,8 @@ void BuildBody(MeshBuilder& b, const Rig& rig) {
         });
         // Foot: a boot toe that curls up into a point.
         b.SetBones({rig.Segment("Foot" + s, ankle + glm::vec3(0.0f, -0.06f, 0.13f))});
-        b.Ellipsoid(ankle + glm::vec3(0.0f, -0.045f, 0.045f), {0.042f, 0.044f, 0.092f}, glm::quat(1.0f, 0.0f, 0.0f, 0.0f), 14, 8,
-                    MeshBuilder::Solid(kBoot));
+        b.Ellipsoid(ankle + glm::vec3(0.0f, -0.045f, 0.045f), {0.042f, 0.044f, 0.092f},
+                    glm::quat(1.0f, 0.0f, 0.0f, 0.0f), 14, 8, MeshBuilder::Solid(kBoot));
         b.Loft({ankle + glm::vec3(0.0f, -0.05f, 0.09f), ankle + glm::vec3(0.0f, -0.04f, 0.14f),
                 ankle + glm::vec3(0.0f, -0.01f, 0.175f)},
                {{0.03f, 0.026f}, {0.016f, 0.014f}, {0.0f, 0.0f}}, {1.0f, 0.0f, 0.0f}, 10, MeshBuilder::Solid(kBoot));
@@ -270,7 +281,8 @@ void BuildBody(MeshBuilder& b, const Rig& rig) {
 void BuildMorphs(MeshBuilder& b, const std::map<std::string, std::vector<MeshBuilder::Range>>& parts,
                  const LumiGenerator::Input& input) {
     const glm::vec3 mouthCenter(0.0f, 1.425f, 0.094f);
-    auto each = [&](const std::string& name, const char* part, const std::function<glm::vec3(const glm::vec3&)>& delta) {
+    auto each = [&](const std::string& name, const char* part,
+                    const std::function<glm::vec3(const glm::vec3&)>& delta) {
         for (auto range : parts.at(part)) b.Morph(name, range, delta);
     };
     auto eyes = [&](const std::string& name, const std::function<glm::vec3(const glm::vec3&, float side)>& delta) {
@@ -282,7 +294,9 @@ void BuildMorphs(MeshBuilder& b, const std::map<std::string, std::vector<MeshBui
         for (auto range : parts.at("brow_R")) b.Morph(name, range, [&](const glm::vec3& p) { return delta(p, -1.0f); });
     };
     const auto rel = [&](const glm::vec3& p) { return p - mouthCenter; };
-    const auto cornerness = [&](const glm::vec3& p) { return std::pow(std::clamp(std::abs(rel(p).x) / 0.03f, 0.0f, 1.0f), 2.0f); };
+    const auto cornerness = [&](const glm::vec3& p) {
+        return std::pow(std::clamp(std::abs(rel(p).x) / 0.03f, 0.0f, 1.0f), 2.0f);
+    };
     const auto eyeCenter = [](float side) { return glm::vec3(0.045f * side, 1.50f, 0.1f); };
 
     std::map<std::string, std::function<void(const std::string&)>> shapes;
@@ -295,7 +309,9 @@ void BuildMorphs(MeshBuilder& b, const std::map<std::string, std::vector<MeshBui
     };
     shapes["sad"] = [&](const std::string& n) {
         each(n, "mouth", [&](const glm::vec3& p) { return glm::vec3(-rel(p).x * 0.1f, -0.01f * cornerness(p), 0.0f); });
-        brows(n, [&](const glm::vec3& p, float) { return glm::vec3(0.0f, 0.008f * (1.0f - std::abs(p.x) / 0.075f), 0.0f); });
+        brows(n, [&](const glm::vec3& p, float) {
+            return glm::vec3(0.0f, 0.008f * (1.0f - std::abs(p.x) / 0.075f), 0.0f);
+        });
     };
     shapes["surprised"] = [&](const std::string& n) {
         each(n, "mouth", [&](const glm::vec3& p) { return glm::vec3(-rel(p).x * 0.3f, rel(p).y * 2.2f, 0.0f); });
@@ -303,8 +319,12 @@ void BuildMorphs(MeshBuilder& b, const std::map<std::string, std::vector<MeshBui
         brows(n, [&](const glm::vec3&, float) { return glm::vec3(0.0f, 0.012f, 0.0f); });
     };
     shapes["angry"] = [&](const std::string& n) {
-        brows(n, [&](const glm::vec3& p, float) { return glm::vec3(0.0f, -0.004f - 0.008f * (1.0f - std::abs(p.x) / 0.075f), 0.002f); });
-        each(n, "mouth", [&](const glm::vec3& p) { return glm::vec3(-rel(p).x * 0.15f, -0.006f * cornerness(p) - rel(p).y * 0.3f, 0.0f); });
+        brows(n, [&](const glm::vec3& p, float) {
+            return glm::vec3(0.0f, -0.004f - 0.008f * (1.0f - std::abs(p.x) / 0.075f), 0.002f);
+        });
+        each(n, "mouth", [&](const glm::vec3& p) {
+            return glm::vec3(-rel(p).x * 0.15f, -0.006f * cornerness(p) - rel(p).y * 0.3f, 0.0f);
+        });
     };
     shapes["blink"] = [&](const std::string& n) {
         eyes(n, [&](const glm::vec3& p, float side) {
@@ -313,7 +333,10 @@ void BuildMorphs(MeshBuilder& b, const std::map<std::string, std::vector<MeshBui
         });
     };
     shapes["mouth_open"] = [&](const std::string& n) {
-        each(n, "mouth", [&](const glm::vec3& p) { return glm::vec3(-rel(p).x * 0.1f, std::min(0.0f, rel(p).y) * 3.5f - (rel(p).y < 0.0f ? 0.01f : 0.0f), 0.0f); });
+        each(n, "mouth", [&](const glm::vec3& p) {
+            return glm::vec3(-rel(p).x * 0.1f, std::min(0.0f, rel(p).y) * 3.5f - (rel(p).y < 0.0f ? 0.01f : 0.0f),
+                             0.0f);
+        });
         // The chin drops a little with the jaw.
         each(n, "head", [&](const glm::vec3& p) {
             const glm::vec3 d = p - mouthCenter;
@@ -332,10 +355,13 @@ void BuildMorphs(MeshBuilder& b, const std::map<std::string, std::vector<MeshBui
         each(n, "mouth", [&](const glm::vec3& p) { return glm::vec3(0.0f, -rel(p).y * 0.7f, 0.0f); });
     };
     shapes["mouth_fv"] = [&](const std::string& n) {
-        each(n, "mouth", [&](const glm::vec3& p) { return glm::vec3(0.0f, rel(p).y < 0.0f ? -rel(p).y * 0.8f + 0.002f : -rel(p).y * 0.3f, 0.003f); });
+        each(n, "mouth", [&](const glm::vec3& p) {
+            return glm::vec3(0.0f, rel(p).y < 0.0f ? -rel(p).y * 0.8f + 0.002f : -rel(p).y * 0.3f, 0.003f);
+        });
     };
     // Ear shapes, by how far along the ear a point lies.
-    auto ears = [&](const std::string& n, const std::function<glm::vec3(float t, float side, const glm::vec3& dir)>& delta) {
+    auto ears = [&](const std::string& n,
+                    const std::function<glm::vec3(float t, float side, const glm::vec3& dir)>& delta) {
         for (float side : {1.0f, -1.0f}) {
             const glm::vec3 dir = Ear(side);
             const glm::vec3 base(0.104f * side, 1.49f, -0.01f);
@@ -346,11 +372,15 @@ void BuildMorphs(MeshBuilder& b, const std::map<std::string, std::vector<MeshBui
                 });
         }
     };
-    shapes["G2F_EarElfMid"] = [&](const std::string& n) { ears(n, [](float t, float, const glm::vec3& dir) { return dir * (0.035f * t); }); };
+    shapes["G2F_EarElfMid"] = [&](const std::string& n) {
+        ears(n, [](float t, float, const glm::vec3& dir) { return dir * (0.035f * t); });
+    };
     shapes["G2F_EarElfShort"] = [&](const std::string& n) {
         ears(n, [](float t, float, const glm::vec3& dir) { return dir * (0.015f * t) + kUp * (0.01f * t); });
     };
-    shapes["PHMEarsElf"] = [&](const std::string& n) { ears(n, [](float t, float, const glm::vec3&) { return kUp * (0.045f * t * t); }); };
+    shapes["PHMEarsElf"] = [&](const std::string& n) {
+        ears(n, [](float t, float, const glm::vec3&) { return kUp * (0.045f * t * t); });
+    };
     shapes["PHMEarsElfLong"] = [&](const std::string& n) {
         ears(n, [](float t, float, const glm::vec3& dir) { return dir * (0.07f * std::pow(t, 1.5f)); });
     };
@@ -372,19 +402,21 @@ void BuildMorphs(MeshBuilder& b, const std::map<std::string, std::vector<MeshBui
 // (an angle from the crown) at the back; its rim tucks in under the edge.
 MeshBuilder::Range HairCap(MeshBuilder& b, float backEdge, float backFullness) {
     const glm::vec3 c(0.0f, 1.492f, 0.0f), r(0.126f, 0.134f, 0.132f);
-    return b.Grid(32, 12, true,
-                  [=](float u, float v) {
-                      const float phi = u * 2.0f * kPi;  // 0 at the front (+Z)
-                      const float back = Smooth(0.0f, 1.0f, (1.0f - std::cos(phi)) * 0.5f);
-                      const float edge = 0.98f + (backEdge - 0.98f) * std::pow(back, 0.8f) + 0.05f * std::sin(9.0f * phi) * (1.0f - back);
-                      const float along = std::min(v / 0.85f, 1.0f);
-                      const float tuck = Smooth(0.85f, 1.0f, v);
-                      const float theta = along * edge;
-                      const float scale = (1.0f + backFullness * back * along * along) * (1.0f - 0.1f * tuck);
-                      const glm::vec3 unit(std::sin(theta) * std::sin(phi), std::cos(theta), std::sin(theta) * std::cos(phi));
-                      return c + unit * r * scale;
-                  },
-                  MeshBuilder::Solid(kHair));
+    return b.Grid(
+        32, 12, true,
+        [=](float u, float v) {
+            const float phi = u * 2.0f * kPi;  // 0 at the front (+Z)
+            const float back = Smooth(0.0f, 1.0f, (1.0f - std::cos(phi)) * 0.5f);
+            const float edge =
+                0.98f + (backEdge - 0.98f) * std::pow(back, 0.8f) + 0.05f * std::sin(9.0f * phi) * (1.0f - back);
+            const float along = std::min(v / 0.85f, 1.0f);
+            const float tuck = Smooth(0.85f, 1.0f, v);
+            const float theta = along * edge;
+            const float scale = (1.0f + backFullness * back * along * along) * (1.0f - 0.1f * tuck);
+            const glm::vec3 unit(std::sin(theta) * std::sin(phi), std::cos(theta), std::sin(theta) * std::cos(phi));
+            return c + unit * r * scale;
+        },
+        MeshBuilder::Solid(kHair));
 }
 
 engine::Mesh BuildHair(const Rig& rig, const std::string& style) {
@@ -394,8 +426,12 @@ engine::Mesh BuildHair(const Rig& rig, const std::string& style) {
         HairCap(b, 2.25f, 0.12f);
     } else {
         HairCap(b, 1.75f, 0.04f);
-        b.Loft({{0.0f, 1.58f, -0.10f}, {0.0f, 1.55f, -0.15f}, {0.0f, 1.47f, -0.175f}, {0.0f, 1.37f, -0.175f},
-                {0.0f, 1.28f, -0.16f}, {0.0f, 1.22f, -0.15f}},
+        b.Loft({{0.0f, 1.58f, -0.10f},
+                {0.0f, 1.55f, -0.15f},
+                {0.0f, 1.47f, -0.175f},
+                {0.0f, 1.37f, -0.175f},
+                {0.0f, 1.28f, -0.16f},
+                {0.0f, 1.22f, -0.15f}},
                {{0.0f, 0.0f}, {0.034f, 0.03f}, {0.042f, 0.036f}, {0.036f, 0.03f}, {0.022f, 0.018f}, {0.0f, 0.0f}},
                {1.0f, 0.0f, 0.0f}, 12, MeshBuilder::Solid(kHair));
         b.Ellipsoid({0.0f, 1.545f, -0.155f}, {0.03f, 0.012f, 0.028f}, X(0.5f), 10, 4, MeshBuilder::Solid(kGold));
@@ -432,7 +468,8 @@ void ArmsUp(Frame& f, float e, float angle, float elbow) {
 
 const std::map<std::string, Motion>& Motions() {
     static const std::map<std::string, Motion> motions = {
-        {"idle", [](float t, float L) {
+        {"idle",
+         [](float t, float L) {
              Frame f;
              const float breathe = std::sin(2.0f * kPi * t / L);
              f.rotations["Chest"] = X(0.02f * breathe);
@@ -443,12 +480,14 @@ const std::map<std::string, Motion>& Motions() {
              f.rotations["LowerArm_R"] = X(-0.15f);
              return f;
          }},
-        {"rest", [](float, float) {
+        {"rest",
+         [](float, float) {
              Frame f;
              f.rotations["Hips"] = glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
              return f;
          }},
-        {"walk", [](float t, float L) {
+        {"walk",
+         [](float t, float L) {
              Frame f;
              const float w = 2.0f * kPi * t / L, s = std::sin(w), c = std::cos(w);
              f.rotations["UpperLeg_L"] = X(-0.45f * s);
@@ -464,7 +503,8 @@ const std::map<std::string, Motion>& Motions() {
              f.hips.y = 0.015f * std::cos(2.0f * w);
              return f;
          }},
-        {"female-interact-greet", [](float t, float L) {
+        {"female-interact-greet",
+         [](float t, float L) {
              Frame f;
              const float e = Envelope(t, L, 0.6f);
              f.rotations["Chest"] = X(0.3f * e);
@@ -474,7 +514,8 @@ const std::map<std::string, Motion>& Motions() {
              f.rotations["UpperArm_L"] = X(0.15f * e) * Z(-0.1f);
              return f;
          }},
-        {"wave", [](float t, float L) {
+        {"wave",
+         [](float t, float L) {
              Frame f;
              const float e = Envelope(t, L, 0.4f);
              f.rotations["UpperArm_R"] = Z(-2.5f * e);
@@ -483,7 +524,8 @@ const std::map<std::string, Motion>& Motions() {
              f.rotations["Chest"] = Z(0.05f * e);
              return f;
          }},
-        {"jump", [](float t, float L) {
+        {"jump",
+         [](float t, float L) {
              Frame f;
              const float crouch = Smooth(0.0f, 0.3f, t) * (1.0f - Smooth(0.3f, 0.45f, t)) +
                                   Smooth(0.8f, 0.95f, t) * (1.0f - Smooth(0.95f, L, t));
@@ -497,7 +539,8 @@ const std::map<std::string, Motion>& Motions() {
              f.rotations["Chest"] = X(0.25f * crouch);
              return f;
          }},
-        {"yoga", [](float t, float L) {  // the tree
+        {"yoga",
+         [](float t, float L) {  // the tree
              Frame f;
              const float e = Envelope(t, L, 1.0f);
              f.rotations["UpperLeg_L"] = Z(0.9f * e) * X(-0.4f * e);
@@ -506,7 +549,8 @@ const std::map<std::string, Motion>& Motions() {
              f.rotations["Chest"] = Z(0.03f * std::sin(2.0f * kPi * t / 4.0f) * e);
              return f;
          }},
-        {"yoga1", [](float t, float L) {  // the warrior
+        {"yoga1",
+         [](float t, float L) {  // the warrior
              Frame f;
              const float e = Envelope(t, L, 1.0f);
              f.rotations["UpperLeg_L"] = X(-0.75f * e);
@@ -517,7 +561,8 @@ const std::map<std::string, Motion>& Motions() {
              f.rotations["Head"] = Y(0.6f * e);
              return f;
          }},
-        {"yoga2", [](float t, float L) {  // the side bend
+        {"yoga2",
+         [](float t, float L) {  // the side bend
              Frame f;
              const float e = Envelope(t, L, 1.0f);
              const float bend = std::sin(2.0f * kPi * t / 5.0f);
@@ -526,7 +571,8 @@ const std::map<std::string, Motion>& Motions() {
              ArmsUp(f, e, 2.8f, 0.2f);
              return f;
          }},
-        {"yoga3", [](float t, float L) {  // the forward fold
+        {"yoga3",
+         [](float t, float L) {  // the forward fold
              Frame f;
              const float e = Envelope(t, L, 1.5f);
              f.rotations["Hips"] = X(0.5f * e);
@@ -540,7 +586,8 @@ const std::map<std::string, Motion>& Motions() {
              f.hips.z = -0.06f * e;
              return f;
          }},
-        {"yoga4", [](float t, float L) {  // the stretch, breathing
+        {"yoga4",
+         [](float t, float L) {  // the stretch, breathing
              Frame f;
              const float e = Envelope(t, L, 1.0f);
              const float breathe = 0.5f + 0.5f * std::sin(2.0f * kPi * t / 3.3f);
@@ -549,7 +596,8 @@ const std::map<std::string, Motion>& Motions() {
              f.rotations["Head"] = X(-0.2f * e);
              return f;
          }},
-        {"hiphopdance", [](float t, float L) {
+        {"hiphopdance",
+         [](float t, float L) {
              Frame f;
              const float e = Envelope(t, L, 0.6f);
              const float beat = std::sin(2.0f * kPi * 2.0f * t);
@@ -567,7 +615,8 @@ const std::map<std::string, Motion>& Motions() {
              }
              return f;
          }},
-        {"female_ac_dance_01", [](float t, float L) {
+        {"female_ac_dance_01",
+         [](float t, float L) {
              Frame f;
              const float e = Envelope(t, L, 0.6f);
              const float sway = std::sin(2.0f * kPi * 0.5f * t);
@@ -581,7 +630,8 @@ const std::map<std::string, Motion>& Motions() {
              f.rotations["Head"] = Z(-0.1f * sway * e);
              return f;
          }},
-        {"female_yown_idle", [](float t, float) {
+        {"female_yown_idle",
+         [](float t, float) {
              Frame f;
              const float e = Smooth(0.3f, 1.3f, t) * (1.0f - Smooth(3.2f, 4.5f, t));
              ArmsUp(f, e, 2.7f, 0.6f);
@@ -590,28 +640,32 @@ const std::map<std::string, Motion>& Motions() {
              f.rotations["Jaw"] = X(0.3f * e);
              return f;
          }},
-        {"female_sit_down", [](float t, float L) {
+        {"female_sit_down",
+         [](float t, float L) {
              Frame f;
              const float s = Smooth(0.2f, L - 0.2f, t);
              Sit(f, s);
              f.rotations["Spine"] = X(0.6f * s * (1.0f - s));
              return f;
          }},
-        {"female_sit_down_idle", [](float t, float L) {
+        {"female_sit_down_idle",
+         [](float t, float L) {
              Frame f;
              Sit(f, 1.0f);
              f.rotations["Chest"] = X(0.02f * std::sin(2.0f * kPi * t / L));
              f.rotations["Head"] = Y(0.12f * std::sin(2.0f * kPi * t / L));
              return f;
          }},
-        {"female_stand_up", [](float t, float L) {
+        {"female_stand_up",
+         [](float t, float L) {
              Frame f;
              const float s = 1.0f - Smooth(0.1f, L - 0.2f, t);
              Sit(f, s);
              f.rotations["Spine"] = X(1.2f * s * (1.0f - s));
              return f;
          }},
-        {"female_looking_around", [](float t, float L) {
+        {"female_looking_around",
+         [](float t, float L) {
              Frame f;
              const float e = Envelope(t, L, 0.8f);
              const float look = std::sin(2.0f * kPi * t / L);
@@ -651,7 +705,8 @@ ContentModel::Animation BuildAnimation(const LumiGenerator::Clip& clip, const Co
         glm::quat previous(1.0f, 0.0f, 0.0f, 0.0f);
         for (const Frame& f : frames) {
             auto found = f.rotations.find(joint.name);
-            glm::quat q = found == f.rotations.end() ? glm::quat(1.0f, 0.0f, 0.0f, 0.0f) : glm::normalize(found->second);
+            glm::quat q =
+                found == f.rotations.end() ? glm::quat(1.0f, 0.0f, 0.0f, 0.0f) : glm::normalize(found->second);
             if (glm::dot(q, previous) < 0.0f) q = -q;  // the short way round between keys
             previous = q;
             channel.values.push_back({q.x, q.y, q.z, q.w});

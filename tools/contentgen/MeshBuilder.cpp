@@ -46,8 +46,10 @@ void MeshBuilder::Weigh(const glm::vec3& p) {
         // Falls steeply with distance: a vertex follows its nearest bone, blended near joints.
         const float w = 1.0f / std::pow(d * d + 1e-4f, 2.0f);
         auto same = std::find_if(scored.begin(), scored.end(), [&](auto& s) { return s.second == bone.joint; });
-        if (same != scored.end()) same->first = std::max(same->first, w);
-        else scored.push_back({w, bone.joint});
+        if (same != scored.end())
+            same->first = std::max(same->first, w);
+        else
+            scored.push_back({w, bone.joint});
     }
     std::stable_sort(scored.begin(), scored.end(), [](auto& x, auto& y) { return x.first > y.first; });
     if (scored.size() > 4) scored.resize(4);
@@ -88,7 +90,8 @@ MeshBuilder::Range MeshBuilder::Grid(int nu, int nv, bool closedU,
     range.end = static_cast<std::uint32_t>(mesh_.positions.size());
     const auto at = [&](int i, int j) { return range.first + static_cast<std::uint32_t>(j * (nu + 1) + i); };
     auto triangle = [&](std::uint32_t a, std::uint32_t b, std::uint32_t c) {
-        const glm::vec3 n = glm::cross(mesh_.positions[b] - mesh_.positions[a], mesh_.positions[c] - mesh_.positions[a]);
+        const glm::vec3 n =
+            glm::cross(mesh_.positions[b] - mesh_.positions[a], mesh_.positions[c] - mesh_.positions[a]);
         if (glm::dot(n, n) < 1e-14f) return;  // collapsed at a pole or a closed end
         mesh_.indices.insert(mesh_.indices.end(), {a, b, c});
     };
@@ -106,32 +109,33 @@ MeshBuilder::Range MeshBuilder::Grid(int nu, int nv, bool closedU,
 MeshBuilder::Range MeshBuilder::Ellipsoid(const glm::vec3& center, const glm::vec3& radii, const glm::quat& rotation,
                                           int segments, int rings, const ColorFn& color) {
     const float pi = std::numbers::pi_v<float>;
-    return Grid(segments, rings, true,
-                [&](float u, float v) {
-                    const float theta = v * pi, phi = u * 2.0f * pi;
-                    const glm::vec3 unit(std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi));
-                    return center + rotation * (unit * radii);
-                },
-                color);
+    return Grid(
+        segments, rings, true,
+        [&](float u, float v) {
+            const float theta = v * pi, phi = u * 2.0f * pi;
+            const glm::vec3 unit(std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi));
+            return center + rotation * (unit * radii);
+        },
+        color);
 }
 
 MeshBuilder::Range MeshBuilder::Loft(const std::vector<glm::vec3>& path, const std::vector<glm::vec2>& radii,
                                      const glm::vec3& side, int segments, const ColorFn& color) {
     const float pi = std::numbers::pi_v<float>;
     const int last = static_cast<int>(path.size()) - 1;
-    return Grid(segments, last, true,
-                [&](float u, float v) {
-                    const int k = static_cast<int>(std::lround(v * static_cast<float>(last)));
-                    const glm::vec3 tangent =
-                        glm::normalize(path[static_cast<std::size_t>(std::min(k + 1, last))] -
-                                       path[static_cast<std::size_t>(std::max(k - 1, 0))]);
-                    const glm::vec3 x = glm::normalize(side - tangent * glm::dot(side, tangent));
-                    const glm::vec3 y = glm::cross(tangent, x);
-                    const float phi = u * 2.0f * pi;
-                    const glm::vec2 r = radii[static_cast<std::size_t>(k)];
-                    return path[static_cast<std::size_t>(k)] + x * (r.x * std::cos(phi)) + y * (r.y * std::sin(phi));
-                },
-                color);
+    return Grid(
+        segments, last, true,
+        [&](float u, float v) {
+            const int k = static_cast<int>(std::lround(v * static_cast<float>(last)));
+            const glm::vec3 tangent = glm::normalize(path[static_cast<std::size_t>(std::min(k + 1, last))] -
+                                                     path[static_cast<std::size_t>(std::max(k - 1, 0))]);
+            const glm::vec3 x = glm::normalize(side - tangent * glm::dot(side, tangent));
+            const glm::vec3 y = glm::cross(tangent, x);
+            const float phi = u * 2.0f * pi;
+            const glm::vec2 r = radii[static_cast<std::size_t>(k)];
+            return path[static_cast<std::size_t>(k)] + x * (r.x * std::cos(phi)) + y * (r.y * std::sin(phi));
+        },
+        color);
 }
 
 MeshBuilder::Range MeshBuilder::Box(const glm::vec3& center, const glm::vec3& halfExtents, const glm::quat& rotation,

@@ -35,8 +35,8 @@ public:
     // its centre, or towards it when `facingIn` (a sky seen from inside).
     Range Grid(int nu, int nv, bool closedU, const std::function<glm::vec3(float u, float v)>& surface,
                const ColorFn& color, bool facingIn = false);
-    Range Ellipsoid(const glm::vec3& center, const glm::vec3& radii, const glm::quat& rotation, int segments,
-                    int rings, const ColorFn& color);
+    Range Ellipsoid(const glm::vec3& center, const glm::vec3& radii, const glm::quat& rotation, int segments, int rings,
+                    const ColorFn& color);
     // Elliptic cross-sections (x along `side`, y along the other normal) along a path; a zero
     // radius at an end closes it.
     Range Loft(const std::vector<glm::vec3>& path, const std::vector<glm::vec2>& radii, const glm::vec3& side,

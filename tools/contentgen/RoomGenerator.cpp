@@ -92,7 +92,8 @@ std::vector<Placement> Walls() {
 
 using Build = std::function<void(MeshBuilder&, const glm::vec3& half)>;
 
-void Cylinder(MeshBuilder& b, const glm::vec3& bottom, float height, float radius, const glm::vec4& color, int segments = 10) {
+void Cylinder(MeshBuilder& b, const glm::vec3& bottom, float height, float radius, const glm::vec4& color,
+              int segments = 10) {
     b.Loft({bottom, bottom + glm::vec3(0.0f, 0.001f, 0.0f), bottom + glm::vec3(0.0f, height - 0.001f, 0.0f),
             bottom + glm::vec3(0.0f, height, 0.0f)},
            {{0.0f, 0.0f}, {radius, radius}, {radius, radius}, {0.0f, 0.0f}}, {1.0f, 0.0f, 0.0f}, segments,
@@ -101,8 +102,13 @@ void Cylinder(MeshBuilder& b, const glm::vec3& bottom, float height, float radiu
 
 void Plant(MeshBuilder& b, const glm::vec3& half) {
     const float bottom = -half.y;
-    b.Loft({{0, bottom, 0}, {0, bottom + 0.001f, 0}, {0, bottom + 0.3f, 0}, {0, bottom + 0.32f, 0}, {0, bottom + 0.28f, 0}},
-           {{0, 0}, {0.13f, 0.13f}, {0.18f, 0.18f}, {0.2f, 0.2f}, {0.0f, 0.0f}}, {1, 0, 0}, 14, MeshBuilder::Solid(kPot));
+    b.Loft({{0, bottom, 0},
+            {0, bottom + 0.001f, 0},
+            {0, bottom + 0.3f, 0},
+            {0, bottom + 0.32f, 0},
+            {0, bottom + 0.28f, 0}},
+           {{0, 0}, {0.13f, 0.13f}, {0.18f, 0.18f}, {0.2f, 0.2f}, {0.0f, 0.0f}}, {1, 0, 0}, 14,
+           MeshBuilder::Solid(kPot));
     const int leaves = 7;
     for (int i = 0; i < leaves; ++i) {
         const float a = 2.0f * kPi * static_cast<float>(i) / leaves;
@@ -116,7 +122,8 @@ void Plant(MeshBuilder& b, const glm::vec3& half) {
 
 const std::map<std::string, Build>& Builders() {
     static const std::map<std::string, Build> builders = {
-        {"Table", [](MeshBuilder& b, const glm::vec3& h) {
+        {"Table",
+         [](MeshBuilder& b, const glm::vec3& h) {
              b.Box({0, h.y - 0.03f, 0}, {h.x, 0.03f, h.z}, kNone, kWoodLight);
              for (float x : {-1.0f, 1.0f})
                  for (float z : {-1.0f, 1.0f})
@@ -125,28 +132,36 @@ const std::map<std::string, Build>& Builders() {
              b.Loft({{0, h.y, 0}, {0, h.y + 0.001f, 0}, {0, h.y + 0.09f, 0}, {0, h.y + 0.07f, 0}},
                     {{0, 0}, {0.08f, 0.08f}, {0.15f, 0.15f}, {0.0f, 0.0f}}, {1, 0, 0}, 14, MeshBuilder::Solid(kGlass));
              b.Ellipsoid({0.04f, h.y + 0.1f, 0.0f}, glm::vec3(0.045f), kNone, 10, 6, MeshBuilder::Solid(kRed));
-             b.Ellipsoid({-0.05f, h.y + 0.1f, 0.03f}, glm::vec3(0.045f), kNone, 10, 6, MeshBuilder::Solid(Srgb(240, 170, 40)));
+             b.Ellipsoid({-0.05f, h.y + 0.1f, 0.03f}, glm::vec3(0.045f), kNone, 10, 6,
+                         MeshBuilder::Solid(Srgb(240, 170, 40)));
          }},
-        {"Sofa", [](MeshBuilder& b, const glm::vec3& h) {
-             b.Box({0, -h.y + 0.25f, 0}, {h.x, 0.2f, h.z}, kNone, kSofa);                         // base
-             b.Box({0, 0.15f, h.z - 0.12f}, {h.x, h.y - 0.15f, 0.12f}, kNone, kSofa);              // back
-             for (float x : {-1.0f, 1.0f}) b.Box({x * (h.x - 0.1f), -0.05f, 0}, {0.1f, 0.25f, h.z}, kNone, kSofa);  // arms
+        {"Sofa",
+         [](MeshBuilder& b, const glm::vec3& h) {
+             b.Box({0, -h.y + 0.25f, 0}, {h.x, 0.2f, h.z}, kNone, kSofa);              // base
+             b.Box({0, 0.15f, h.z - 0.12f}, {h.x, h.y - 0.15f, 0.12f}, kNone, kSofa);  // back
+             for (float x : {-1.0f, 1.0f})
+                 b.Box({x * (h.x - 0.1f), -0.05f, 0}, {0.1f, 0.25f, h.z}, kNone, kSofa);  // arms
              for (float x : {-0.5f, 0.5f}) {
-                 b.Ellipsoid({x * h.x, -h.y + 0.5f, -0.05f}, {h.x * 0.45f, 0.08f, h.z * 0.8f}, kNone, 14, 6, MeshBuilder::Solid(kCushion));
-                 b.Ellipsoid({x * h.x, 0.2f, h.z - 0.28f}, {h.x * 0.4f, 0.2f, 0.07f}, kNone, 14, 6, MeshBuilder::Solid(kCushion));
+                 b.Ellipsoid({x * h.x, -h.y + 0.5f, -0.05f}, {h.x * 0.45f, 0.08f, h.z * 0.8f}, kNone, 14, 6,
+                             MeshBuilder::Solid(kCushion));
+                 b.Ellipsoid({x * h.x, 0.2f, h.z - 0.28f}, {h.x * 0.4f, 0.2f, 0.07f}, kNone, 14, 6,
+                             MeshBuilder::Solid(kCushion));
              }
          }},
-        {"Bed", [](MeshBuilder& b, const glm::vec3& h) {
+        {"Bed",
+         [](MeshBuilder& b, const glm::vec3& h) {
              b.Box({0, -h.y + 0.12f, 0}, {h.x, 0.12f, h.z}, kNone, kWood);
              b.Box({0, 0.05f, 0}, {h.x - 0.05f, 0.12f, h.z - 0.05f}, kNone, kSheet);
              b.Box({0, 0.18f, -0.25f}, {h.x - 0.02f, 0.03f, h.z - 0.35f}, kNone, kBlanket);
              b.Box({0, 0.25f, h.z - 0.05f}, {h.x, 0.55f, 0.05f}, kNone, kWoodDark);  // headboard
              b.Ellipsoid({0, 0.24f, h.z - 0.35f}, {0.45f, 0.08f, 0.2f}, kNone, 16, 6, MeshBuilder::Solid(kSheet));
          }},
-        {"Bookshelf", [](MeshBuilder& b, const glm::vec3& h) {
+        {"Bookshelf",
+         [](MeshBuilder& b, const glm::vec3& h) {
              b.Box({-h.x + 0.02f, 0, 0}, {0.02f, h.y, h.z}, kNone, kWoodDark);
              for (float z : {-1.0f, 1.0f}) b.Box({0, 0, z * (h.z - 0.02f)}, {h.x, h.y, 0.02f}, kNone, kWood);
-             const glm::vec4 books[] = {kRed, Srgb(60, 110, 170), Srgb(230, 180, 60), Srgb(90, 150, 90), Srgb(150, 80, 140)};
+             const glm::vec4 books[] = {kRed, Srgb(60, 110, 170), Srgb(230, 180, 60), Srgb(90, 150, 90),
+                                        Srgb(150, 80, 140)};
              for (int shelf = 0; shelf < 4; ++shelf) {
                  const float y = -h.y + 0.02f + static_cast<float>(shelf) * (2.0f * h.y / 4.0f);
                  b.Box({0, y, 0}, {h.x, 0.02f, h.z}, kNone, kWood);
@@ -158,11 +173,13 @@ const std::map<std::string, Build>& Builders() {
              }
              b.Box({0, h.y - 0.02f, 0}, {h.x, 0.02f, h.z}, kNone, kWood);
          }},
-        {"Wardrobe", [](MeshBuilder& b, const glm::vec3& h) {
+        {"Wardrobe",
+         [](MeshBuilder& b, const glm::vec3& h) {
              b.Box({0, 0, 0}, h, kNone, kWood);
              for (float x : {-0.5f, 0.5f}) {
                  b.Box({x * h.x, 0.05f, -h.z - 0.01f}, {h.x * 0.46f, h.y * 0.88f, 0.015f}, kNone, kWoodLight);
-                 b.Ellipsoid({x * 0.15f, 0.05f, -h.z - 0.04f}, glm::vec3(0.025f), kNone, 8, 5, MeshBuilder::Solid(kCushion));
+                 b.Ellipsoid({x * 0.15f, 0.05f, -h.z - 0.04f}, glm::vec3(0.025f), kNone, 8, 5,
+                             MeshBuilder::Solid(kCushion));
              }
          }},
         {"Plant_1", Plant},
@@ -177,8 +194,8 @@ void Floor(MeshBuilder& b) {
     const int planks = 10;
     const float width = (kMaxZ - kMinZ) / planks;
     for (int i = 0; i < planks; ++i)
-        b.Box({0.0f, -0.05f, kMinZ + width * (static_cast<float>(i) + 0.5f)}, {(kMaxX - kMinX) * 0.5f, 0.05f, width * 0.5f - 0.004f},
-              kNone, i % 2 ? kWood : kWoodLight);
+        b.Box({0.0f, -0.05f, kMinZ + width * (static_cast<float>(i) + 0.5f)},
+              {(kMaxX - kMinX) * 0.5f, 0.05f, width * 0.5f - 0.004f}, kNone, i % 2 ? kWood : kWoodLight);
     b.Ellipsoid({0.0f, 0.0f, 0.0f}, {2.2f, 0.008f, 1.6f}, kNone, 32, 4, MeshBuilder::Solid(Srgb(196, 90, 80)));
     b.Ellipsoid({0.0f, 0.004f, 0.0f}, {1.7f, 0.008f, 1.2f}, kNone, 32, 4, MeshBuilder::Solid(Srgb(236, 196, 120)));
 }
@@ -187,10 +204,11 @@ void Wall(MeshBuilder& b, const Placement& wall) {
     b.Box({0, 0, 0}, wall.halfExtents, kNone, kWall);
     // Skirting and a window on the long walls, on their inner face.
     const bool alongX = wall.halfExtents.x > wall.halfExtents.z;
-    const glm::vec3 inward = alongX ? glm::vec3(0, 0, wall.center.z > 0 ? -1.0f : 1.0f)
-                                    : glm::vec3(wall.center.x > 0 ? -1.0f : 1.0f, 0, 0);
+    const glm::vec3 inward =
+        alongX ? glm::vec3(0, 0, wall.center.z > 0 ? -1.0f : 1.0f) : glm::vec3(wall.center.x > 0 ? -1.0f : 1.0f, 0, 0);
     const float depth = alongX ? wall.halfExtents.z : wall.halfExtents.x;
-    const glm::vec3 trim = alongX ? glm::vec3(wall.halfExtents.x, 0.06f, 0.02f) : glm::vec3(0.02f, 0.06f, wall.halfExtents.z);
+    const glm::vec3 trim =
+        alongX ? glm::vec3(wall.halfExtents.x, 0.06f, 0.02f) : glm::vec3(0.02f, 0.06f, wall.halfExtents.z);
     b.Box(inward * (depth + 0.02f) + glm::vec3(0, -wall.halfExtents.y + 0.06f, 0), trim, kNone, kWallTrim);
     if (alongX) {
         b.Box(inward * (depth + 0.01f) + glm::vec3(1.0f, 0.25f, 0), {0.7f, 0.5f, 0.01f}, kNone, kGlass);
@@ -219,8 +237,8 @@ void JackInTheBox(ContentModel& model, int parent) {
     doll.Loft(spring, radii, {0, 1, 0}, 6, MeshBuilder::Solid(Srgb(200, 200, 210)));
     doll.Ellipsoid({0, 0.26f, 0}, glm::vec3(0.07f), kNone, 14, 10, MeshBuilder::Solid(Srgb(250, 214, 184)));
     doll.Ellipsoid({0, 0.255f, 0.068f}, glm::vec3(0.015f), kNone, 8, 6, MeshBuilder::Solid(kRed));
-    doll.Loft({{0, 0.31f, 0}, {0, 0.32f, 0}, {0.02f, 0.42f, 0}}, {{0.0f, 0.0f}, {0.06f, 0.06f}, {0.0f, 0.0f}}, {1, 0, 0}, 12,
-              MeshBuilder::Solid(Srgb(60, 110, 200)));
+    doll.Loft({{0, 0.31f, 0}, {0, 0.32f, 0}, {0.02f, 0.42f, 0}}, {{0.0f, 0.0f}, {0.06f, 0.06f}, {0.0f, 0.0f}},
+              {1, 0, 0}, 12, MeshBuilder::Solid(Srgb(60, 110, 200)));
     model.meshes.push_back(doll.Finish());
     const int node = model.AddNode("JackInTheBoxDoll", parent, {0.0f, 0.12f, 0.0f});
     model.nodes[static_cast<std::size_t>(node)].mesh = static_cast<int>(model.meshes.size()) - 1;
@@ -242,19 +260,20 @@ void LadyBug(ContentModel& model, int parent, const std::string& name, const glm
     model.nodes[static_cast<std::size_t>(parent)].mesh = static_cast<int>(model.meshes.size()) - 1;
     for (float side : {1.0f, -1.0f}) {
         MeshBuilder wing(name + (side > 0 ? "_WingL" : "_WingR"));
-        wing.Ellipsoid({0.016f * side, 0.0f, -0.01f}, {0.018f, 0.012f, 0.038f}, kNone, 10, 6, MeshBuilder::Solid(shell));
+        wing.Ellipsoid({0.016f * side, 0.0f, -0.01f}, {0.018f, 0.012f, 0.038f}, kNone, 10, 6,
+                       MeshBuilder::Solid(shell));
         for (int k = 0; k < 3; ++k)
-            wing.Ellipsoid({(0.012f + 0.006f * static_cast<float>(k % 2)) * side, 0.011f, -0.03f + 0.02f * static_cast<float>(k)},
-                           {0.006f, 0.003f, 0.006f}, kNone, 6, 3, MeshBuilder::Solid(kBlack));
+            wing.Ellipsoid(
+                {(0.012f + 0.006f * static_cast<float>(k % 2)) * side, 0.011f, -0.03f + 0.02f * static_cast<float>(k)},
+                {0.006f, 0.003f, 0.006f}, kNone, 6, 3, MeshBuilder::Solid(kBlack));
         AddMeshNode(model, name + (side > 0 ? "_WingL" : "_WingR"), parent, {0.0f, 0.022f, 0.0f}, wing);
     }
 }
 
 void Cat(ContentModel& model, int cat) {
     MeshBuilder body("Cat_Body");
-    body.Ellipsoid({0, 0.2f, 0}, {0.1f, 0.09f, 0.2f}, kNone, 16, 10, [](float, float, const glm::vec3& p) {
-        return p.y < 0.16f ? kCatLight : kCat;
-    });
+    body.Ellipsoid({0, 0.2f, 0}, {0.1f, 0.09f, 0.2f}, kNone, 16, 10,
+                   [](float, float, const glm::vec3& p) { return p.y < 0.16f ? kCatLight : kCat; });
     AddMeshNode(model, "Cat_Body", cat, {0, 0, 0}, body);
     MeshBuilder head("Cat_Head");
     head.Ellipsoid({0, 0, 0}, {0.075f, 0.065f, 0.07f}, kNone, 14, 10, MeshBuilder::Solid(kCat));
@@ -262,7 +281,8 @@ void Cat(ContentModel& model, int cat) {
     for (float side : {1.0f, -1.0f}) {
         head.Loft({{0.04f * side, 0.04f, 0}, {0.045f * side, 0.05f, 0}, {0.05f * side, 0.1f, -0.005f}},
                   {{0.0f, 0.0f}, {0.022f, 0.01f}, {0.0f, 0.0f}}, {1, 0, 0}, 6, MeshBuilder::Solid(kCat));
-        head.Ellipsoid({0.028f * side, 0.012f, 0.062f}, {0.01f, 0.013f, 0.005f}, kNone, 6, 4, MeshBuilder::Solid(kBlack));
+        head.Ellipsoid({0.028f * side, 0.012f, 0.062f}, {0.01f, 0.013f, 0.005f}, kNone, 6, 4,
+                       MeshBuilder::Solid(kBlack));
     }
     AddMeshNode(model, "Cat_Head", cat, {0, 0.3f, 0.2f}, head);
     MeshBuilder tail("Cat_Tail");
@@ -277,7 +297,8 @@ void Cat(ContentModel& model, int cat) {
     for (const auto& [name, at] : legs) {
         MeshBuilder leg(name);
         leg.Loft({{0, 0.02f, 0}, {0, 0, 0}, {0, -0.14f, 0}, {0, -0.16f, 0.01f}},
-                 {{0.0f, 0.0f}, {0.025f, 0.025f}, {0.02f, 0.02f}, {0.0f, 0.0f}}, {1, 0, 0}, 8, MeshBuilder::Solid(kCatLight));
+                 {{0.0f, 0.0f}, {0.025f, 0.025f}, {0.02f, 0.02f}, {0.0f, 0.0f}}, {1, 0, 0}, 8,
+                 MeshBuilder::Solid(kCatLight));
         AddMeshNode(model, name, cat, at, leg);
     }
 }
@@ -301,11 +322,11 @@ void HouseAnimations(ContentModel& model) {
         ContentModel::Animation animation{name, {}};
         for (const char* bug : {"LadyBug", "GoldLadyBug"})
             for (float side : {1.0f, -1.0f})
-                animation.channels.push_back(Rotations(model, std::string(bug) + (side > 0 ? "_WingL" : "_WingR"), 0.5f, 20.0f,
-                                                       [=](float t) {
-                                                           const float open = opening ? t / 0.5f : 1.0f - t / 0.5f;
-                                                           return glm::angleAxis(0.9f * open * side, z) * glm::angleAxis(-0.3f * open, x);
-                                                       }));
+                animation.channels.push_back(
+                    Rotations(model, std::string(bug) + (side > 0 ? "_WingL" : "_WingR"), 0.5f, 20.0f, [=](float t) {
+                        const float open = opening ? t / 0.5f : 1.0f - t / 0.5f;
+                        return glm::angleAxis(0.9f * open * side, z) * glm::angleAxis(-0.3f * open, x);
+                    }));
         model.animations.push_back(animation);
     }
     struct CatClip {
@@ -314,26 +335,30 @@ void HouseAnimations(ContentModel& model) {
         std::function<glm::quat(const std::string& part, float t)> pose;
     };
     const std::vector<CatClip> clips = {
-        {"Arm_Cat|Walk_forward_IP", 1.0f, [=](const std::string& part, float t) {
+        {"Arm_Cat|Walk_forward_IP", 1.0f,
+         [=](const std::string& part, float t) {
              const float s = std::sin(2.0f * kPi * t);
              if (part == "Cat_Leg_FL" || part == "Cat_Leg_BR") return glm::angleAxis(0.4f * s, x);
              if (part == "Cat_Leg_FR" || part == "Cat_Leg_BL") return glm::angleAxis(-0.4f * s, x);
              if (part == "Cat_Tail") return glm::angleAxis(0.25f * std::sin(2.0f * kPi * t + 1.0f), y);
              return glm::angleAxis(0.05f * s, y);
          }},
-        {"Arm_Cat|Idle", 3.0f, [=](const std::string& part, float t) {
+        {"Arm_Cat|Idle", 3.0f,
+         [=](const std::string& part, float t) {
              if (part == "Cat_Tail") return glm::angleAxis(0.4f * std::sin(2.0f * kPi * t / 3.0f), y);
              if (part == "Cat_Head") return glm::angleAxis(0.3f * std::sin(2.0f * kPi * t / 3.0f), y);
              return glm::quat(1, 0, 0, 0);
          }},
-        {"Arm_Cat|Sit", 2.0f, [=](const std::string& part, float t) {
+        {"Arm_Cat|Sit", 2.0f,
+         [=](const std::string& part, float t) {
              const float s = std::min(1.0f, t / 0.8f) * (1.0f - std::max(0.0f, (t - 1.6f) / 0.4f));
              if (part == "Cat_Body") return glm::angleAxis(-0.35f * s, x);
              if (part == "Cat_Leg_BL" || part == "Cat_Leg_BR") return glm::angleAxis(-1.2f * s, x);
              if (part == "Cat_Head") return glm::angleAxis(-0.2f * s, x);
              return glm::quat(1, 0, 0, 0);
          }},
-        {"Arm_Cat|Stretch", 2.0f, [=](const std::string& part, float t) {
+        {"Arm_Cat|Stretch", 2.0f,
+         [=](const std::string& part, float t) {
              const float s = std::sin(kPi * t / 2.0f);
              if (part == "Cat_Body") return glm::angleAxis(0.25f * s, x);
              if (part == "Cat_Leg_FL" || part == "Cat_Leg_FR") return glm::angleAxis(-0.9f * s, x);
@@ -343,7 +368,8 @@ void HouseAnimations(ContentModel& model) {
     };
     for (const CatClip& clip : clips) {
         ContentModel::Animation animation{clip.name, {}};
-        for (const char* part : {"Cat_Body", "Cat_Head", "Cat_Tail", "Cat_Leg_FL", "Cat_Leg_FR", "Cat_Leg_BL", "Cat_Leg_BR"})
+        for (const char* part :
+             {"Cat_Body", "Cat_Head", "Cat_Tail", "Cat_Leg_FL", "Cat_Leg_FR", "Cat_Leg_BL", "Cat_Leg_BR"})
             animation.channels.push_back(
                 Rotations(model, part, clip.length, 10.0f, [&](float t) { return clip.pose(part, t); }));
         model.animations.push_back(animation);
@@ -379,13 +405,14 @@ const std::vector<Anchor>& CameraViews() {
 
 void Ring(MeshBuilder& b) {
     // A flat glowing ring on the floor.
-    b.Grid(40, 8, true,
-           [](float u, float v) {
-               const float a = u * 2.0f * kPi, t = v * 2.0f * kPi;
-               const float r = 0.45f + 0.03f * std::cos(t);
-               return glm::vec3(r * std::cos(a), 0.02f + 0.008f * std::sin(t), r * std::sin(a));
-           },
-           MeshBuilder::Solid(kRing));
+    b.Grid(
+        40, 8, true,
+        [](float u, float v) {
+            const float a = u * 2.0f * kPi, t = v * 2.0f * kPi;
+            const float r = 0.45f + 0.03f * std::cos(t);
+            return glm::vec3(r * std::cos(a), 0.02f + 0.008f * std::sin(t), r * std::sin(a));
+        },
+        MeshBuilder::Solid(kRing));
 }
 
 }  // namespace
@@ -411,10 +438,14 @@ ContentModel RoomGenerator::House() {
     for (const Toy& toy : Toys()) {
         const int node = model.AddNode(toy.name, -1, toy.position);
         model.nodes[static_cast<std::size_t>(node)].rotation = glm::angleAxis(toy.yaw, glm::vec3(0, 1, 0));
-        if (toy.name == "JackInTheBox") JackInTheBox(model, node);
-        else if (toy.name == "LadyBug") LadyBug(model, node, toy.name, kRed);
-        else if (toy.name == "GoldLadyBug") LadyBug(model, node, toy.name, kGoldBug);
-        else Cat(model, node);
+        if (toy.name == "JackInTheBox")
+            JackInTheBox(model, node);
+        else if (toy.name == "LadyBug")
+            LadyBug(model, node, toy.name, kRed);
+        else if (toy.name == "GoldLadyBug")
+            LadyBug(model, node, toy.name, kGoldBug);
+        else
+            Cat(model, node);
     }
     MeshBuilder ring("ViewRing");
     Ring(ring);
@@ -432,19 +463,26 @@ nlohmann::ordered_json RoomGenerator::HouseLayout() {
     layout["wallThickness"] = kWallThickness;
     auto furniture = nlohmann::ordered_json::array();
     for (const Placement& item : Furniture())
-        furniture.push_back({{"name", item.name}, {"center", Vec(item.center)}, {"halfExtents", Vec(item.halfExtents)}, {"yaw", item.yaw}});
+        furniture.push_back({{"name", item.name},
+                             {"center", Vec(item.center)},
+                             {"halfExtents", Vec(item.halfExtents)},
+                             {"yaw", item.yaw}});
     layout["furniture"] = furniture;
     auto objects = nlohmann::ordered_json::array();
     for (const Toy& toy : Toys())
-        objects.push_back({{"name", toy.name}, {"position", Vec(toy.position)}, {"yaw", std::round(toy.yaw * 1000.0) / 1000.0}, {"tag", toy.tag}});
+        objects.push_back({{"name", toy.name},
+                           {"position", Vec(toy.position)},
+                           {"yaw", std::round(toy.yaw * 1000.0) / 1000.0},
+                           {"tag", toy.tag}});
     layout["objects"] = objects;
-    layout["agent"] = {{"radius", 0.25}, {"height", 1.6}, {"speed", 1.6}, {"acceleration", 8.0}, {"angularSpeed", 360.0}};
+    layout["agent"] = {
+        {"radius", 0.25}, {"height", 1.6}, {"speed", 1.6}, {"acceleration", 8.0}, {"angularSpeed", 360.0}};
     layout["lumi"] = {{"position", Vec({0.0f, 0.0f, -2.0f})}, {"yaw", 0.0}, {"hair", "Hair_Bob"}};
     // The orbit camera: its follow point is 2 m above her and it sits DistanceAway along (1, 1, 1)
     // back and down from there, so DistanceUp 0.7 and DistanceAway 1.2 give an eye height of
     // 1.5 m (2 + 0.7 - 1.2), 1.7 m from her; the bounds keep it between knee height and below
     // the wall tops, and within the walls around her starting place.
-    layout["realCamera"] = {{"DistanceAway", 1.2}, {"minDistance", 1.0}, {"maxDistance", 1.25}, {"DistanceUp", 0.7},
+    layout["realCamera"] = {{"DistanceAway", 1.2},  {"minDistance", 1.0},   {"maxDistance", 1.25}, {"DistanceUp", 0.7},
                             {"MinDistnaceUp", 0.0}, {"MaxDistnaceUp", 1.2}, {"CameraZoom", 60.0}};
     // The house camera looks past her to the right, so she stands in the left half of the
     // 16:9 screen (at half way to its left edge, 60 degrees high) beside the open chat panel.
@@ -469,20 +507,21 @@ nlohmann::ordered_json RoomGenerator::HouseLayout() {
                                        {"WalkingPoint_3", {-2.4f, 0.0f, 1.6f}},
                                        {"WalkingPoint_4", {2.0f, 0.0f, 1.2f}},
                                        {"WalkingPoint_5", {0.2f, 0.0f, 2.7f}}});
-    layout["activitySpots"] = Anchors({{"YogaSpot", {-1.2f, 0.0f, -2.2f}, 0.0f}, {"DanceSpot", {1.2f, 0.0f, -2.0f}, 0.0f}});
-    layout["ladyBugs"] = {
-        {"flyPositions", Anchors({{"FlyPos_1", {-2.0f, 2.0f, 0.0f}},
-                                  {"FlyPos_2", {2.0f, 1.8f, -1.0f}},
-                                  {"FlyPos_3", {0.5f, 2.2f, 2.0f}},
-                                  {"FlyPos_4", {-3.0f, 1.6f, -2.5f}},
-                                  {"FlyPos_5", {3.0f, 2.1f, 1.0f}}})},
-        {"landPositions", Anchors({{"LandPos_Table", {0.3f, 0.8f, 0.0f}},
-                                   {"LandPos_Bookshelf", {-4.4f, 2.0f, -1.2f}},
-                                   {"LandPos_Bed", {3.0f, 0.62f, 2.2f}},
-                                   {"LandPos_Wardrobe", {3.6f, 2.2f, -3.2f}},
-                                   {"LandPos_Sofa", {-2.1f, 0.65f, 2.6f}}})},
-        {"flyAwayPos", Vec({1.0f, 2.3f, 3.6f})}};
-    layout["cat"] = {{"walk", "Arm_Cat|Walk_forward_IP"}, {"idle", "Arm_Cat|Idle"},
+    layout["activitySpots"] =
+        Anchors({{"YogaSpot", {-1.2f, 0.0f, -2.2f}, 0.0f}, {"DanceSpot", {1.2f, 0.0f, -2.0f}, 0.0f}});
+    layout["ladyBugs"] = {{"flyPositions", Anchors({{"FlyPos_1", {-2.0f, 2.0f, 0.0f}},
+                                                    {"FlyPos_2", {2.0f, 1.8f, -1.0f}},
+                                                    {"FlyPos_3", {0.5f, 2.2f, 2.0f}},
+                                                    {"FlyPos_4", {-3.0f, 1.6f, -2.5f}},
+                                                    {"FlyPos_5", {3.0f, 2.1f, 1.0f}}})},
+                          {"landPositions", Anchors({{"LandPos_Table", {0.3f, 0.8f, 0.0f}},
+                                                     {"LandPos_Bookshelf", {-4.4f, 2.0f, -1.2f}},
+                                                     {"LandPos_Bed", {3.0f, 0.62f, 2.2f}},
+                                                     {"LandPos_Wardrobe", {3.6f, 2.2f, -3.2f}},
+                                                     {"LandPos_Sofa", {-2.1f, 0.65f, 2.6f}}})},
+                          {"flyAwayPos", Vec({1.0f, 2.3f, 3.6f})}};
+    layout["cat"] = {{"walk", "Arm_Cat|Walk_forward_IP"},
+                     {"idle", "Arm_Cat|Idle"},
                      {"animationNames", {"Arm_Cat|Sit", "Arm_Cat|Stretch"}}};
     layout["mood"] = {{"smooth", 1.0}};
     return layout;
@@ -503,25 +542,32 @@ ContentModel RoomGenerator::MenuBackdrop() {
 
     MeshBuilder sky("MenuSky");
     // The inside of a half dome behind her, from a warm horizon to a soft blue.
-    sky.Grid(48, 12, false,
-             [](float u, float v) {
-                 const float a = kPi * (0.1f + 1.8f * u);  // wraps behind, open towards the viewer (+Z)
-                 const float h = v * 0.5f * kPi;
-                 return glm::vec3(-8.0f * std::cos(h) * std::cos(a), 8.0f * std::sin(h) - 0.1f, -8.0f * std::cos(h) * std::sin(a));
-             },
-             [](float, float v, const glm::vec3&) { return glm::mix(Srgb(255, 206, 150), Srgb(150, 196, 240), std::min(1.0f, v * 1.6f)); },
-             true);
+    sky.Grid(
+        48, 12, false,
+        [](float u, float v) {
+            const float a = kPi * (0.1f + 1.8f * u);  // wraps behind, open towards the viewer (+Z)
+            const float h = v * 0.5f * kPi;
+            return glm::vec3(-8.0f * std::cos(h) * std::cos(a), 8.0f * std::sin(h) - 0.1f,
+                             -8.0f * std::cos(h) * std::sin(a));
+        },
+        [](float, float v, const glm::vec3&) {
+            return glm::mix(Srgb(255, 206, 150), Srgb(150, 196, 240), std::min(1.0f, v * 1.6f));
+        },
+        true);
     // The sky is lit as if facing the light, so the key light does not darken its top.
     model.meshes.push_back(sky.Finish());
     for (auto& n : model.meshes.back().normals) n = glm::vec3(0.0f, 1.0f, 0.0f);
-    model.nodes[static_cast<std::size_t>(model.AddNode("MenuSky", -1))].mesh = static_cast<int>(model.meshes.size()) - 1;
+    model.nodes[static_cast<std::size_t>(model.AddNode("MenuSky", -1))].mesh =
+        static_cast<int>(model.meshes.size()) - 1;
 
-    const std::pair<const char*, glm::vec3> trees[] = {
-        {"MenuTree_1", {-2.4f, 0.0f, -1.8f}}, {"MenuTree_2", {2.6f, 0.0f, -2.2f}}, {"MenuTree_3", {-0.6f, 0.0f, -3.6f}}};
+    const std::pair<const char*, glm::vec3> trees[] = {{"MenuTree_1", {-2.4f, 0.0f, -1.8f}},
+                                                       {"MenuTree_2", {2.6f, 0.0f, -2.2f}},
+                                                       {"MenuTree_3", {-0.6f, 0.0f, -3.6f}}};
     for (const auto& [name, at] : trees) {
         MeshBuilder tree(name);
         tree.Loft({{0, 0, 0}, {0, 0.001f, 0}, {0, 1.2f, 0}, {0.05f, 2.0f, 0}, {0.05f, 2.05f, 0}},
-                  {{0, 0}, {0.16f, 0.16f}, {0.11f, 0.11f}, {0.08f, 0.08f}, {0, 0}}, {1, 0, 0}, 10, MeshBuilder::Solid(kWoodDark));
+                  {{0, 0}, {0.16f, 0.16f}, {0.11f, 0.11f}, {0.08f, 0.08f}, {0, 0}}, {1, 0, 0}, 10,
+                  MeshBuilder::Solid(kWoodDark));
         tree.Ellipsoid({0, 2.2f, 0}, {0.9f, 0.8f, 0.9f}, kNone, 16, 10, MeshBuilder::Solid(kLeaf));
         tree.Ellipsoid({0.4f, 1.8f, 0.3f}, {0.6f, 0.5f, 0.6f}, kNone, 12, 8, MeshBuilder::Solid(kLeafDark));
         AddMeshNode(model, name, -1, at, tree);
