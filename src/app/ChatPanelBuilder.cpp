@@ -64,6 +64,7 @@ GameObject* MakeEntry(RectTransform& content, bool isResponse) {
     auto* entry = row->gameObject()->AddComponent<ChatMessageController>();
     entry->MessageText = label->gameObject()->AddComponent<engine::Text>();
     entry->MessageText->fontSize = 18;
+    entry->MessageText->color = {0.2f, 0.12f, 0.06f, 1.0f};  // dark on the light bubble
     entry->textPanel = textPanel;
     entry->facePanel = face;
     entry->isResponse = isResponse;

@@ -63,6 +63,7 @@ void MenuSceneBuilder::operator()(engine::SceneBuildSteps& steps) const {
         progress->anchoredPosition = {-330, -290};
         progress->sizeDelta = {260, 80};
         auto* progressImage = progress->gameObject()->AddComponent<engine::Image>();
+        progressImage->color = {0.95f, 0.62f, 0.25f, 1.0f};  // the load fills it in warm orange
         progressImage->type = engine::Image::Type::Filled;
         progressImage->fillMethod = engine::Image::FillMethod::Horizontal;
         auto* play = progress->gameObject()->AddComponent<engine::Button>();
@@ -71,6 +72,7 @@ void MenuSceneBuilder::operator()(engine::SceneBuildSteps& steps) const {
         auto* labelText = label->gameObject()->AddComponent<engine::Text>();
         labelText->text = "Play";
         labelText->fontSize = 32;
+        labelText->color = {0.25f, 0.13f, 0.05f, 1.0f};
 
         auto* bonusPanel = engine::GameObject::Create("BonusPanel");
         auto* managers = engine::GameObject::Create("ApplicationManager");
