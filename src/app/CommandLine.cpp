@@ -186,18 +186,18 @@ std::vector<std::string> CommandLine::ApplyConfigFile(AppOptions& o, const std::
             throw std::runtime_error(at(section) + std::string(sectionName) + " must be a section ([" +
                                      std::string(sectionName) + "])");
         for (auto& [key, value] : *section.as_table()) {
-            auto spec = std::find_if(kConfigKeys.begin(), kConfigKeys.end(), [&](const ConfigKey& k) {
+            auto entry = std::find_if(kConfigKeys.begin(), kConfigKeys.end(), [&](const ConfigKey& k) {
                 return k.section == sectionName && k.name == key.str();
             });
             std::string path = std::string(sectionName) + "." + std::string(key.str());
-            if (spec == kConfigKeys.end()) {
+            if (entry == kConfigKeys.end()) {
                 warnings.emplace_back(value.source().begin.line, at(value) + "unknown key " + path + " is ignored");
                 continue;
             }
             auto wrong = [&](const toml::node& node) {
-                return std::runtime_error(at(node) + path + " must be " + std::string(KindText(spec->kind)));
+                return std::runtime_error(at(node) + path + " must be " + std::string(KindText(entry->kind)));
             };
-            switch (spec->kind) {
+            switch (entry->kind) {
                 case Kind::Flag:
                     if (!value.is_boolean()) throw wrong(value);
                     break;
