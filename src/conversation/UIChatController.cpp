@@ -57,6 +57,7 @@ bool UIChatController::InHouse() {
 }
 
 void UIChatController::OnEnable() {
+    ScrollToNewest();  // the log may have grown (or moved in) while the panel was closed
     auto* manager = ApplicationManager::Instance();
     // Chatting first: the greeting is then heard with the panel open, without a bubble.
     if (manager) manager->isAvatarChatting = true;
@@ -138,13 +139,12 @@ void UIChatController::AddEntry(const std::string& text, bool isResponse) {
     if (!isResponse)
         if (auto* field = sendField.Get()) field->SetTextWithoutNotify("");
     engine::Engine::Current().Events().Raise(ChatLinePosted{isResponse, text});
-    if (gameObject()->activeInHierarchy()) StartRoutine(ScrollToBottom());
+    ScrollToNewest();
 }
 
-engine::Routine UIChatController::ScrollToBottom() {
-    co_await engine::NextFrame();
-    if (auto* scroll = scrollRect.Get()) scroll->SetNormalizedPosition({0.0f, 0.0f});
-    co_await engine::NextFrame();
+void UIChatController::LateUpdate() {
+    if (scrollFrames_ <= 0) return;
+    --scrollFrames_;
     if (auto* scroll = scrollRect.Get()) scroll->SetNormalizedPosition({0.0f, 0.0f});
 }
 

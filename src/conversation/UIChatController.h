@@ -77,6 +77,9 @@ protected:
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
+    // Holds the log at its newest entry for a few frames after it changed, after the frame's
+    // layout has placed the entries (the log's layout runs before this in each frame).
+    void LateUpdate() override;
 
 private:
     static bool InHouse();
@@ -84,7 +87,11 @@ private:
     static ReplyPerformer* Performer();
     void Submit(const std::string& text);
     void AddEntry(const std::string& text, bool isResponse);
-    engine::Routine ScrollToBottom();
+    void ScrollToNewest() { scrollFrames_ = kScrollFrames; }
+
+    // Long enough for a new entry's own sizing and the layout after it to settle.
+    static constexpr int kScrollFrames = 3;
+    int scrollFrames_ = 0;
 
     bool reconnectingShown_ = false;
     ChatGemReward reward_{*this};

@@ -5,6 +5,8 @@
 #include "conversation/ConversationFixture.h"
 #include "conversation/VariableManager.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
 #include "platform/push/LoggingPushService.h"
 #include "platform/store/PlayerDataStore.h"
 
@@ -23,6 +25,23 @@ TEST_F(ChatPanelTest, TheTwentiethEntryRemovesTheFirst) {
     EXPECT_EQ(first->text(), "line 1");
     EXPECT_EQ(chat->contentTransform->transform().children().size(), 19u);
     EXPECT_EQ(ChatScriptManager::receiveChatLog().back(), "line 19");
+}
+
+// However long the log grows, its newest entry is the one in view, at the bottom.
+TEST_F(ChatPanelTest, TheNewestEntryIsInViewAtTheBottomOfTheLog) {
+    LoadMenu({"http://127.0.0.1:9/"});
+    auto* view = chat->scrollRect->gameObject()->GetComponent<engine::RectTransform>();
+    for (int i = 0; i < 12; ++i) {
+        chat->BotResponse("line " + std::to_string(i));
+        for (int frame = 0; frame < 4; ++frame) engine->Step(1.0f / 60);
+        const engine::Rect v = view->WorldRect();
+        const engine::Rect c = chat->contentTransform->WorldRect();
+        const engine::Rect newest = chat->logQueue.back()->GetComponent<engine::RectTransform>()->WorldRect();
+        EXPECT_NEAR(c.min().y, v.min().y, 1.0f) << i;
+        EXPECT_GE(newest.min().y, v.min().y - 1.0f) << i;
+        EXPECT_LE(newest.max().y, v.max().y + 1.0f) << i;
+    }
+    EXPECT_GT(chat->contentTransform->WorldRect().height, view->WorldRect().height) << "the log outgrew its view";
 }
 
 TEST_F(ChatPanelTest, TypingSendsOnAClosingMarkOrOnSubmit) {
