@@ -1,6 +1,7 @@
 #include "conversation/ChatScriptManager.h"
 
 #include "conversation/ChatEvents.h"
+#include "conversation/RunningCount.h"
 #include "conversation/ServerCalls.h"
 #include "core/ApplicationManager.h"
 #include "core/Timer.h"

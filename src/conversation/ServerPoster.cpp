@@ -2,6 +2,7 @@
 
 #include "conversation/ChatEvents.h"
 #include "conversation/ChatScriptManager.h"
+#include "conversation/RunningCount.h"
 #include "conversation/ServerCalls.h"
 #include "conversation/UIChatController.h"
 #include "engine/Engine.h"
