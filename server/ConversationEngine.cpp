@@ -49,40 +49,44 @@ std::mutex& ConversationEngine::UserMutex(const std::string& user, const std::st
 
 std::string ConversationEngine::Reply(const std::string& user, const std::string& bot, const std::string& message,
                                       const std::string& rid) {
+    Started started = StartReply(user, bot, message, rid);
+    // Other turns go on while this one's batch becomes durable.
+    store.Await(started.ticket);
+    return std::move(started.reply);
+}
+
+ConversationEngine::Started ConversationEngine::StartReply(const std::string& user, const std::string& bot,
+                                                           const std::string& message, const std::string& rid) {
     const bool empty = rules.Words(message).empty();
     return Turn(user, bot, empty ? RulePattern::Special::Empty : RulePattern::Special::None, message, true, rid);
 }
 
-std::string ConversationEngine::Turn(const std::string& user, const std::string& bot, RulePattern::Special special,
-                                     const std::string& message, bool isBotMessage, const std::string& rid) {
-    std::string reply;
-    ConversationStore::Ticket ticket;
-    {
-        const ConversationStore::Expecting coming(store);
-        std::lock_guard lock(UserMutex(user, bot));
-        UserState state = store.LoadUser(user, bot);
-        const auto repeat = std::find_if(state.answered.begin(), state.answered.end(), [&](const auto& answer) {
-            return !rid.empty() && answer.rid == rid && answer.message == message;
-        });
-        if (repeat != state.answered.end()) {
-            // The same post again: the first one's reply, once it is as durable as if it were new.
-            reply = repeat->reply;
-            ticket = store.Pending();
-        } else {
-            auto made = RunTurn(special, message, isBotMessage, state);
-            if (!made) return {};
-            reply = std::move(*made);
-            if (!rid.empty()) {
-                state.answered.push_back({rid, message, reply});
-                if (state.answered.size() > kKeptAnswers) state.answered.erase(state.answered.begin());
-                state.answeredChanged = true;
-            }
-            ticket = store.SaveUser(user, bot, state);
-        }
+ConversationEngine::Started ConversationEngine::Turn(const std::string& user, const std::string& bot,
+                                                     RulePattern::Special special, const std::string& message,
+                                                     bool isBotMessage, const std::string& rid) {
+    Started started;
+    const ConversationStore::Expecting coming(store);
+    std::lock_guard lock(UserMutex(user, bot));
+    UserState state = store.LoadUser(user, bot);
+    const auto repeat = std::find_if(state.answered.begin(), state.answered.end(), [&](const auto& answer) {
+        return !rid.empty() && answer.rid == rid && answer.message == message;
+    });
+    if (repeat != state.answered.end()) {
+        // The same post again: the first one's reply, once it is as durable as if it were new.
+        started.reply = repeat->reply;
+        started.ticket = store.Pending();
+        return started;
     }
-    // Other turns go on while this one's batch becomes durable.
-    store.Await(ticket);
-    return reply;
+    auto made = RunTurn(special, message, isBotMessage, state);
+    if (!made) return started;
+    started.reply = std::move(*made);
+    if (!rid.empty()) {
+        state.answered.push_back({rid, message, started.reply});
+        if (state.answered.size() > kKeptAnswers) state.answered.erase(state.answered.begin());
+        state.answeredChanged = true;
+    }
+    started.ticket = store.SaveUser(user, bot, state);
+    return started;
 }
 
 std::optional<std::string> ConversationEngine::RunTurn(RulePattern::Special special, const std::string& message,
@@ -252,8 +256,10 @@ std::string ConversationEngine::Feedback(const std::string& user, const std::str
     const UserState state = store.LoadUser(user, bot);
     store.Await(store.AddFeedback(user, bot, subject, kind, state.lastReply));
     if (log) log("Feedback " + kind + " from " + user);
-    return Turn(user, bot, kind == "GOODFB" ? RulePattern::Special::GoodFeedback : RulePattern::Special::BadFeedback,
-                "", false);
+    Started started = Turn(
+        user, bot, kind == "GOODFB" ? RulePattern::Special::GoodFeedback : RulePattern::Special::BadFeedback, "", false);
+    store.Await(started.ticket);
+    return std::move(started.reply);
 }
 
 std::vector<std::pair<std::string, std::string>> ConversationEngine::ParseVariables(std::string_view text) {

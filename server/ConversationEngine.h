@@ -33,6 +33,14 @@ public:
     // Returns once the turn's writes are durable; throws std::runtime_error when they failed.
     std::string Reply(const std::string& user, const std::string& bot, const std::string& message,
                       const std::string& rid = {});
+    // The same turn without waiting: the reply, and the ticket to hold it back on until its writes
+    // are durable (ConversationStore::Await or WhenDurable).
+    struct Started {
+        std::string reply;
+        ConversationStore::Ticket ticket;
+    };
+    Started StartReply(const std::string& user, const std::string& bot, const std::string& message,
+                       const std::string& rid = {});
     // A raw message: a feedback line, the avatar variables, the device's address data, or chat.
     // Throws std::invalid_argument when a feedback or variables message is malformed.
     std::string HandleRaw(const std::string& user, const std::string& bot, const std::string& data);
@@ -46,8 +54,8 @@ public:
     static std::vector<std::pair<std::string, std::string>> ParseVariables(std::string_view text);
 
 private:
-    std::string Turn(const std::string& user, const std::string& bot, RulePattern::Special special,
-                     const std::string& message, bool isBotMessage, const std::string& rid = {});
+    Started Turn(const std::string& user, const std::string& bot, RulePattern::Special special,
+                 const std::string& message, bool isBotMessage, const std::string& rid = {});
     // The turn's reply and its changes to state; nullopt when no rule answers. Callers hold the user's mutex.
     std::optional<std::string> RunTurn(RulePattern::Special special, const std::string& message, bool isBotMessage,
                                        UserState& state);

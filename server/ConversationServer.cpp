@@ -97,7 +97,10 @@ void ConversationServer::Start() {
     HttpListener::Limits limits;
     limits.maxBodyBytes = kMaxBodyBytes;
     http = std::make_unique<HttpListener>([](const HttpListener::Request& request) { return QuickAnswer(request); },
-                                          [this](const HttpListener::Request& request) { return Handle(request); },
+                                          HttpListener::DeferredHandler([this](const HttpListener::Request& request,
+                                                                               HttpListener::Respond respond) {
+                                              Handle(request, std::move(respond));
+                                          }),
                                           [this](std::string_view line) { Log(line); }, limits);
     try {
         http->Start(options.httpHost, options.httpPort);
@@ -135,21 +138,33 @@ std::optional<HttpListener::Answer> ConversationServer::QuickAnswer(const HttpLi
     return HttpListener::Answer{404, ""};
 }
 
-HttpListener::Answer ConversationServer::Handle(const HttpListener::Request& request) {
+void ConversationServer::Handle(const HttpListener::Request& request, HttpListener::Respond respond) {
     // Refusals carry their reason as plain text.
     try {
-        return {200, request.path == "/ui.php" ? ChatTurn(request) : EventPost(request)};
+        if (request.path != "/ui.php") {
+            respond({200, EventPost(request)});
+            return;
+        }
+        ConversationEngine::Started turn = ChatTurn(request);
+        store->WhenDurable(turn.ticket, [this, respond, reply = std::move(turn.reply)](const std::string& error) {
+            if (error.empty()) {
+                respond({200, reply});
+            } else {
+                Log("Request failed: " + error);
+                respond({500, "the server could not answer\n"});
+            }
+        });
     } catch (const Refusal& refusal) {
-        return {refusal.status, refusal.text + "\n"};
+        respond({refusal.status, refusal.text + "\n"});
     } catch (const std::invalid_argument& error) {
-        return {400, std::string(error.what()) + "\n"};
+        respond({400, std::string(error.what()) + "\n"});
     } catch (const std::exception& error) {
         Log(std::string("Request failed: ") + error.what());
-        return {500, "the server could not answer\n"};
+        respond({500, "the server could not answer\n"});
     }
 }
 
-std::string ConversationServer::ChatTurn(const HttpListener::Request& request) {
+ConversationEngine::Started ConversationServer::ChatTurn(const HttpListener::Request& request) {
     RequireForm(request);
     const auto fields = ParseForm(request.body);
     const std::string user = CheckedField(fields, "user", kMaxUserBytes, false);
@@ -163,7 +178,7 @@ std::string ConversationServer::ChatTurn(const HttpListener::Request& request) {
             !std::all_of(rid.begin(), rid.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
             throw Refusal{400, "field \"rid\" must be " + std::to_string(kRidLength) + " hex digits"};
     }
-    return engine->Reply(user, bot, message, rid);
+    return engine->StartReply(user, bot, message, rid);
 }
 
 // The client writes the event list unescaped as the last field, so it runs to the body's end.

@@ -6,12 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "ConversationEngine.h"
 #include "HttpListener.h"
 #include "ServerOptions.h"
 
 namespace lumi::server {
 
-class ConversationEngine;
 class ConversationStore;
 class RawListener;
 
@@ -38,8 +38,9 @@ public:
 private:
     void Log(std::string_view line) const;
     static std::optional<HttpListener::Answer> QuickAnswer(const HttpListener::Request& request);
-    HttpListener::Answer Handle(const HttpListener::Request& request);  // on a worker thread
-    std::string ChatTurn(const HttpListener::Request& request);
+    // On a worker thread; a chat turn answers once its writes are durable, without holding the worker.
+    void Handle(const HttpListener::Request& request, HttpListener::Respond respond);
+    ConversationEngine::Started ChatTurn(const HttpListener::Request& request);
     std::string EventPost(const HttpListener::Request& request);
 
     ServerOptions options;

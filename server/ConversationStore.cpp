@@ -1,60 +1,28 @@
 #include "ConversationStore.h"
 
-#include <fcntl.h>
-#include <sqlite3.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
 #include <chrono>
 #include <stdexcept>
+
+#include "SqliteStoreBackend.h"
+#include "StoreBackend.h"
 
 namespace lumi::server {
 namespace {
 
-// A use of a prepared statement: parameters are always bound, never spliced, and the statement
-// is reset for its next use when this ends.
-class Statement {
-public:
-    Statement(sqlite3* db, sqlite3_stmt* stmt) : db(db), stmt(stmt) {}
-    ~Statement() {
-        sqlite3_reset(stmt);
-        sqlite3_clear_bindings(stmt);
-    }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    Statement& Bind(int index, const std::string& text) {
-        sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
-    Statement& Bind(int index, long long value) {
-        sqlite3_bind_int64(stmt, index, value);
-        return *this;
-    }
-    // True while a row is available.
-    bool Step() {
-        const int rc = sqlite3_step(stmt);
-        if (rc == SQLITE_ROW) return true;
-        if (rc == SQLITE_DONE) return false;
-        throw std::runtime_error(std::string("database: ") + sqlite3_errmsg(db));
-    }
-    std::string Text(int column) const {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-        return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column))) : std::string();
-    }
-    long long Int(int column) const { return sqlite3_column_int64(stmt, column); }
-
-private:
-    sqlite3* db;
-    sqlite3_stmt* stmt;
-};
-
-constexpr std::size_t kMaxBatchWrites = 1024;
+constexpr std::size_t kMaxBatchWrites = 4096;
+// A batch this big is worth committing without waiting for more.
+constexpr std::size_t kEnoughWrites = 32;
 // How long a commit waits at most for writes on their way; a lone write does not wait at all.
-constexpr auto kGatherTime = std::chrono::milliseconds(2);
+constexpr auto kGatherTime = std::chrono::microseconds(500);
 constexpr std::size_t kKeptFailures = 64;
+// Users remembered between turns; past that, one is forgotten (and read again when it returns).
+constexpr std::size_t kMaxRemembered = 10000;
+
+std::unique_ptr<StoreBackend> OpenBackend(const std::string& pathOrUrl) {
+    if (ConversationStore::IsPostgresAddress(pathOrUrl))
+        throw std::runtime_error("this server was built without PostgreSQL");
+    return std::make_unique<SqliteStoreBackend>(pathOrUrl);
+}
 
 }  // namespace
 
@@ -64,54 +32,25 @@ struct ConversationStore::Batch {
     bool done = false;
     bool ok = false;
     std::string error;
+    mutable std::vector<Durable> callbacks;  // held by the store's lock
+    // With a sole-writer backend, writes wait here and the committer runs them: the newest state
+    // of each user written in this batch, and the other writes in order.
+    struct UserWrite {
+        std::string user, bot;
+        UserState state;
+    };
+    std::unordered_map<std::string, UserWrite> users;
+    std::vector<std::function<void(StoreBackend&)>> others;
 };
 
-ConversationStore::ConversationStore(const std::string& path, CommitCheck commitCheck)
-    : path(path), commitCheck(std::move(commitCheck)) {
-    if (path.empty()) throw std::runtime_error("no database file given");
-    // User ids are credentials: a new file (and so its WAL, which takes its mode) is the owner's alone.
-    if (path != ":memory:" && !path.starts_with("file:")) {
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            ::close(fd);
-        } else if (errno != EEXIST) {
-            throw std::runtime_error(path + ": cannot create database: " + std::strerror(errno));
-        }
-    }
-    // Every use of the connection holds the store's mutex, so SQLite's own locking is not needed.
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) !=
-        SQLITE_OK) {
-        const std::string message = db ? sqlite3_errmsg(db) : "out of memory";
-        sqlite3_close(db);
-        throw std::runtime_error(path + ": cannot open database: " + message);
-    }
-    sqlite3_busy_timeout(db, 2000);
-    try {
-        Execute("PRAGMA journal_mode=WAL");
-        // A commit only writes the WAL; the committer syncs it itself after each batch, outside the
-        // lock, so writes go on while the disk works. Checkpoints sync as with FULL.
-        Execute("PRAGMA synchronous=NORMAL");
-        Execute(
-            "CREATE TABLE IF NOT EXISTS users (user TEXT NOT NULL, bot TEXT NOT NULL, topic TEXT NOT NULL,"
-            " last_reply TEXT NOT NULL, turns INTEGER NOT NULL, updated_at TEXT NOT NULL,"
-            " PRIMARY KEY (user, bot));"
-            "CREATE TABLE IF NOT EXISTS variables (user TEXT NOT NULL, bot TEXT NOT NULL, name TEXT NOT NULL,"
-            " value TEXT NOT NULL, PRIMARY KEY (user, bot, name));"
-            "CREATE TABLE IF NOT EXISTS feedback (id INTEGER PRIMARY KEY, user TEXT NOT NULL, bot TEXT NOT NULL,"
-            " subject TEXT NOT NULL, kind TEXT NOT NULL, bot_message TEXT NOT NULL, received_at TEXT NOT NULL);"
-            "CREATE TABLE IF NOT EXISTS events (id INTEGER PRIMARY KEY, user TEXT NOT NULL, bot TEXT NOT NULL,"
-            " name TEXT NOT NULL, value TEXT NOT NULL, wire TEXT NOT NULL, received_at TEXT NOT NULL);"
-            // Added later: a database written before it gains the table when it is opened.
-            "CREATE TABLE IF NOT EXISTS reply_cycles (user TEXT NOT NULL, bot TEXT NOT NULL, rule TEXT NOT NULL,"
-            " cycle TEXT NOT NULL, PRIMARY KEY (user, bot, rule));"
-            "CREATE TABLE IF NOT EXISTS answered (user TEXT NOT NULL, bot TEXT NOT NULL, seq INTEGER NOT NULL,"
-            " rid TEXT NOT NULL, message TEXT NOT NULL, reply TEXT NOT NULL, PRIMARY KEY (user, bot, seq));");
-    } catch (const std::runtime_error& error) {
-        sqlite3_close(db);
-        db = nullptr;
-        throw std::runtime_error(path + ": " + error.what());
-    }
+bool ConversationStore::IsPostgresAddress(const std::string& pathOrUrl) {
+    return pathOrUrl.starts_with("postgresql://") || pathOrUrl.starts_with("postgres://");
+}
+
+ConversationStore::ConversationStore(const std::string& pathOrUrl, CommitCheck commitCheck)
+    : backend(OpenBackend(pathOrUrl)), deferred(backend->SoleWriter()), commitCheck(std::move(commitCheck)) {
     committer = std::thread([this] { CommitLoop(); });
+    syncer = std::thread([this] { SyncLoop(); });
 }
 
 ConversationStore::~ConversationStore() {
@@ -119,59 +58,70 @@ ConversationStore::~ConversationStore() {
         std::lock_guard lock(mutex);
         stopping = true;
     }
-    wake.notify_all();
+    arrived.notify_all();
     committer.join();
-    if (walFd >= 0) ::close(walFd);
-    for (auto& [sql, stmt] : statements) sqlite3_finalize(stmt);
-    sqlite3_close(db);
+    syncer.join();
 }
 
-sqlite3_stmt* ConversationStore::Prepared(const char* sql) {
-    // Every turn runs the same few statements; preparing them once saves most of a turn's time.
-    auto& stmt = statements[sql];
-    if (!stmt && sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
-        stmt = nullptr;
-        throw std::runtime_error(std::string("database: ") + sqlite3_errmsg(db));
-    }
-    return stmt;
-}
-
-void ConversationStore::Execute(const char* sql) {
-    char* message = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-        const std::string text = message ? message : sqlite3_errmsg(db);
-        sqlite3_free(message);
-        throw std::runtime_error("database: " + text);
-    }
+std::string ConversationStore::Key(const std::string& user, const std::string& bot) {
+    std::string key;
+    key.reserve(user.size() + bot.size() + 1);
+    key.append(user).push_back('\0');
+    key.append(bot);
+    return key;
 }
 
 UserState ConversationStore::LoadUser(const std::string& user, const std::string& bot) {
-    std::lock_guard lock(mutex);
     UserState state;
-    Statement row(db, Prepared("SELECT topic, last_reply, turns FROM users WHERE user = ?1 AND bot = ?2"));
-    row.Bind(1, user).Bind(2, bot);
-    if (row.Step()) {
-        state.topic = row.Text(0);
-        state.lastReply = row.Text(1);
-        state.turns = row.Int(2);
+    if (deferred) {
+        const std::string key = Key(user, bot);
+        {
+            std::lock_guard lock(mutex);
+            const std::uint64_t readBatch = open ? open->id : (inFlight ? inFlight->id : 0);
+            for (const Batch* batch : {open.get(), inFlight.get()}) {
+                if (!batch) continue;
+                if (const auto it = batch->users.find(key); it != batch->users.end()) {
+                    state = it->second.state;
+                    state.readBatch = readBatch;
+                    return state;
+                }
+            }
+            if (const auto it = remembered.find(key); it != remembered.end()) {
+                state = *it->second;
+                state.readBatch = readBatch;
+                return state;
+            }
+        }
+        // Nothing of this user waits to be written (their turns take one at a time), so the
+        // database has their newest state.
+        std::lock_guard connection(connectionMutex);
+        state = backend->LoadUser(user, bot);
+        std::lock_guard lock(mutex);
+        Remember(key, state);
+        state.readBatch = open ? open->id : (inFlight ? inFlight->id : 0);
+        return state;
     }
-    Statement vars(db, Prepared("SELECT name, value FROM variables WHERE user = ?1 AND bot = ?2"));
-    vars.Bind(1, user).Bind(2, bot);
-    while (vars.Step()) state.variables[vars.Text(0)] = vars.Text(1);
-    Statement cycles(db, Prepared("SELECT rule, cycle FROM reply_cycles WHERE user = ?1 AND bot = ?2"));
-    cycles.Bind(1, user).Bind(2, bot);
-    while (cycles.Step()) state.replyCycles[cycles.Text(0)] = cycles.Text(1);
-    Statement answered(db,
-                       Prepared("SELECT rid, message, reply FROM answered WHERE user = ?1 AND bot = ?2 ORDER BY seq"));
-    answered.Bind(1, user).Bind(2, bot);
-    while (answered.Step()) state.answered.push_back({answered.Text(0), answered.Text(1), answered.Text(2)});
-    state.readBatch = open ? open->id : (syncing ? syncing->id : 0);
+    std::lock_guard connection(connectionMutex);
+    state = backend->LoadUser(user, bot);
+    std::lock_guard lock(mutex);
+    state.readBatch = open ? open->id : (inFlight ? inFlight->id : 0);
     return state;
+}
+
+void ConversationStore::Remember(const std::string& key, UserState state) {
+    if (remembered.size() >= kMaxRemembered && !remembered.contains(key)) remembered.erase(remembered.begin());
+    auto kept = std::make_shared<UserState>(std::move(state));
+    kept->changedCycles.clear();
+    kept->answeredChanged = false;
+    kept->readBatch = 0;
+    remembered[key] = std::move(kept);
 }
 
 ConversationStore::Ticket ConversationStore::Pending() {
     std::lock_guard lock(mutex);
-    return open ? open : syncing;
+    if (open) return open;
+    if (inFlight) return inFlight;
+    return unsynced.empty() ? nullptr : unsynced.back();
 }
 
 void ConversationStore::Await(const Ticket& ticket) {
@@ -181,40 +131,25 @@ void ConversationStore::Await(const Ticket& ticket) {
     if (!ticket->ok) throw std::runtime_error("database: the write was not kept: " + ticket->error);
 }
 
-ConversationStore::Ticket ConversationStore::Write(const std::function<void()>& write, std::uint64_t readBatch) {
-    ++writersComing;
-    std::unique_lock lock(mutex);
-    --writersComing;
-    if (stopping) throw std::runtime_error("database: the store is closing");
-    if (broken) throw std::runtime_error("database: an earlier sync failed; no write is kept");
-    if (readBatch != 0 && failedBatches.contains(readBatch))
-        throw std::runtime_error("database: the state this write was based on was not kept");
-    if (!open) {
-        Execute("BEGIN IMMEDIATE");
-        open = std::make_shared<Batch>();
-        open->id = nextBatch++;
+void ConversationStore::WhenDurable(const Ticket& ticket, Durable done) {
+    {
+        std::lock_guard lock(mutex);
+        if (ticket && !ticket->done) {
+            ticket->callbacks.push_back(std::move(done));
+            return;
+        }
     }
-    Execute("SAVEPOINT one_write");
-    try {
-        write();
-        Execute("RELEASE one_write");
-    } catch (...) {
-        sqlite3_exec(db, "ROLLBACK TO one_write", nullptr, nullptr, nullptr);
-        sqlite3_exec(db, "RELEASE one_write", nullptr, nullptr, nullptr);
-        throw;
-    }
-    ++open->writes;
-    wake.notify_one();
-    return open;
+    done(!ticket || ticket->ok ? std::string() : "database: the write was not kept: " + ticket->error);
 }
 
 void ConversationStore::CommitLoop() {
     std::unique_lock lock(mutex);
     while (true) {
-        wake.wait(lock, [this] { return stopping || open; });
-        if (!open) return;
-        wake.wait_for(lock, kGatherTime,
-                      [this] { return stopping || writersComing.load() == 0 || open->writes >= kMaxBatchWrites; });
+        arrived.wait(lock, [this] { return stopping || open; });
+        if (!open) break;  // stopping, and everything written is committed
+        arrived.wait_for(lock, kGatherTime, [this] {
+            return stopping || writersComing.load() == 0 || open->writes >= kEnoughWrites;
+        });
         bool ok = !broken;
         if (ok && commitCheck) {
             // Asked without the lock: writes may still join the batch meanwhile.
@@ -222,113 +157,205 @@ void ConversationStore::CommitLoop() {
             ok = commitCheck();
             lock.lock();
         }
-        const std::shared_ptr<Batch> batch = std::move(open);
-        open.reset();
-        if (!ok) {
-            batch->error = broken ? "an earlier sync failed" : "the commit was refused";
-        } else if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
-            batch->error = sqlite3_errmsg(db);
-            ok = false;
-        }
-        if (!ok) {
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-            failedBatches.insert(batch->id);
-            if (failedBatches.size() > kKeptFailures) failedBatches.erase(failedBatches.begin());
-        } else if (path != ":memory:") {
-            syncing = batch;
+        // Writes to shared tables go to the connection as they come, so the batch changes hands
+        // with the connection held: each write lands wholly before its batch's commit or after it.
+        std::unique_lock connection(connectionMutex, std::defer_lock);
+        if (!deferred) {
             lock.unlock();
-            if (walFd < 0) walFd = ::open((path + "-wal").c_str(), O_RDONLY | O_CLOEXEC);
-            const bool synced = walFd >= 0 && ::fdatasync(walFd) == 0;
+            connection.lock();
             lock.lock();
-            syncing.reset();
-            if (!synced) {
-                // Committed but maybe not on disk, and that cannot be undone: refuse every write from
-                // now on rather than answer for any that might be lost.
-                broken = true;
-                ok = false;
-                batch->error = std::string("cannot sync the write-ahead log: ") + std::strerror(errno);
-            }
         }
-        batch->ok = ok;
-        batch->done = true;
-        ++commits;
-        durable.notify_all();
+        std::shared_ptr<Batch> batch = std::move(open);
+        open.reset();
+        inFlight = batch;
+        lock.unlock();
+        if (!connection.owns_lock()) connection.lock();
+        std::string error;
+        if (ok) {
+            error = Commit(*batch);
+        } else {
+            if (!deferred) backend->Rollback();
+            error = broken ? "an earlier sync failed" : "the commit was refused";
+        }
+        connection.unlock();
+        lock.lock();
+        inFlight.reset();
+        if (error.empty()) {
+            if (deferred)
+                for (auto& [key, write] : batch->users) Remember(key, std::move(write.state));
+            batch->users.clear();
+            batch->others.clear();
+            // Committed; the syncer makes it durable, while the next batch is written.
+            unsynced.push_back(std::move(batch));
+            toSync.notify_one();
+            continue;
+        }
+        failedBatches.insert(batch->id);
+        if (failedBatches.size() > kKeptFailures) failedBatches.erase(failedBatches.begin());
+        std::vector<std::shared_ptr<Batch>> ended{batch};
+        if (deferred && open) {
+            // Writes made meanwhile may rest on what failed: they fail with it.
+            ended.push_back(std::move(open));
+            open.reset();
+        }
+        remembered.clear();
+        End(lock, ended, error);
     }
+    committerDone = true;
+    toSync.notify_one();
+}
+
+void ConversationStore::SyncLoop() {
+    std::unique_lock lock(mutex);
+    while (true) {
+        toSync.wait(lock, [this] { return committerDone || !unsynced.empty(); });
+        if (unsynced.empty()) return;
+        std::vector<std::shared_ptr<Batch>> batches(unsynced.begin(), unsynced.end());
+        unsynced.clear();
+        lock.unlock();
+        // One sync makes every batch committed before it durable.
+        std::string error = backend->SyncCommitted();
+        lock.lock();
+        if (!error.empty()) {
+            // Committed but maybe not on disk, and that cannot be undone: refuse every write from
+            // now on rather than answer for any that might be lost.
+            broken = true;
+        } else if (broken) {
+            error = "an earlier sync failed";
+        }
+        ++commits;
+        End(lock, batches, error);
+    }
+}
+
+void ConversationStore::End(std::unique_lock<std::mutex>& lock, const std::vector<std::shared_ptr<Batch>>& batches,
+                            const std::string& error) {
+    std::vector<Durable> callbacks;
+    for (const auto& batch : batches) {
+        batch->ok = error.empty();
+        batch->error = error;
+        batch->done = true;
+        batch->users.clear();
+        batch->others.clear();
+        for (auto& done : batch->callbacks) callbacks.push_back(std::move(done));
+        batch->callbacks.clear();
+    }
+    durable.notify_all();
+    if (callbacks.empty()) return;
+    const std::string said = error.empty() ? std::string() : "database: the write was not kept: " + error;
+    lock.unlock();
+    for (auto& done : callbacks) done(said);
+    lock.lock();
+}
+
+std::string ConversationStore::Commit(Batch& batch) {
+    try {
+        if (deferred) {
+            // The batch is the committer's alone now; what it writes is read from it, not the connection.
+            // What the database holds of each user now: every earlier batch is committed.
+            std::vector<std::shared_ptr<const UserState>> before;
+            before.reserve(batch.users.size());
+            {
+                std::lock_guard lock(mutex);
+                for (const auto& [key, write] : batch.users) {
+                    const auto it = remembered.find(key);
+                    before.push_back(it == remembered.end() ? nullptr : it->second);
+                }
+            }
+            backend->Begin();
+            std::size_t next = 0;
+            for (auto& [key, write] : batch.users)
+                backend->WriteUser(write.user, write.bot, before[next++].get(), write.state);
+            for (auto& other : batch.others) other(*backend);
+        }
+        backend->Commit();
+    } catch (const std::runtime_error& error) {
+        backend->Rollback();
+        return error.what();
+    }
+    return {};
+}
+
+ConversationStore::Ticket ConversationStore::Join(std::uint64_t readBatch) {
+    if (stopping) throw std::runtime_error("database: the store is closing");
+    if (broken) throw std::runtime_error("database: an earlier sync failed; no write is kept");
+    if (readBatch != 0 && failedBatches.contains(readBatch))
+        throw std::runtime_error("database: the state this write was based on was not kept");
+    if (!open) {
+        open = std::make_shared<Batch>();
+        open->id = nextBatch++;
+    }
+    ++open->writes;
+    arrived.notify_all();
+    return open;
+}
+
+ConversationStore::Ticket ConversationStore::Write(const std::function<void(StoreBackend&)>& write,
+                                                   std::uint64_t readBatch) {
+    ++writersComing;
+    if (deferred) {
+        std::unique_lock lock(mutex);
+        --writersComing;
+        Ticket ticket = Join(readBatch);
+        open->others.push_back(write);
+        return ticket;
+    }
+    // Shared tables: the write goes to the database now, so other servers' reads see it with the
+    // commit, under a savepoint so that a write that fails undoes only itself.
+    std::lock_guard connection(connectionMutex);
+    std::unique_lock lock(mutex);
+    --writersComing;
+    const bool opening = !open;
+    Ticket ticket = Join(readBatch);
+    lock.unlock();
+    if (opening) backend->Begin();
+    backend->Savepoint();
+    try {
+        write(*backend);
+        backend->ReleaseSavepoint();
+    } catch (...) {
+        backend->RollbackToSavepoint();
+        throw;
+    }
+    return ticket;
 }
 
 ConversationStore::Ticket ConversationStore::SaveUser(const std::string& user, const std::string& bot,
                                                       const UserState& state) {
-    return Write(
-        [&] {
-            Statement upsert(
-                db, Prepared(
-                        "INSERT INTO users (user, bot, topic, last_reply, turns, updated_at)"
-                        " VALUES (?1, ?2, ?3, ?4, ?5, datetime('now'))"
-                        " ON CONFLICT (user, bot) DO UPDATE SET topic = excluded.topic,"
-                        " last_reply = excluded.last_reply, turns = excluded.turns, updated_at = excluded.updated_at"));
-            upsert.Bind(1, user).Bind(2, bot).Bind(3, state.topic).Bind(4, state.lastReply).Bind(5, state.turns);
-            upsert.Step();
-            Statement clear(db, Prepared("DELETE FROM variables WHERE user = ?1 AND bot = ?2"));
-            clear.Bind(1, user).Bind(2, bot);
-            clear.Step();
-            for (const auto& [name, value] : state.variables) {
-                Statement insert(db,
-                                 Prepared("INSERT INTO variables (user, bot, name, value) VALUES (?1, ?2, ?3, ?4)"));
-                insert.Bind(1, user).Bind(2, bot).Bind(3, name).Bind(4, value);
-                insert.Step();
-            }
-            for (const auto& rule : state.changedCycles) {
-                const auto it = state.replyCycles.find(rule);
-                if (it == state.replyCycles.end()) continue;
-                Statement upsertCycle(
-                    db, Prepared("INSERT INTO reply_cycles (user, bot, rule, cycle) VALUES (?1, ?2, ?3, ?4)"
-                                 " ON CONFLICT (user, bot, rule) DO UPDATE SET cycle = excluded.cycle"));
-                upsertCycle.Bind(1, user).Bind(2, bot).Bind(3, rule).Bind(4, it->second);
-                upsertCycle.Step();
-            }
-            if (state.answeredChanged) {
-                Statement forget(db, Prepared("DELETE FROM answered WHERE user = ?1 AND bot = ?2"));
-                forget.Bind(1, user).Bind(2, bot);
-                forget.Step();
-                long long seq = 0;
-                for (const auto& answer : state.answered) {
-                    Statement keep(db, Prepared("INSERT INTO answered (user, bot, seq, rid, message, reply)"
-                                                " VALUES (?1, ?2, ?3, ?4, ?5, ?6)"));
-                    keep.Bind(1, user)
-                        .Bind(2, bot)
-                        .Bind(3, seq++)
-                        .Bind(4, answer.rid)
-                        .Bind(5, answer.message)
-                        .Bind(6, answer.reply);
-                    keep.Step();
-                }
-            }
-        },
-        state.readBatch);
+    if (!deferred) {
+        return Write(
+            [&](StoreBackend& db) {
+                UserState written = state;
+                db.WriteUser(user, bot, nullptr, written);
+            },
+            state.readBatch);
+    }
+    ++writersComing;
+    std::unique_lock lock(mutex);
+    --writersComing;
+    Ticket ticket = Join(state.readBatch);
+    auto& write = open->users[Key(user, bot)];
+    // A second turn of one user in one batch: its state is newer, and what changed adds up.
+    std::set<std::string> changedCycles = std::move(write.state.changedCycles);
+    const bool answeredChanged = write.state.answeredChanged;
+    write.user = user;
+    write.bot = bot;
+    write.state = state;
+    write.state.changedCycles.merge(changedCycles);
+    write.state.answeredChanged = write.state.answeredChanged || answeredChanged;
+    return ticket;
 }
 
 ConversationStore::Ticket ConversationStore::AddFeedback(const std::string& user, const std::string& bot,
                                                          const std::string& subject, const std::string& kind,
                                                          const std::string& botMessage) {
-    return Write([&] {
-        Statement insert(db, Prepared("INSERT INTO feedback (user, bot, subject, kind, bot_message, received_at)"
-                                      " VALUES (?1, ?2, ?3, ?4, ?5, datetime('now'))"));
-        insert.Bind(1, user).Bind(2, bot).Bind(3, subject).Bind(4, kind).Bind(5, botMessage);
-        insert.Step();
-    });
+    return Write([=](StoreBackend& db) { db.AddFeedback(user, bot, subject, kind, botMessage); });
 }
 
 ConversationStore::Ticket ConversationStore::AddEvents(const std::string& user, const std::string& bot,
                                                        const std::string& wireText,
                                                        const std::vector<std::pair<std::string, std::string>>& events) {
-    return Write([&] {
-        for (const auto& [name, value] : events) {
-            Statement insert(db, Prepared("INSERT INTO events (user, bot, name, value, wire, received_at)"
-                                          " VALUES (?1, ?2, ?3, ?4, ?5, datetime('now'))"));
-            insert.Bind(1, user).Bind(2, bot).Bind(3, name).Bind(4, value).Bind(5, wireText);
-            insert.Step();
-        }
-    });
+    return Write([=](StoreBackend& db) { db.AddEvents(user, bot, wireText, events); });
 }
 
 }  // namespace lumi::server

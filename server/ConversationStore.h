@@ -3,29 +3,30 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "UserState.h"
 
-struct sqlite3;
-struct sqlite3_stmt;
-
 namespace lumi::server {
 
-// Per-user state, feedback lines and client events in one SQLite file (WAL, synchronous=FULL);
-// calls may come from any thread. Writes are group-committed: each goes into the transaction
-// now open, a committer thread commits it with whatever else came meanwhile, and the writer
-// waits on its ticket until that commit is durable. A failed commit fails every write in it
-// and keeps none of them. Reads see writes not yet durable; a write is only answered for once
-// it is, so no reply rests on state that could still be lost.
+class StoreBackend;
+
+// Per-user state, feedback lines and client events in one database: a SQLite file (the default)
+// or PostgreSQL ("postgresql://…", shared by several servers). Calls may come from any thread.
+// Writes are group-committed: each goes into the transaction now open, a committer thread commits
+// it with whatever else came meanwhile, and the writer learns on its ticket (waiting, or called
+// back) once that commit is durable. A failed commit fails every write in it and keeps none of them.
+// Reads see writes not yet durable; a write is only answered for once it is, so no reply rests on
+// state that could still be lost.
 class ConversationStore {
 public:
     struct Batch;
@@ -40,7 +41,7 @@ public:
         explicit Expecting(ConversationStore& store) : store(store) { ++store.writersComing; }
         ~Expecting() {
             --store.writersComing;
-            store.wake.notify_one();
+            store.arrived.notify_all();
         }
         Expecting(const Expecting&) = delete;
         Expecting& operator=(const Expecting&) = delete;
@@ -49,8 +50,8 @@ public:
         ConversationStore& store;
     };
 
-    // Throws std::runtime_error naming the file when it cannot be opened or is not a database.
-    explicit ConversationStore(const std::string& path, CommitCheck commitCheck = {});
+    // Throws std::runtime_error naming the file (or address) when it cannot be opened.
+    explicit ConversationStore(const std::string& pathOrUrl, CommitCheck commitCheck = {});
     ~ConversationStore();  // commits what is open
     ConversationStore(const ConversationStore&) = delete;
     ConversationStore& operator=(const ConversationStore&) = delete;
@@ -66,34 +67,53 @@ public:
     Ticket Pending();
     // Returns once the ticket's batch is durable; throws std::runtime_error when it failed.
     void Await(const Ticket& ticket);
-    std::uint64_t Commits() const { return commits.load(); }  // synced commits so far
+    // Calls `done` once the ticket's batch is durable (error empty) or failed, on the committer
+    // thread or, when that is known already, right away; nothing waits meanwhile.
+    using Durable = std::function<void(const std::string& error)>;
+    void WhenDurable(const Ticket& ticket, Durable done);
+    std::uint64_t Commits() const { return commits.load(); }  // syncs so far (each makes one or more batches durable)
+
+    static bool IsPostgresAddress(const std::string& pathOrUrl);
 
 private:
-    void Execute(const char* sql);
-    // The statement for a SQL text, prepared on first use and kept; callers hold the mutex.
-    sqlite3_stmt* Prepared(const char* sql);
-    // Runs one write in the open batch (opening it if need be) under a savepoint, so a write
-    // that fails undoes only itself.
-    Ticket Write(const std::function<void()>& write, std::uint64_t readBatch = 0);
+    // Joins the open batch (opening one if need be); callers hold the mutex.
+    Ticket Join(std::uint64_t readBatch);
+    // A write other than a user's state: run at once on shared tables, or by the committer.
+    Ticket Write(const std::function<void(StoreBackend&)>& write, std::uint64_t readBatch = 0);
     void CommitLoop();
+    void SyncLoop();
+    // Writes (when deferred) and commits one batch; returns the error, empty when committed.
+    std::string Commit(Batch& batch);
+    // Marks batches ended and calls back those waiting on them (without the lock).
+    void End(std::unique_lock<std::mutex>& lock, const std::vector<std::shared_ptr<Batch>>& batches,
+             const std::string& error);
+    void Remember(const std::string& key, UserState state);  // callers hold the mutex
+    static std::string Key(const std::string& user, const std::string& bot);
 
-    std::mutex mutex;
-    std::condition_variable wake;     // a batch opened, or stopping
+    std::mutex mutex;                 // batches, what is remembered, the flags
+    std::mutex connectionMutex;       // the backend's connection; taken before `mutex` when both are
+    std::condition_variable arrived;  // a batch opened, a writer got its write in or gave up, or stopping
     std::condition_variable durable;  // a batch ended
-    sqlite3* db = nullptr;
-    std::string path;
-    std::map<std::string, sqlite3_stmt*> statements;
+    std::unique_ptr<StoreBackend> backend;
+    // The backend is the tables' only writer: writes wait in their batch, the committer runs them,
+    // and users are remembered between turns, so a turn needs the connection only for a newcomer.
+    bool deferred = false;
     CommitCheck commitCheck;
     std::shared_ptr<Batch> open;
-    std::shared_ptr<Batch> syncing;  // committed, its WAL being synced
-    int walFd = -1;
-    bool broken = false;  // a sync failed: nothing more is written
+    std::shared_ptr<Batch> inFlight;  // being written and committed
+    std::deque<std::shared_ptr<Batch>> unsynced;  // committed, oldest first, not yet durable
+    std::condition_variable toSync;
+    bool committerDone = false;
+    bool broken = false;              // a sync failed: nothing more is written
     std::uint64_t nextBatch = 1;
     std::set<std::uint64_t> failedBatches;  // the most recent few
-    std::atomic<int> writersComing{0};      // Expecting holders and writers at the lock
+    // Users as last committed, when the backend is the tables' only writer.
+    std::unordered_map<std::string, std::shared_ptr<const UserState>> remembered;
+    std::atomic<int> writersComing{0};  // Expecting holders and writers at the lock
     std::atomic<std::uint64_t> commits{0};
     bool stopping = false;
     std::thread committer;
+    std::thread syncer;  // syncs committed batches while the committer writes the next
 };
 
 }  // namespace lumi::server

@@ -6,7 +6,9 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
+#include <condition_variable>
 #include <exception>
+#include <mutex>
 #include <stdexcept>
 
 #include "WorkerPool.h"
@@ -25,6 +27,8 @@ constexpr std::size_t kMaxDrainBytes = 256 * 1024;
 constexpr auto kDrainTime = std::chrono::seconds(1);
 
 const char* kBusy = "the server is busy, try again shortly\n";
+// How long a stop waits for answers still being made (a turn's commit) before it lets go.
+constexpr auto kAnswersTime = std::chrono::seconds(10);
 
 // RFC 9112 leaves these to the recipient; a strict server refuses them so no proxy in front
 // can read the same bytes as a different request: control bytes (NUL among them) and 0xFF
@@ -54,6 +58,54 @@ std::size_t HeaderEnd(std::string_view bytes) {
     // A bare LF blank line would never end in CRLF CRLF; stop there and let the check refuse it.
     const std::size_t bare = bytes.find("\n\n");
     return bare == std::string_view::npos ? std::string_view::npos : bare + 2;
+}
+
+}  // namespace
+
+// Counts the responders not yet answered, so a stop can wait for them before the loops they
+// resume on are gone.
+struct HttpListener::Answers {
+    std::mutex mutex;
+    std::condition_variable none;
+    std::size_t outstanding = 0;
+
+    void Add() {
+        std::lock_guard lock(mutex);
+        ++outstanding;
+    }
+    void Done() {
+        std::lock_guard lock(mutex);
+        if (--outstanding == 0) none.notify_all();
+    }
+    bool AwaitNone(std::chrono::milliseconds limit) {
+        std::unique_lock lock(mutex);
+        return none.wait_for(lock, limit, [this] { return outstanding == 0; });
+    }
+};
+
+namespace {
+
+// Wraps a resumption so it runs exactly once: on the first answer, or with a 500 when every copy
+// of the responder is gone unanswered (a handler that lost it must not leave its connection hanging).
+template <typename Resume>
+HttpListener::Respond Once(Resume resume, std::shared_ptr<HttpListener::Answers> answers) {
+    struct State {
+        Resume resume;
+        std::shared_ptr<HttpListener::Answers> answers;
+        std::atomic<bool> answered{false};
+        State(Resume resume, std::shared_ptr<HttpListener::Answers> answers)
+            : resume(std::move(resume)), answers(std::move(answers)) {
+            this->answers->Add();
+        }
+        ~State() {
+            if (!answered.exchange(true)) resume(nullptr, HttpListener::Answer{500, "the server could not answer\n"});
+            answers->Done();
+        }
+    };
+    auto state = std::make_shared<State>(std::move(resume), std::move(answers));
+    return [state](HttpListener::Answer answer) {
+        if (!state->answered.exchange(true)) state->resume(nullptr, std::move(answer));
+    };
 }
 
 }  // namespace
@@ -187,10 +239,12 @@ private:
                     });
                 };
                 const bool queued = listener.pool->Submit([&listener, resume, request = std::move(request)] {
+                    Respond respond = Once(resume, listener.answers);
                     try {
-                        resume(nullptr, listener.work(request));
-                    } catch (...) {
-                        resume(std::current_exception(), std::nullopt);
+                        listener.work(request, respond);
+                    } catch (const std::exception& error) {
+                        if (listener.log) listener.log(std::string("Request failed: ") + error.what());
+                        respond(Answer{500, "the server could not answer\n"});
                     }
                 });
                 if (!queued) resume(nullptr, std::nullopt);
@@ -241,10 +295,20 @@ private:
 };
 
 HttpListener::HttpListener(QuickHandler quick, WorkHandler work, LogFunction log, Limits limits)
-    : quick(std::move(quick)), work(std::move(work)), log(std::move(log)), limits(limits) {
+    : HttpListener(
+          std::move(quick),
+          DeferredHandler([work = std::move(work)](const Request& request, Respond respond) { respond(work(request)); }),
+          std::move(log), limits) {}
+
+HttpListener::HttpListener(QuickHandler quick, DeferredHandler work, LogFunction log, Limits limits)
+    : quick(std::move(quick)),
+      work(std::move(work)),
+      log(std::move(log)),
+      limits(limits),
+      answers(std::make_shared<Answers>()) {
     const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
     if (this->limits.loops == 0) this->limits.loops = cores;
-    if (this->limits.workers == 0) this->limits.workers = 4 * cores;
+    if (this->limits.workers == 0) this->limits.workers = cores;
 }
 
 HttpListener::~HttpListener() { Stop(); }
@@ -311,6 +375,13 @@ void HttpListener::Stop() {
     // Jobs still running finish and post to loops that no longer run; those are dropped below.
     pool->Stop();
     pool.reset();
+    // Answers still being made (a turn waiting for its commit) resume on these loops: wait for
+    // them, and if they never come, keep the loops rather than let them resume on nothing.
+    if (!answers->AwaitNone(kAnswersTime)) {
+        if (log) log("HTTP answers still pending at stop; their loops are kept");
+        static_cast<void>(loops.release());
+        return;
+    }
     loops.reset();
 }
 

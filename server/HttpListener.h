@@ -35,6 +35,11 @@ public:
     using QuickHandler = std::function<std::optional<Answer>(const Request&)>;
     // Runs on a worker thread; may block on the database.
     using WorkHandler = std::function<Answer(const Request&)>;
+    // Answers a request once, from any thread; dropped unanswered, the request gets a 500.
+    using Respond = std::function<void(Answer)>;
+    // Runs on a worker thread and answers through `respond`, then or later (say, once its writes
+    // are durable), so the worker is free for the next request meanwhile.
+    using DeferredHandler = std::function<void(const Request&, Respond respond)>;
     using LogFunction = std::function<void(std::string_view)>;
 
     struct Limits {
@@ -55,6 +60,7 @@ public:
     };
 
     HttpListener(QuickHandler quick, WorkHandler work, LogFunction log, Limits limits);
+    HttpListener(QuickHandler quick, DeferredHandler work, LogFunction log, Limits limits);
     ~HttpListener();  // stops
     HttpListener(const HttpListener&) = delete;
     HttpListener& operator=(const HttpListener&) = delete;
@@ -64,16 +70,19 @@ public:
     void Stop();  // idempotent
     int Port() const { return boundPort; }
 
+    struct Answers;  // responders not yet answered
+
 private:
     struct Loops;
     class Session;
 
     QuickHandler quick;
-    WorkHandler work;
+    DeferredHandler work;
     LogFunction log;
     Limits limits;
     std::unique_ptr<WorkerPool> pool;
     std::unique_ptr<Loops> loops;
+    std::shared_ptr<Answers> answers;
     std::vector<std::thread> threads;
     std::atomic<std::size_t> connections{0};
     int boundPort = 0;

@@ -22,6 +22,7 @@ struct UserState {
     // a post sent again is answered from here instead of running a second turn.
     struct Answered {
         std::string rid, message, reply;
+        long long seq = -1;  // its place in the store; -1 until written
     };
     std::vector<Answered> answered;
     bool answeredChanged = false;  // only then are they written back

@@ -7,7 +7,9 @@
 #include <random>
 #include <set>
 
+#include "ConversationEngine.h"
 #include "ConversationServer.h"
+#include "ConversationStore.h"
 #include "InputText.h"
 #include "RuleBook.h"
 
@@ -72,6 +74,17 @@ void BM_UiTurnFileDb(benchmark::State& state) {
     std::remove(file.c_str());
     std::remove((file + "-wal").c_str());
     std::remove((file + "-shm").c_str());
+}
+
+// The same turns without the network: what the engine and the store cost alone.
+void BM_EngineTurnMemoryDb(benchmark::State& state) {
+    lumi::server::ConversationStore store(":memory:");
+    lumi::server::ConversationEngine engine(RuleBook::LoadDirectory(LUMI_SOURCE_DIR "/resources/server"), store, 1,
+                                            [](std::string_view) {}, {});
+    std::size_t next = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(engine.Reply("bench-device", "Milo", TurnLines()[next++ % TurnLines().size()],
+                                              std::to_string(1000000000000000 + next)));
 }
 
 void BM_RuleLookupShippedBook(benchmark::State& state) {
@@ -159,6 +172,7 @@ void BM_MatchSyntheticBook(benchmark::State& state) {
 BENCHMARK(BM_TrivialGet)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
 BENCHMARK(BM_UiTurnMemoryDb)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
 BENCHMARK(BM_UiTurnFileDb)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
+BENCHMARK(BM_EngineTurnMemoryDb)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RuleLookupShippedBook);
 BENCHMARK(BM_MatchSyntheticBook)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

@@ -109,5 +109,57 @@ TEST(GroupCommitDependency, AWriteBasedOnAFailedBatchIsRefused) {
     EXPECT_TRUE(store.LoadUser("u", "Milo").variables.empty());
 }
 
+// The store remembers users between turns and writes only what changed; what a fresh store
+// reads back from the file must be exactly the last state, through changes, removals and trims.
+TEST(RememberedUsers, WhatIsWrittenIsWhatAFreshStoreReads) {
+    TempDir dir;
+    const std::string file = dir.File("store.sqlite3");
+    UserState last;
+    {
+        ConversationStore store(file);
+        for (int turn = 0; turn < 30; ++turn) {
+            UserState state = store.LoadUser("u", "Milo");
+            state.topic = "t" + std::to_string(turn % 4);
+            state.lastReply = "reply " + std::to_string(turn);
+            ++state.turns;
+            state.variables["name"] = turn % 2 ? "Zoe" : "Sam";
+            if (turn % 3 == 0) state.variables["pet"] = "dog " + std::to_string(turn);
+            if (turn % 5 == 4) state.variables.erase("pet");  // the last turn removes it
+            state.replyCycles["rule-" + std::to_string(turn % 3)] = std::to_string(turn) + ";";
+            state.changedCycles.insert("rule-" + std::to_string(turn % 3));
+            state.answered.push_back({"rid" + std::to_string(turn), "hi", "reply " + std::to_string(turn)});
+            if (state.answered.size() > 8) state.answered.erase(state.answered.begin());
+            state.answeredChanged = true;
+            store.Await(store.SaveUser("u", "Milo", state));
+            last = store.LoadUser("u", "Milo");
+        }
+    }
+    ConversationStore fresh(file);
+    const UserState read = fresh.LoadUser("u", "Milo");
+    EXPECT_EQ(read.topic, last.topic);
+    EXPECT_EQ(read.lastReply, "reply 29");
+    EXPECT_EQ(read.turns, 30);
+    EXPECT_EQ(read.variables, last.variables);
+    EXPECT_FALSE(read.variables.contains("pet"));
+    EXPECT_EQ(read.replyCycles, last.replyCycles);
+    ASSERT_EQ(read.answered.size(), 8u);
+    EXPECT_EQ(read.answered.front().rid, "rid22");
+    EXPECT_EQ(read.answered.back().rid, "rid29");
+    EXPECT_EQ(QueryDb(file, "SELECT count(*) FROM answered"), (std::vector<std::vector<std::string>>{{"8"}}));
+}
+
+// One server per database file: a second one would change what the first remembers.
+TEST(RememberedUsers, ASecondStoreOnTheSameFileIsRefused) {
+    TempDir dir;
+    const std::string file = dir.File("store.sqlite3");
+    ConversationStore first(file);
+    try {
+        ConversationStore second(file);
+        FAIL() << "a second store opened the file";
+    } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string(error.what()).find("another server is using this database"), std::string::npos);
+    }
+}
+
 }  // namespace
 }  // namespace lumi::server::test

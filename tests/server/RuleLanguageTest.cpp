@@ -24,6 +24,7 @@ public:
     }
     void Restart() {
         engine.reset();
+        store.reset();  // a restart: the old store has let go of the file before the new one opens it
         store = std::make_unique<ConversationStore>(dir.File("chat.sqlite3"));
         engine = std::make_unique<ConversationEngine>(RuleBook::LoadDirectory(dir.path.string()), *store, seed, nullptr,
                                                       [] { return kChristmasEve; });

@@ -1,0 +1,294 @@
+#include "SqliteStoreBackend.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+namespace lumi::server {
+namespace {
+
+// A use of a prepared statement: parameters are always bound, never spliced, and the statement
+// is reset for its next use when this ends.
+class Statement {
+public:
+    Statement(sqlite3* db, sqlite3_stmt* stmt) : db(db), stmt(stmt) {}
+    ~Statement() {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+    }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    Statement& Bind(int index, const std::string& text) {
+        sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    Statement& Bind(int index, long long value) {
+        sqlite3_bind_int64(stmt, index, value);
+        return *this;
+    }
+    // True while a row is available.
+    bool Step() {
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        throw std::runtime_error(std::string("database: ") + sqlite3_errmsg(db));
+    }
+    std::string Text(int column) const {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+        return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column))) : std::string();
+    }
+    long long Int(int column) const { return sqlite3_column_int64(stmt, column); }
+
+private:
+    sqlite3* db;
+    sqlite3_stmt* stmt;
+};
+
+}  // namespace
+
+SqliteStoreBackend::SqliteStoreBackend(const std::string& path) : path(path) {
+    if (path.empty()) throw std::runtime_error("no database file given");
+    // User ids are credentials: a new file (and so its WAL, which takes its mode) is the owner's alone.
+    if (path != ":memory:" && !path.starts_with("file:")) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+        } else if (errno != EEXIST) {
+            throw std::runtime_error(path + ": cannot create database: " + std::strerror(errno));
+        }
+    }
+    // One server per file: a second one writing it would change state this one remembers. Readers
+    // (an operator's sqlite3, say) are welcome; SQLite's own locks are not flock's, so they meet.
+    if (path != ":memory:" && !path.starts_with("file:")) {
+        lockFd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (lockFd < 0) throw std::runtime_error(path + ": cannot open database: " + std::strerror(errno));
+        if (::flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(lockFd);
+            lockFd = -1;
+            throw std::runtime_error(path + ": another server is using this database");
+        }
+    }
+    // Every use of the connection holds the store's mutex, so SQLite's own locking is not needed.
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+        SQLITE_OK) {
+        const std::string message = db ? sqlite3_errmsg(db) : "out of memory";
+        sqlite3_close(db);
+        if (lockFd >= 0) ::close(lockFd);
+        throw std::runtime_error(path + ": cannot open database: " + message);
+    }
+    sqlite3_busy_timeout(db, 2000);
+    try {
+        Execute("PRAGMA journal_mode=WAL");
+        // A commit only writes the WAL; the store syncs it after each batch, outside its lock, so
+        // writes go on while the disk works. Checkpoints sync as with FULL.
+        Execute("PRAGMA synchronous=NORMAL");
+        Execute(
+            "CREATE TABLE IF NOT EXISTS users (user TEXT NOT NULL, bot TEXT NOT NULL, topic TEXT NOT NULL,"
+            " last_reply TEXT NOT NULL, turns INTEGER NOT NULL, updated_at TEXT NOT NULL,"
+            " PRIMARY KEY (user, bot));"
+            "CREATE TABLE IF NOT EXISTS variables (user TEXT NOT NULL, bot TEXT NOT NULL, name TEXT NOT NULL,"
+            " value TEXT NOT NULL, PRIMARY KEY (user, bot, name));"
+            "CREATE TABLE IF NOT EXISTS feedback (id INTEGER PRIMARY KEY, user TEXT NOT NULL, bot TEXT NOT NULL,"
+            " subject TEXT NOT NULL, kind TEXT NOT NULL, bot_message TEXT NOT NULL, received_at TEXT NOT NULL);"
+            "CREATE TABLE IF NOT EXISTS events (id INTEGER PRIMARY KEY, user TEXT NOT NULL, bot TEXT NOT NULL,"
+            " name TEXT NOT NULL, value TEXT NOT NULL, wire TEXT NOT NULL, received_at TEXT NOT NULL);"
+            // Added later: a database written before it gains the table when it is opened.
+            "CREATE TABLE IF NOT EXISTS reply_cycles (user TEXT NOT NULL, bot TEXT NOT NULL, rule TEXT NOT NULL,"
+            " cycle TEXT NOT NULL, PRIMARY KEY (user, bot, rule));"
+            "CREATE TABLE IF NOT EXISTS answered (user TEXT NOT NULL, bot TEXT NOT NULL, seq INTEGER NOT NULL,"
+            " rid TEXT NOT NULL, message TEXT NOT NULL, reply TEXT NOT NULL, PRIMARY KEY (user, bot, seq));");
+    } catch (const std::runtime_error& error) {
+        sqlite3_close(db);
+        db = nullptr;
+        if (lockFd >= 0) ::close(lockFd);
+        throw std::runtime_error(path + ": " + error.what());
+    }
+}
+
+SqliteStoreBackend::~SqliteStoreBackend() {
+    if (walFd >= 0) ::close(walFd);
+    for (auto& [sql, stmt] : statements) sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    if (lockFd >= 0) ::close(lockFd);  // lets go of the flock
+}
+
+sqlite3_stmt* SqliteStoreBackend::Prepared(const char* sql) {
+    // Every turn runs the same few statements; preparing them once saves most of a turn's time.
+    auto& stmt = statements[sql];
+    if (!stmt && sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+        stmt = nullptr;
+        throw std::runtime_error(std::string("database: ") + sqlite3_errmsg(db));
+    }
+    return stmt;
+}
+
+void SqliteStoreBackend::Execute(const char* sql) {
+    char* message = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+        const std::string text = message ? message : sqlite3_errmsg(db);
+        sqlite3_free(message);
+        throw std::runtime_error("database: " + text);
+    }
+}
+
+void SqliteStoreBackend::Run(const char* sql) {
+    Statement statement(db, Prepared(sql));
+    statement.Step();
+}
+
+void SqliteStoreBackend::Begin() { Run("BEGIN IMMEDIATE"); }
+void SqliteStoreBackend::Savepoint() { Run("SAVEPOINT one_write"); }
+void SqliteStoreBackend::ReleaseSavepoint() { Run("RELEASE one_write"); }
+
+void SqliteStoreBackend::RollbackToSavepoint() noexcept {
+    sqlite3_exec(db, "ROLLBACK TO one_write", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "RELEASE one_write", nullptr, nullptr, nullptr);
+}
+
+void SqliteStoreBackend::Commit() {
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        const std::string error = sqlite3_errmsg(db);
+        Rollback();
+        throw std::runtime_error(error);
+    }
+}
+
+void SqliteStoreBackend::Rollback() noexcept { sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr); }
+
+std::string SqliteStoreBackend::SyncCommitted() {
+    if (path == ":memory:") return {};
+    if (walFd < 0) walFd = ::open((path + "-wal").c_str(), O_RDONLY | O_CLOEXEC);
+    if (walFd >= 0 && ::fdatasync(walFd) == 0) return {};
+    return std::string("cannot sync the write-ahead log: ") + std::strerror(errno);
+}
+
+UserState SqliteStoreBackend::LoadUser(const std::string& user, const std::string& bot) {
+    UserState state;
+    Statement row(db, Prepared("SELECT topic, last_reply, turns FROM users WHERE user = ?1 AND bot = ?2"));
+    row.Bind(1, user).Bind(2, bot);
+    if (row.Step()) {
+        state.topic = row.Text(0);
+        state.lastReply = row.Text(1);
+        state.turns = row.Int(2);
+    }
+    Statement vars(db, Prepared("SELECT name, value FROM variables WHERE user = ?1 AND bot = ?2"));
+    vars.Bind(1, user).Bind(2, bot);
+    while (vars.Step()) state.variables[vars.Text(0)] = vars.Text(1);
+    Statement cycles(db, Prepared("SELECT rule, cycle FROM reply_cycles WHERE user = ?1 AND bot = ?2"));
+    cycles.Bind(1, user).Bind(2, bot);
+    while (cycles.Step()) state.replyCycles[cycles.Text(0)] = cycles.Text(1);
+    Statement answered(
+        db, Prepared("SELECT rid, message, reply, seq FROM answered WHERE user = ?1 AND bot = ?2 ORDER BY seq"));
+    answered.Bind(1, user).Bind(2, bot);
+    while (answered.Step())
+        state.answered.push_back({answered.Text(0), answered.Text(1), answered.Text(2), answered.Int(3)});
+    return state;
+}
+
+void SqliteStoreBackend::WriteUser(const std::string& user, const std::string& bot, const UserState* before,
+                                   UserState& after) {
+    Statement upsert(db, Prepared("INSERT INTO users (user, bot, topic, last_reply, turns, updated_at)"
+                                  " VALUES (?1, ?2, ?3, ?4, ?5, datetime('now'))"
+                                  " ON CONFLICT (user, bot) DO UPDATE SET topic = excluded.topic,"
+                                  " last_reply = excluded.last_reply, turns = excluded.turns,"
+                                  " updated_at = excluded.updated_at"));
+    upsert.Bind(1, user).Bind(2, bot).Bind(3, after.topic).Bind(4, after.lastReply).Bind(5, after.turns);
+    upsert.Step();
+
+    // Variables: only those that changed, when the state before is known.
+    if (!before) {
+        Statement clear(db, Prepared("DELETE FROM variables WHERE user = ?1 AND bot = ?2"));
+        clear.Bind(1, user).Bind(2, bot);
+        clear.Step();
+    } else {
+        for (const auto& [name, value] : before->variables) {
+            if (after.variables.contains(name)) continue;
+            Statement erase(db, Prepared("DELETE FROM variables WHERE user = ?1 AND bot = ?2 AND name = ?3"));
+            erase.Bind(1, user).Bind(2, bot).Bind(3, name);
+            erase.Step();
+        }
+    }
+    for (const auto& [name, value] : after.variables) {
+        if (before) {
+            const auto it = before->variables.find(name);
+            if (it != before->variables.end() && it->second == value) continue;
+        }
+        Statement set(db, Prepared("INSERT INTO variables (user, bot, name, value) VALUES (?1, ?2, ?3, ?4)"
+                                   " ON CONFLICT (user, bot, name) DO UPDATE SET value = excluded.value"));
+        set.Bind(1, user).Bind(2, bot).Bind(3, name).Bind(4, value);
+        set.Step();
+    }
+
+    for (const auto& rule : after.changedCycles) {
+        const auto it = after.replyCycles.find(rule);
+        if (it == after.replyCycles.end()) continue;
+        Statement upsertCycle(db, Prepared("INSERT INTO reply_cycles (user, bot, rule, cycle) VALUES (?1, ?2, ?3, ?4)"
+                                           " ON CONFLICT (user, bot, rule) DO UPDATE SET cycle = excluded.cycle"));
+        upsertCycle.Bind(1, user).Bind(2, bot).Bind(3, rule).Bind(4, it->second);
+        upsertCycle.Step();
+    }
+
+    if (after.answeredChanged) {
+        // New answers go after the last one kept.
+        long long next = 0;
+        if (before) {
+            for (const auto& answer : after.answered) next = std::max(next, answer.seq + 1);
+            for (const auto& answer : before->answered) next = std::max(next, answer.seq + 1);
+        } else {
+            // Nothing known of what is stored: write them all again.
+            Statement forgetAll(db, Prepared("DELETE FROM answered WHERE user = ?1 AND bot = ?2"));
+            forgetAll.Bind(1, user).Bind(2, bot);
+            forgetAll.Step();
+            for (auto& answer : after.answered) answer.seq = -1;
+        }
+        for (auto& answer : after.answered) {
+            if (answer.seq >= 0) continue;
+            answer.seq = next++;
+            Statement keep(db, Prepared("INSERT OR REPLACE INTO answered (user, bot, seq, rid, message, reply)"
+                                        " VALUES (?1, ?2, ?3, ?4, ?5, ?6)"));
+            keep.Bind(1, user)
+                .Bind(2, bot)
+                .Bind(3, answer.seq)
+                .Bind(4, answer.rid)
+                .Bind(5, answer.message)
+                .Bind(6, answer.reply);
+            keep.Step();
+        }
+        // Those trimmed from the front are forgotten (when nothing was trimmed, nothing to do).
+        const long long oldest = after.answered.empty() ? next : after.answered.front().seq;
+        const bool trimmed =
+            before && !before->answered.empty() && before->answered.front().seq >= 0 && before->answered.front().seq < oldest;
+        if (!before || trimmed) {
+            Statement forget(db, Prepared("DELETE FROM answered WHERE user = ?1 AND bot = ?2 AND seq < ?3"));
+            forget.Bind(1, user).Bind(2, bot).Bind(3, oldest);
+            forget.Step();
+        }
+    }
+}
+
+void SqliteStoreBackend::AddFeedback(const std::string& user, const std::string& bot, const std::string& subject,
+                                     const std::string& kind, const std::string& botMessage) {
+    Statement insert(db, Prepared("INSERT INTO feedback (user, bot, subject, kind, bot_message, received_at)"
+                                  " VALUES (?1, ?2, ?3, ?4, ?5, datetime('now'))"));
+    insert.Bind(1, user).Bind(2, bot).Bind(3, subject).Bind(4, kind).Bind(5, botMessage);
+    insert.Step();
+}
+
+void SqliteStoreBackend::AddEvents(const std::string& user, const std::string& bot, const std::string& wireText,
+                                   const std::vector<std::pair<std::string, std::string>>& events) {
+    for (const auto& [name, value] : events) {
+        Statement insert(db, Prepared("INSERT INTO events (user, bot, name, value, wire, received_at)"
+                                      " VALUES (?1, ?2, ?3, ?4, ?5, datetime('now'))"));
+        insert.Bind(1, user).Bind(2, bot).Bind(3, name).Bind(4, value).Bind(5, wireText);
+        insert.Step();
+    }
+}
+
+}  // namespace lumi::server

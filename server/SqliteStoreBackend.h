@@ -1,0 +1,55 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "StoreBackend.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace lumi::server {
+
+// The tables in one SQLite file (WAL). A commit only writes the WAL; SyncCommitted syncs it, so
+// the store can let writes go on while the disk works. One server writes a file at a time (an
+// flock says so), which is what lets the store remember users between turns.
+class SqliteStoreBackend : public StoreBackend {
+public:
+    // Throws std::runtime_error naming the file when it cannot be opened or is not a database.
+    explicit SqliteStoreBackend(const std::string& path);
+    ~SqliteStoreBackend() override;
+    SqliteStoreBackend(const SqliteStoreBackend&) = delete;
+    SqliteStoreBackend& operator=(const SqliteStoreBackend&) = delete;
+
+    void Begin() override;
+    void Savepoint() override;
+    void ReleaseSavepoint() override;
+    void RollbackToSavepoint() noexcept override;
+    void Commit() override;
+    void Rollback() noexcept override;
+    std::string SyncCommitted() override;
+    bool SoleWriter() const override { return true; }
+
+    UserState LoadUser(const std::string& user, const std::string& bot) override;
+    void WriteUser(const std::string& user, const std::string& bot, const UserState* before,
+                   UserState& after) override;
+    void AddFeedback(const std::string& user, const std::string& bot, const std::string& subject,
+                     const std::string& kind, const std::string& botMessage) override;
+    void AddEvents(const std::string& user, const std::string& bot, const std::string& wireText,
+                   const std::vector<std::pair<std::string, std::string>>& events) override;
+
+private:
+    void Execute(const char* sql);
+    // Runs a prepared statement without parameters (transaction control).
+    void Run(const char* sql);
+    // The statement for a SQL text, prepared on first use and kept.
+    sqlite3_stmt* Prepared(const char* sql);
+
+    sqlite3* db = nullptr;
+    std::string path;
+    std::map<const char*, sqlite3_stmt*> statements;  // keyed by the literal's address
+    int walFd = -1;
+    int lockFd = -1;  // holds the flock that keeps a second server off the file
+};
+
+}  // namespace lumi::server
