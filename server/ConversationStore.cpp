@@ -3,6 +3,7 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "PostgresStoreBackend.h"
 #include "SqliteStoreBackend.h"
 #include "StoreBackend.h"
 
@@ -19,8 +20,7 @@ constexpr std::size_t kKeptFailures = 64;
 constexpr std::size_t kMaxRemembered = 10000;
 
 std::unique_ptr<StoreBackend> OpenBackend(const std::string& pathOrUrl) {
-    if (ConversationStore::IsPostgresAddress(pathOrUrl))
-        throw std::runtime_error("this server was built without PostgreSQL");
+    if (ConversationStore::IsPostgresAddress(pathOrUrl)) return std::make_unique<PostgresStoreBackend>(pathOrUrl);
     return std::make_unique<SqliteStoreBackend>(pathOrUrl);
 }
 

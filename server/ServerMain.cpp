@@ -69,7 +69,8 @@ int main(int argc, char** argv) {
     std::uint32_t seed = 0;
     app.add_option("--http", httpAddress, "HTTP address HOST:PORT")->capture_default_str();
     app.add_option("--raw", rawAddress, "raw TCP address HOST:PORT")->capture_default_str();
-    app.add_option("--db", db, "SQLite file for users, feedback and events")->capture_default_str();
+    app.add_option("--db", db, "SQLite file for users, feedback and events, or postgresql://... shared by several nodes")
+        ->capture_default_str();
     app.add_option("--rules", options.rulesDir, "folder of .rules files")->capture_default_str();
     auto* seedOption = app.add_option("--seed", seed, "fixed seed for the random choices");
     bool allowRemote = false;
