@@ -3,6 +3,9 @@
 // how many synced commits 1,000 concurrent turns cost. Every phase is bounded in time.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include <utility>
 
 #include <boost/asio.hpp>
@@ -90,9 +93,13 @@ asio::awaitable<void> SlowPeer(tcp::endpoint server, Clock::time_point end) {
     }
 }
 
-Outcome Run(int port, const Phase& phase) {
+// Client i talks to ports[i % ports.size()].
+Outcome Run(const std::vector<int>& ports, const Phase& phase) {
     asio::io_context context;
-    const tcp::endpoint server(asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port));
+    std::vector<tcp::endpoint> servers;
+    for (int port : ports)
+        servers.emplace_back(asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port));
+    const tcp::endpoint server = servers.front();
     std::vector<std::vector<double>> latencies(static_cast<std::size_t>(phase.clients));
     std::vector<std::size_t> failed(static_cast<std::size_t>(phase.clients), 0);
     const auto slowEnd = Clock::now() + phase.length + 4s;
@@ -102,7 +109,9 @@ Outcome Run(int port, const Phase& phase) {
         Clock::now() + std::chrono::milliseconds(500 + phase.clients / 2) + (phase.slowConnections ? 1500ms : 0ms);
     const auto end = start + phase.length;
     for (int i = 0; i < phase.clients; ++i)
-        asio::co_spawn(context, Client(server, start, end, phase, i, latencies[i], failed[i]), asio::detached);
+        asio::co_spawn(context, Client(servers[static_cast<std::size_t>(i) % servers.size()], start, end, phase, i,
+                                       latencies[i], failed[i]),
+                       asio::detached);
     std::vector<std::thread> threads;
     for (int i = 0; i < kClientThreads; ++i) threads.emplace_back([&context] { context.run(); });
     for (auto& thread : threads) thread.join();
@@ -122,18 +131,26 @@ Outcome Run(int port, const Phase& phase) {
     return outcome;
 }
 
+Outcome Run(int port, const Phase& phase) { return Run(std::vector<int>{port}, phase); }
+
 std::string Get(int, int) { return "GET / HTTP/1.1\r\nHost: x\r\n\r\n"; }
 
+// As the app posts it, with a request id of its own per message.
 std::string Turn(int client, int n) {
     static const char* lines[] = {"please%20dance", "what%20is%20my%20name", "tell%20me%20a%20joke", "hello"};
-    const std::string body = "user=load-" + std::to_string(client) + "&send=Milo&message=" + lines[n % 4];
+    char rid[17];
+    std::snprintf(rid, sizeof rid, "%08x%08x", static_cast<unsigned>(client), static_cast<unsigned>(n));
+    const std::string body =
+        "user=load-" + std::to_string(client) + "&send=Milo&message=" + lines[n % 4] + "&rid=" + rid;
     return "POST /ui.php HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
            std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
 struct Server {
-    Server() {
-        std::remove(file.c_str());
+    // A database file of its own, or the database at `db` (removed neither before nor after).
+    explicit Server(const std::string& db = {}) : shared(!db.empty()) {
+        if (shared) file = db;
+        if (!shared) std::remove(file.c_str());
         lumi::server::ServerOptions options;
         options.rulesDir = LUMI_SOURCE_DIR "/resources/server";
         options.rawPort = 0;
@@ -145,8 +162,10 @@ struct Server {
     }
     ~Server() {
         server.reset();
-        for (const char* suffix : {"", "-wal", "-shm"}) std::remove((file + suffix).c_str());
+        if (!shared)
+            for (const char* suffix : {"", "-wal", "-shm"}) std::remove((file + suffix).c_str());
     }
+    bool shared = false;
     std::string file = "/tmp/lumi-server-load-bench.sqlite3";
     std::unique_ptr<lumi::server::ConversationServer> server;
 };
@@ -198,8 +217,53 @@ void BM_SyncsPer1000ConcurrentTurns(benchmark::State& state) {
     }
 }
 
+// A throwaway PostgreSQL cluster (scripts/pg-throwaway) in a temporary folder.
+struct Cluster {
+    Cluster() {
+        char pattern[] = "/tmp/lumi-pg-bench-XXXXXX";
+        if (::mkdtemp(pattern)) dir = pattern;
+        const std::string command = std::string(LUMI_SOURCE_DIR "/scripts/pg-throwaway start ") + dir;
+        if (FILE* out = ::popen(command.c_str(), "r")) {
+            char line[512];
+            if (std::fgets(line, sizeof line, out)) address = line;
+            if (::pclose(out) != 0) address.clear();
+        }
+        while (!address.empty() && address.back() == '\n') address.pop_back();
+    }
+    ~Cluster() {
+        if (std::system((std::string(LUMI_SOURCE_DIR "/scripts/pg-throwaway stop ") + dir).c_str()) != 0) return;
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    std::string dir, address;
+};
+
+// Several nodes on one PostgreSQL database: two nodes against one, 400 clients in all.
+void BM_PostgresTwoNodesAgainstOne(benchmark::State& state) {
+    for (auto _ : state) {
+        Cluster cluster;
+        if (cluster.address.empty()) {
+            state.SkipWithError("no throwaway PostgreSQL cluster");
+            return;
+        }
+        Outcome one, two;
+        {
+            Server a(cluster.address);
+            one = Run(a.server->HttpPort(), {400, 3000ms, 0, Turn, 0});
+        }
+        {
+            Server a(cluster.address), b(cluster.address);
+            two = Run({a.server->HttpPort(), b.server->HttpPort()}, {400, 3000ms, 0, Turn, 0});
+        }
+        Report(state, "one_node", one);
+        Report(state, "two_nodes", two);
+        state.counters["ratio"] = one.PerSecond() > 0 ? two.PerSecond() / one.PerSecond() : 0;
+    }
+}
+
 }  // namespace
 
+BENCHMARK(BM_PostgresTwoNodesAgainstOne)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_TurnsAgainstTrivialGet)->Arg(2000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_TurnWithSlowHeaders)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_SyncsPer1000ConcurrentTurns)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
