@@ -35,11 +35,15 @@ public:
     std::string BaseUrl() const;         // "http://HOST:PORT/"; the client appends "ui.php"
     std::uint64_t StoreCommits() const;  // synced commits of the database so far
 
+    // One request to "ui.php" or "event.php", as the HTTP side hands it over on a worker thread;
+    // a chat turn answers once its writes are durable, without holding the worker. Also what an
+    // in-process driver (a fuzzer) calls, with or without Start.
+    void Handle(const HttpListener::Request& request, HttpListener::Respond respond);
+
 private:
     void Log(std::string_view line) const;
     static std::optional<HttpListener::Answer> QuickAnswer(const HttpListener::Request& request);
-    // On a worker thread; a chat turn answers once its writes are durable, without holding the worker.
-    void Handle(const HttpListener::Request& request, HttpListener::Respond respond);
+
     ConversationEngine::Started ChatTurn(const HttpListener::Request& request);
     std::string EventPost(const HttpListener::Request& request);
 

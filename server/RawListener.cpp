@@ -1,5 +1,7 @@
 #include "RawListener.h"
 
+#include "RawMessage.h"
+
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -128,12 +130,10 @@ void RawListener::WorkerLoop() {
 
 void RawListener::Serve(int fd) {
     const auto deadline = Clock::now() + limits.exchangeTime;
-    const std::size_t maxBytes = limits.maxUserBytes + limits.maxBotBytes + limits.maxDataBytes + 3;
-    std::string received;
-    std::vector<std::string> fields;
+    RawMessage message({limits.maxUserBytes, limits.maxBotBytes, limits.maxDataBytes});
     char buffer[4096];
     // Read until user, bot and data have each ended with NUL.
-    while (fields.size() < 3) {
+    while (message.Current() == RawMessage::State::Incomplete) {
         if (!WaitReady(fd, POLLIN, wakeFd.Get(), deadline)) {
             if (log) log("Raw message not complete in time, connection dropped");
             return;
@@ -144,30 +144,14 @@ void RawListener::Serve(int fd) {
             if (log) log("Raw message ended before its third NUL, connection dropped");
             return;
         }
-        received.append(buffer, static_cast<std::size_t>(n));
-        std::size_t nul;
-        while (fields.size() < 3 && (nul = received.find('\0')) != std::string::npos) {
-            fields.push_back(received.substr(0, nul));
-            received.erase(0, nul + 1);
-        }
-        std::size_t total = received.size();
-        for (const auto& field : fields) total += field.size() + 1;
-        const std::size_t fieldLimits[3] = {limits.maxUserBytes, limits.maxBotBytes, limits.maxDataBytes};
-        bool over = total > maxBytes;
-        for (std::size_t i = 0; i < fields.size(); ++i) over = over || fields[i].size() > fieldLimits[i];
-        if (fields.size() < 3) over = over || received.size() > fieldLimits[fields.size()];
-        if (over) {
+        if (message.Feed(std::string_view(buffer, static_cast<std::size_t>(n))) == RawMessage::State::TooLong) {
             if (log) log("Raw message over its size limit, connection dropped");
             return;
         }
     }
-    std::string reply;
-    bool valid = true;
-    for (const auto& field : fields)
-        valid = valid && InputText::IsValidUtf8(field) && !InputText::HasControlCharacters(field);
-    if (!valid || fields[0].empty()) {
-        reply = "error: user, bot and data must be UTF-8 text without control characters, and user not empty";
-    } else {
+    std::string reply = message.Refusal();
+    if (reply.empty()) {
+        const auto& fields = message.Fields();
         try {
             reply = handler(fields[0], fields[1], fields[2]);
         } catch (const std::invalid_argument& error) {
