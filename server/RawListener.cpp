@@ -1,42 +1,127 @@
 #include "RawListener.h"
 
-#include "RawMessage.h"
+#include <utility>  // Boost 1.74's awaitable.hpp uses std::exchange without it
 
-#include <arpa/inet.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <boost/asio.hpp>
 
-#include <cerrno>
-#include <cstring>
+#include <exception>
+#include <optional>
 #include <stdexcept>
 
 #include "InputText.h"
+#include "RawMessage.h"
+#include "WorkerPool.h"
 
 namespace lumi::server {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// Waits for fd to become ready (events) or the wake fd to fire, until the deadline.
-// Returns false on time-out or stop.
-bool WaitReady(int fd, short events, int wakeFd, Clock::time_point deadline) {
-    while (true) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0) return false;
-        pollfd fds[2] = {{fd, events, 0}, {wakeFd, POLLIN, 0}};
-        const int rc = ::poll(fds, 2, static_cast<int>(left));
-        if (rc < 0 && errno == EINTR) continue;
-        if (rc <= 0 || (fds[1].revents & POLLIN)) return false;
-        return true;
-    }
-}
+namespace asio = boost::asio;
+using tcp = asio::ip::tcp;
+using asio::use_awaitable;
 
 }  // namespace
+
+struct RawListener::Loops {
+    std::vector<std::unique_ptr<asio::io_context>> contexts;
+    std::vector<asio::executor_work_guard<asio::io_context::executor_type>> guards;
+    std::unique_ptr<tcp::acceptor> acceptor;  // on contexts[0]; declared last so it goes first
+};
+
+// One connection: reads the message, has it answered on a worker, writes the reply, closes.
+class RawListener::Exchange : public std::enable_shared_from_this<Exchange> {
+public:
+    Exchange(RawListener& owner, tcp::socket socket)
+        : owner(owner), socket(std::move(socket)), deadline(this->socket.get_executor()) {}
+    ~Exchange() { --owner.connections; }
+
+    asio::awaitable<void> Run() {
+        auto self = shared_from_this();
+        // The whole exchange is bounded: past the time, the socket is closed under the reads.
+        deadline.expires_after(owner.limits.exchangeTime);
+        deadline.async_wait([self](const boost::system::error_code& ec) {
+            if (!ec) {
+                boost::system::error_code ignored;
+                self->socket.close(ignored);
+            }
+        });
+        // However the exchange ends, the connection closes now and the timer lets go of it.
+        struct Ending {
+            Exchange& exchange;
+            ~Ending() {
+                boost::system::error_code ignored;
+                exchange.socket.close(ignored);
+                exchange.deadline.cancel();
+            }
+        } ending{*this};
+        const Limits& limits = owner.limits;
+        RawMessage message({limits.maxUserBytes, limits.maxBotBytes, limits.maxDataBytes});
+        char buffer[4096];
+        boost::system::error_code ec;
+        while (message.Current() == RawMessage::State::Incomplete) {
+            const std::size_t n =
+                co_await socket.async_read_some(asio::buffer(buffer), asio::redirect_error(use_awaitable, ec));
+            if (ec) {
+                Log(ec == asio::error::eof ? "Raw message ended before its third NUL, connection dropped"
+                                           : "Raw message not complete in time, connection dropped");
+                co_return;
+            }
+            if (message.Feed(std::string_view(buffer, n)) == RawMessage::State::TooLong) {
+                Log("Raw message over its size limit, connection dropped");
+                co_return;
+            }
+        }
+        std::string reply = message.Refusal();
+        if (reply.empty()) {
+            std::optional<std::string> answered = co_await OnWorker(message.Fields());
+            if (!answered) {
+                Log("Raw listener busy, connection dropped");
+                co_return;
+            }
+            reply = std::move(*answered);
+        }
+        reply = InputText::TruncateUtf8(reply, limits.maxReplyBytes);
+        co_await asio::async_write(socket, asio::buffer(reply), asio::redirect_error(use_awaitable, ec));
+        // Let the reply leave before the close, so the peer sees data and not a reset.
+        if (!ec) socket.shutdown(tcp::socket::shutdown_send, ec);
+    }
+
+private:
+    void Log(std::string_view line) const {
+        if (owner.log) owner.log(line);
+    }
+
+    // The handler's reply from a worker thread, resumed on this connection's loop; nullopt when
+    // the pool cannot take it.
+    asio::awaitable<std::optional<std::string>> OnWorker(std::vector<std::string> fields) {
+        RawListener& listener = owner;
+        co_return co_await asio::async_initiate<decltype(use_awaitable), void(std::optional<std::string>)>(
+            [&listener, &fields](auto handler) {
+                auto shared = std::make_shared<decltype(handler)>(std::move(handler));
+                auto resume = [shared](std::optional<std::string> reply) {
+                    auto executor = asio::get_associated_executor(*shared);
+                    asio::post(executor, [shared, reply = std::move(reply)]() mutable { (*shared)(std::move(reply)); });
+                };
+                const bool queued = listener.pool->Submit([&listener, resume, fields = std::move(fields)] {
+                    std::string reply;
+                    try {
+                        reply = listener.handler(fields[0], fields[1], fields[2]);
+                    } catch (const std::invalid_argument& error) {
+                        reply = std::string("error: ") + error.what();
+                    } catch (const std::exception& error) {
+                        if (listener.log) listener.log(std::string("Raw message failed: ") + error.what());
+                        reply = "error: the server could not handle the message";
+                    }
+                    resume(std::move(reply));
+                });
+                if (!queued) resume(std::nullopt);
+            },
+            use_awaitable);
+    }
+
+    RawListener& owner;
+    tcp::socket socket;
+    asio::steady_timer deadline;
+};
 
 RawListener::RawListener(Handler handler, LogFunction log, Limits limits)
     : handler(std::move(handler)), log(std::move(log)), limits(limits) {}
@@ -44,134 +129,64 @@ RawListener::RawListener(Handler handler, LogFunction log, Limits limits)
 RawListener::~RawListener() { Stop(); }
 
 void RawListener::Start(const std::string& host, int port) {
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_NUMERICSERV;
-    addrinfo* found = nullptr;
-    const std::string service = std::to_string(port);
-    if (int rc = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &found); rc != 0)
-        throw std::runtime_error("raw listener: cannot resolve " + host + ": " + gai_strerror(rc));
-    listenFd.Reset(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    int yes = 1;
-    ::setsockopt(listenFd.Get(), SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    const bool bound = listenFd && ::bind(listenFd.Get(), found->ai_addr, found->ai_addrlen) == 0 &&
-                       ::listen(listenFd.Get(), static_cast<int>(limits.maxWaiting)) == 0;
-    const int error = errno;
-    ::freeaddrinfo(found);
-    if (!bound) {
-        listenFd.Reset();
-        throw std::runtime_error("raw listener: cannot bind " + host + ":" + service + ": " + std::strerror(error));
+    auto made = std::make_unique<Loops>();
+    for (std::size_t i = 0; i < std::max<std::size_t>(1, limits.loops); ++i) {
+        made->contexts.push_back(std::make_unique<asio::io_context>(1));
+        made->guards.push_back(asio::make_work_guard(*made->contexts.back()));
     }
-    sockaddr_in address{};
-    socklen_t length = sizeof address;
-    ::getsockname(listenFd.Get(), reinterpret_cast<sockaddr*>(&address), &length);
-    boundPort = ntohs(address.sin_port);
-    wakeFd.Reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-    stopping = false;
-    acceptor = std::thread([this] { AcceptLoop(); });
-    for (std::size_t i = 0; i < limits.workers; ++i) workers.emplace_back([this] { WorkerLoop(); });
+    const std::string where = host + ":" + std::to_string(port);
+    try {
+        const tcp::endpoint endpoint(asio::ip::make_address(host), static_cast<unsigned short>(port));
+        made->acceptor = std::make_unique<tcp::acceptor>(*made->contexts[0]);
+        made->acceptor->open(endpoint.protocol());
+        made->acceptor->set_option(asio::socket_base::reuse_address(true));
+        made->acceptor->bind(endpoint);
+        made->acceptor->listen(static_cast<int>(limits.workers + limits.maxWaiting));
+        boundPort = made->acceptor->local_endpoint().port();
+    } catch (const boost::system::system_error& error) {
+        throw std::runtime_error("raw listener: cannot bind " + where + ": " + error.code().message());
+    }
+    // The handler's queue holds what waits beyond the workers; the connection count bounds it.
+    pool = std::make_unique<WorkerPool>(limits.workers, limits.maxWaiting + limits.workers);
+    loops = std::move(made);
+
+    tcp::acceptor& acceptor = *loops->acceptor;
+    auto& contexts = loops->contexts;
+    asio::co_spawn(
+        *contexts[0],
+        [this, &acceptor, &contexts]() -> asio::awaitable<void> {
+            std::size_t next = 0;
+            while (true) {
+                asio::io_context& context = *contexts[next++ % contexts.size()];
+                tcp::socket socket(context);
+                boost::system::error_code ec;
+                co_await acceptor.async_accept(socket, asio::redirect_error(use_awaitable, ec));
+                if (ec == asio::error::operation_aborted) co_return;
+                if (ec) continue;
+                socket.set_option(tcp::no_delay(true), ec);
+                if (++connections > limits.workers + limits.maxWaiting) {
+                    --connections;
+                    socket.close(ec);
+                    if (log) log("Raw listener busy, connection refused");
+                    continue;
+                }
+                auto exchange = std::make_shared<Exchange>(*this, std::move(socket));
+                asio::co_spawn(context, [exchange]() { return exchange->Run(); }, asio::detached);
+            }
+        },
+        asio::detached);
+    for (auto& context : contexts) threads.emplace_back([&context] { context->run(); });
 }
 
 void RawListener::Stop() {
-    {
-        std::lock_guard lock(mutex);
-        if (stopping || !listenFd) return;
-        stopping = true;
-    }
-    const std::uint64_t one = 1;
-    [[maybe_unused]] auto written = ::write(wakeFd.Get(), &one, sizeof one);
-    queued.notify_all();
-    if (acceptor.joinable()) acceptor.join();
-    for (auto& worker : workers) worker.join();
-    workers.clear();
-    waiting.clear();
-    listenFd.Reset();
-    wakeFd.Reset();
-}
-
-void RawListener::AcceptLoop() {
-    while (true) {
-        pollfd fds[2] = {{listenFd.Get(), POLLIN, 0}, {wakeFd.Get(), POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
-        if (fds[1].revents & POLLIN) return;
-        engine::FileDescriptor fd(::accept4(listenFd.Get(), nullptr, nullptr, SOCK_CLOEXEC));
-        if (!fd) continue;
-        int yes = 1;
-        ::setsockopt(fd.Get(), IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-        std::unique_lock lock(mutex);
-        if (waiting.size() >= limits.maxWaiting) {
-            lock.unlock();
-            fd.Reset();
-            if (log) log("Raw listener busy, connection refused");
-            continue;
-        }
-        waiting.push_back(std::move(fd));
-        queued.notify_one();
-    }
-}
-
-void RawListener::WorkerLoop() {
-    while (true) {
-        engine::FileDescriptor fd;
-        {
-            std::unique_lock lock(mutex);
-            queued.wait(lock, [&] { return stopping || !waiting.empty(); });
-            if (stopping) return;
-            fd = std::move(waiting.front());
-            waiting.pop_front();
-        }
-        Serve(fd.Get());
-    }
-}
-
-void RawListener::Serve(int fd) {
-    const auto deadline = Clock::now() + limits.exchangeTime;
-    RawMessage message({limits.maxUserBytes, limits.maxBotBytes, limits.maxDataBytes});
-    char buffer[4096];
-    // Read until user, bot and data have each ended with NUL.
-    while (message.Current() == RawMessage::State::Incomplete) {
-        if (!WaitReady(fd, POLLIN, wakeFd.Get(), deadline)) {
-            if (log) log("Raw message not complete in time, connection dropped");
-            return;
-        }
-        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-        if (n <= 0) {
-            if (log) log("Raw message ended before its third NUL, connection dropped");
-            return;
-        }
-        if (message.Feed(std::string_view(buffer, static_cast<std::size_t>(n))) == RawMessage::State::TooLong) {
-            if (log) log("Raw message over its size limit, connection dropped");
-            return;
-        }
-    }
-    std::string reply = message.Refusal();
-    if (reply.empty()) {
-        const auto& fields = message.Fields();
-        try {
-            reply = handler(fields[0], fields[1], fields[2]);
-        } catch (const std::invalid_argument& error) {
-            reply = std::string("error: ") + error.what();
-        } catch (const std::exception& error) {
-            if (log) log(std::string("Raw message failed: ") + error.what());
-            reply = "error: the server could not handle the message";
-        }
-    }
-    reply = InputText::TruncateUtf8(reply, limits.maxReplyBytes);
-    std::size_t sent = 0;
-    while (sent < reply.size()) {
-        if (!WaitReady(fd, POLLOUT, wakeFd.Get(), deadline)) return;
-        const ssize_t n = ::send(fd, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
-        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-        if (n <= 0) return;
-        sent += static_cast<std::size_t>(n);
-    }
-    // Let the reply leave before the close, so the peer sees data and not a reset.
-    ::shutdown(fd, SHUT_WR);
+    if (!loops) return;
+    for (auto& context : loops->contexts) context->stop();
+    for (auto& thread : threads) thread.join();
+    threads.clear();
+    // Handlers still running finish and post to loops that no longer run; those are dropped below.
+    pool->Stop();
+    pool.reset();
+    loops.reset();
 }
 
 }  // namespace lumi::server

@@ -1,13 +1,10 @@
 #pragma once
 
-#include "engine/FileDescriptor.h"
-
+#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <functional>
-#include <mutex>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -15,9 +12,12 @@
 
 namespace lumi::server {
 
+class WorkerPool;
+
 // The plain TCP listener: a peer sends user NUL bot NUL data NUL and receives one reply of at
-// most 2000 bytes, then the connection closes. Reads are bounded in size and time, and only a
-// few connections are served or waiting at once; the rest are closed at once.
+// most 2000 bytes, then the connection closes. Connections live on Asio event loops, each a
+// coroutine whose whole exchange is bounded in time; the handler runs on a small worker pool.
+// Only a few connections are served or waiting at once; the rest are closed at once.
 class RawListener {
 public:
     // Returns the reply for (user, bot, data); may throw std::invalid_argument for bad data.
@@ -30,8 +30,9 @@ public:
         std::size_t maxDataBytes = 8 * 1024;
         std::size_t maxReplyBytes = 2000;
         std::chrono::milliseconds exchangeTime{3000};  // whole read and write of one connection
-        std::size_t workers = 4;
-        std::size_t maxWaiting = 16;
+        std::size_t workers = 4;                       // handler threads
+        std::size_t maxWaiting = 16;                   // connections beyond the workers' before refusing
+        std::size_t loops = 1;                         // event loops
     };
 
     RawListener(Handler handler, LogFunction log, Limits limits);
@@ -45,22 +46,17 @@ public:
     int Port() const { return boundPort; }
 
 private:
-    void AcceptLoop();
-    void WorkerLoop();
-    void Serve(int fd);
+    struct Loops;
+    class Exchange;
 
     Handler handler;
     LogFunction log;
     Limits limits;
-    engine::FileDescriptor listenFd;
-    engine::FileDescriptor wakeFd;  // eventfd that ends every wait when stopping
+    std::unique_ptr<WorkerPool> pool;
+    std::unique_ptr<Loops> loops;
+    std::vector<std::thread> threads;
+    std::atomic<std::size_t> connections{0};
     int boundPort = 0;
-    bool stopping = false;
-    std::mutex mutex;
-    std::condition_variable queued;
-    std::deque<engine::FileDescriptor> waiting;
-    std::thread acceptor;
-    std::vector<std::thread> workers;
 };
 
 }  // namespace lumi::server
