@@ -516,6 +516,41 @@ void RuleBook::ParseFile(const std::string& fileName, std::string_view text, std
     finishRule();
 }
 
+bool RuleBook::FileUnderPair(std::uint32_t rule, TopicTable& table,
+                             const std::unordered_map<std::string, std::size_t>& frequency) {
+    // The two required parts whose words are rarest; each message pair of their words finds it.
+    std::vector<std::pair<std::size_t, std::size_t>> costs;  // cost, part
+    const auto words = rules[rule].pattern.RequiredFirstWords();
+    const auto& parts = needs[rule].parts;
+    std::size_t next = 0;
+    for (const auto& part : words) {
+        if (part.empty()) continue;
+        std::size_t cost = 0;
+        for (const auto& word : part) cost += frequency.at(word);
+        costs.emplace_back(cost, next++);
+    }
+    if (costs.size() < 2 || costs.size() != parts.size()) return false;
+    std::sort(costs.begin(), costs.end());
+    const auto& first = parts[costs[0].second];
+    const auto& second = parts[costs[1].second];
+    if (first.size() * second.size() > kMaxPairKeys) return false;
+    for (std::uint32_t a : first)
+        for (std::uint32_t b : second)
+            if (a == b) return false;  // the same word twice: a message pair never names it
+    for (std::uint32_t a : first)
+        for (std::uint32_t b : second) {
+            const std::uint64_t key = (static_cast<std::uint64_t>(std::min(a, b)) << 32) | std::max(a, b);
+            auto& list = table.byPair[key];
+            if (list.empty() || list.back() != rule) list.push_back(rule);
+            for (std::uint32_t id : {a, b}) {
+                if (pairKeyWord.size() <= id) pairKeyWord.resize(id + 1, false);
+                pairKeyWord[id] = true;
+            }
+        }
+    for (std::uint32_t a : first) table.byCommonWord[a].push_back(rule);
+    return true;
+}
+
 void RuleBook::BuildIndex() {
     for (Rule& rule : rules) {
         rule.key = rule.topic + "|" + rule.pattern.Source() + "|" + (rule.context ? rule.context->Source() : "");
@@ -589,6 +624,7 @@ void RuleBook::BuildIndex() {
             table.unkeyed.push_back(i);
             continue;
         }
+        if (bestCost > kCommonKey && FileUnderPair(i, table, frequency)) continue;
         for (const auto& word : *best) table.byWord[word].push_back(i);
     }
     topics.try_emplace("any");
@@ -802,6 +838,26 @@ bool RuleBook::VisitCandidates(const std::string& topic, const std::vector<Input
     for (const auto& word : words)
         if (seen.insert(word.lower).second) add(word.lower);
     for (std::size_t i = 1; i < words.size(); ++i) add(words[i - 1].lower + " " + words[i].lower);
+    // Rules of common words only: by the pairs of the message's common words, or by each of them
+    // when there are too many to pair.
+    if (!table->second.byPair.empty()) {
+        std::vector<std::uint32_t> common;
+        for (std::uint32_t id : ids)
+            if (id < pairKeyWord.size() && pairKeyWord[id] && (common.empty() || common.back() != id))
+                common.push_back(id);
+        if (common.size() <= kMaxPairedWords) {
+            for (std::size_t i = 0; i < common.size(); ++i)
+                for (std::size_t j = i + 1; j < common.size(); ++j) {
+                    const std::uint64_t key = (static_cast<std::uint64_t>(common[i]) << 32) | common[j];
+                    if (const auto it = table->second.byPair.find(key); it != table->second.byPair.end())
+                        take(it->second);
+                }
+        } else {
+            for (std::uint32_t id : common)
+                if (const auto it = table->second.byCommonWord.find(id); it != table->second.byCommonWord.end())
+                    take(it->second);
+        }
+    }
     std::sort(found.begin(), found.end());
     found.erase(std::unique(found.begin(), found.end()), found.end());
     return std::any_of(found.begin(), found.end(), visit);

@@ -99,6 +99,14 @@ private:
     void ParseFile(const std::string& fileName, std::string_view text, std::vector<Diagnostic>& problems);
     void Check(const std::string& origin, std::vector<Diagnostic>& problems) const;
     void BuildIndex();
+    // A rule with only common words goes under pairs of them; false when it cannot (then it is
+    // filed under its rarest word as usual).
+    struct TopicTable;
+    bool FileUnderPair(std::uint32_t rule, TopicTable& table,
+                       const std::unordered_map<std::string, std::size_t>& frequency);
+    static constexpr std::size_t kCommonKey = 16;     // a key that files more rules than this is common
+    static constexpr std::size_t kMaxPairKeys = 16;   // alternatives multiply: past this, no pairs
+    static constexpr std::size_t kMaxPairedWords = 48;  // a message's common words, paired up to this
     // Calls visit with the rules of a topic that may match, in trying order, until it returns true.
     bool VisitCandidates(const std::string& topic, const std::vector<InputText::Word>& words,
                          const std::function<bool(std::uint32_t)>& visit) const;
@@ -118,11 +126,17 @@ private:
         std::vector<std::uint32_t> unkeyed;                                  // rules no single word rules out
         std::vector<std::uint32_t> fallbacks;                                // patterns that take anything
         std::vector<std::uint32_t> specials;                                 // <empty>, <goodfb>, <badfb>, <full>
+        // Rules whose every word is common, filed under two of their words (ids, smaller first in
+        // the high half), so a common word does not bring in all of them; and the same rules under
+        // each word of one part, for messages with too many common words to pair.
+        std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> byPair;
+        std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> byCommonWord;
     };
 
     std::vector<Rule> rules;
     std::unordered_map<std::string, TopicTable> topics;
     std::unordered_map<std::string, std::uint32_t> wordIds;
+    std::vector<bool> pairKeyWord;  // by word id: the word keys some rule's pair
     // Per rule: what a message needs before the pattern is tried. The ids of the words each
     // required part may start with, the message's length, and its first and last word.
     struct Needs {
