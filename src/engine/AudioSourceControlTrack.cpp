@@ -1,0 +1,21 @@
+#include "engine/AudioSourceControlTrack.h"
+
+#include "engine/AudiSourceMixer.h"
+#include "engine/AudioSource.h"
+
+#include <algorithm>
+
+namespace lumi::engine {
+
+void AudioSourceControlTrack::Evaluate(PlayableDirector& /*director*/, double time) {
+    GameObject* object = binding.Get();
+    AudiSourceMixer::ProcessFrame(object ? object->GetComponent<AudioSource>() : nullptr, clips, time);
+}
+
+double AudioSourceControlTrack::Duration() const {
+    double end = 0.0;
+    for (const auto& clip : clips) end = std::max(end, clip.timing.end());
+    return end;
+}
+
+}  // namespace lumi::engine
