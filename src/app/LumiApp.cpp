@@ -12,6 +12,7 @@
 #include "core/ApplicationManager.h"
 #include "core/GPG_CloudSaveSystem.h"
 #include "core/SceneSwitched.h"
+#include "house/HouseEventsBuilder.h"
 #include "engine/AudioMixer.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
@@ -163,6 +164,8 @@ void LumiApp::RegisterScenes() {
             // Awake at load makes it the instance and hides it again until the switch.
             object->SetActive(true);
         }
+        // The house events, the action bar and the tutorial, over the house and its UI root.
+        HouseEventsBuilder::Build(scene);
     };
     scenes.RegisterScene(ApplicationManager::kHouseScene, HouseSceneBuilder(buildUi));
 }
