@@ -53,11 +53,13 @@ HappeningLines::HappeningLines(engine::EventBus& events, Printer print) {
         return "[walk] arrived " + NumberText(e.x) + " " + NumberText(e.z);
     }));
     // The house events, the action bar, the box, the timelines and the tutorial.
-    c.push_back(Line<HouseEventStarted>(events, print, [](const HouseEventStarted& e) { return "[event] started " + e.name; }));
+    c.push_back(
+        Line<HouseEventStarted>(events, print, [](const HouseEventStarted& e) { return "[event] started " + e.name; }));
     c.push_back(Line<HouseEventEnded>(events, print, [](const HouseEventEnded& e) {
         return std::string(e.stopped ? "[event] stopped " : "[event] ended ") + e.name;
     }));
-    c.push_back(Line<HouseEventStroll>(events, print, [](const HouseEventStroll& e) { return "[event] stroll " + e.point; }));
+    c.push_back(
+        Line<HouseEventStroll>(events, print, [](const HouseEventStroll& e) { return "[event] stroll " + e.point; }));
     c.push_back(Line<HouseEventRefused>(events, print, [](const HouseEventRefused& e) {
         return "[notice] " + e.name + " cannot start now: " + e.reason;
     }));

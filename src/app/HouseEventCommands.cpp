@@ -15,9 +15,8 @@ namespace {
 // The house's event manager once the house is entered, or none with the notice printed.
 EventManager* Manager(TerminalFrontEnd& terminal, LumiApp& app) {
     auto* manager = ApplicationManager::applicationIsQuitting() ? nullptr : ApplicationManager::Instance();
-    EventManager* events = EventManager::applicationIsQuitting()
-                               ? nullptr
-                               : app.Engine().FindObjectOfType<EventManager>();
+    EventManager* events =
+        EventManager::applicationIsQuitting() ? nullptr : app.Engine().FindObjectOfType<EventManager>();
     if (!manager || manager->currentSceneName != ApplicationManager::kHouseScene) {
         terminal.Print("[notice] house events run in the house: /play first");
         return nullptr;

@@ -35,11 +35,7 @@ T Channel(const std::vector<AnimationTrack::Key>& keys, double t, T rest, Get ge
 
 }  // namespace
 
-double AnimationTrack::Duration() const {
-    double end = 0.0;
-    for (const auto& clip : clips) end = std::max(end, clip.timing.end());
-    return end;
-}
+double AnimationTrack::Duration() const { return LastEnd(clips); }
 
 void AnimationTrack::Enter(std::size_t index) {
     GameObject* object = binding.Get();
@@ -66,10 +62,9 @@ void AnimationTrack::Apply(std::size_t index, double clipTime) {
         if (!k.eulerDegrees) return std::nullopt;
         return FromEuler(*k.eulerDegrees);
     };
-    t.localRotation = Channel<glm::quat>(clip.keys, clipTime, rest.rotation, rotation,
-                                         [](const glm::quat& a, const glm::quat& b, float f) {
-                                             return glm::slerp(a, b, f);
-                                         });
+    t.localRotation =
+        Channel<glm::quat>(clip.keys, clipTime, rest.rotation, rotation,
+                           [](const glm::quat& a, const glm::quat& b, float f) { return glm::slerp(a, b, f); });
 }
 
 void AnimationTrack::Evaluate(PlayableDirector& /*director*/, double time) {

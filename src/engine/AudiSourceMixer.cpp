@@ -10,8 +10,7 @@ float AudiSourceMixer::Mix(const std::vector<AudioSourceControlClip>& clips, dou
     return volume;
 }
 
-void AudiSourceMixer::ProcessFrame(AudioSource* output, const std::vector<AudioSourceControlClip>& clips,
-                                   double time) {
+void AudiSourceMixer::ProcessFrame(AudioSource* output, const std::vector<AudioSourceControlClip>& clips, double time) {
     if (output) output->volume = Mix(clips, time);
 }
 

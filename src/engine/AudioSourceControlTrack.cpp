@@ -12,10 +12,6 @@ void AudioSourceControlTrack::Evaluate(PlayableDirector& /*director*/, double ti
     AudiSourceMixer::ProcessFrame(object ? object->GetComponent<AudioSource>() : nullptr, clips, time);
 }
 
-double AudioSourceControlTrack::Duration() const {
-    double end = 0.0;
-    for (const auto& clip : clips) end = std::max(end, clip.timing.end());
-    return end;
-}
+double AudioSourceControlTrack::Duration() const { return LastEnd(clips); }
 
 }  // namespace lumi::engine

@@ -11,11 +11,7 @@ AudioSource* AudioTrack::Source() const {
     return object ? object->GetComponent<AudioSource>() : nullptr;
 }
 
-double AudioTrack::Duration() const {
-    double end = 0.0;
-    for (const auto& clip : clips) end = std::max(end, clip.timing.end());
-    return end;
-}
+double AudioTrack::Duration() const { return LastEnd(clips); }
 
 void AudioTrack::Exit(std::size_t index) {
     active_[index] = false;

@@ -28,6 +28,15 @@ public:
     virtual void OnDirectorStop(PlayableDirector& director) = 0;
     // The end of its last clip.
     virtual double Duration() const = 0;
+
+protected:
+    // The end of the last of `clips` (each with its `timing`).
+    template <typename Clips>
+    static double LastEnd(const Clips& clips) {
+        double end = 0.0;
+        for (const auto& clip : clips) end = end < clip.timing.end() ? clip.timing.end() : end;
+        return end;
+    }
 };
 
 }  // namespace lumi::engine

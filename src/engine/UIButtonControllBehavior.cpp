@@ -55,8 +55,7 @@ void UIButtonControllBehavior::ProcessFrame(PlayableDirector& director, Button* 
         startTime = Engine::Current().Time().time;
     }
     button->interactable = isInteractive;
-    if (pauseTimeDelay > 0.0f && !isPassed && !waiting_ &&
-        Engine::Current().Time().time - startTime > pauseTimeDelay) {
+    if (pauseTimeDelay > 0.0f && !isPassed && !waiting_ && Engine::Current().Time().time - startTime > pauseTimeDelay) {
         pausedID = Engine::Current().Time().frameCount;
         pausing_ = true;
         director.Pause();

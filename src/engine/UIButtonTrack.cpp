@@ -11,11 +11,7 @@ Button* UIButtonTrack::BoundButton() const {
     return object ? object->GetComponent<Button>() : nullptr;
 }
 
-double UIButtonTrack::Duration() const {
-    double end = 0.0;
-    for (const auto& clip : clips) end = std::max(end, clip.timing.end());
-    return end;
-}
+double UIButtonTrack::Duration() const { return LastEnd(clips); }
 
 const UIButtonControllBehavior* UIButtonTrack::Playing(std::size_t index) const {
     return index < instances_.size() ? instances_[index].get() : nullptr;

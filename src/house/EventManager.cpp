@@ -9,17 +9,13 @@
 #include "engine/Scene.h"
 #include "house/GroundTapped.h"
 #include "house/HouseEventHappenings.h"
+#include "house/HouseSceneSearch.h"
 
 #include <algorithm>
 
 namespace lumi {
 
 namespace {
-
-template <typename T>
-T* Existing() {
-    return T::applicationIsQuitting() ? nullptr : engine::Engine::Current().FindObjectOfType<T>();
-}
 
 double Now() { return engine::Engine::Current().Time().time; }
 
@@ -35,14 +31,14 @@ void EventManager::Start() {
     isDoingCatCress = false;
     lastWalkingTime = WalkingTimeCycle;
     BuildEventList();
-    connections_.push_back(engine::Engine::Current().Events().Subscribe<GroundTapped>(
-        [this](const GroundTapped&) { StopAllEvent(); }));
+    connections_.push_back(
+        engine::Engine::Current().Events().Subscribe<GroundTapped>([this](const GroundTapped&) { StopAllEvent(); }));
     WatchTakeOvers();
 }
 
 bool EventManager::IsNamedAction(const InteractableBase* interactive, bool excludeSpeaking) const {
-    for (const auto* named : {&CatCaressEvent, &YogaAction, &Dance1Action, &Dance2Action, &HiphopDanceAction,
-                              &Dance3Action})
+    for (const auto* named :
+         {&CatCaressEvent, &YogaAction, &Dance1Action, &Dance2Action, &HiphopDanceAction, &Dance3Action})
         if (named->Get() == interactive) return true;
     return excludeSpeaking && SpeakingAction.Get() == interactive;
 }
@@ -61,11 +57,13 @@ void EventManager::BuildEventList() {
 // The walk and idle notifications come from Lumi's controllers, which may appear after the
 // manager: hooked up as soon as they are there.
 void EventManager::WatchTakeOvers() {
-    if (auto* movement = Existing<AvatarMovementController>(); movement && subscribedMovement_.Get() != movement) {
+    if (auto* movement = HouseSceneSearch::Existing<AvatarMovementController>();
+        movement && subscribedMovement_.Get() != movement) {
         subscribedMovement_ = movement;
         connections_.push_back(movement->onStopAllEvents.Connect([this] { StopAllEvent(); }));
     }
-    if (auto* action = Existing<AvatarActionController>(); action && subscribedAction_.Get() != action) {
+    if (auto* action = HouseSceneSearch::Existing<AvatarActionController>();
+        action && subscribedAction_.Get() != action) {
         subscribedAction_ = action;
         connections_.push_back(action->onIdleAnimationEnd.Connect([this] { IdleAnimationEnd(); }));
     }
@@ -138,13 +136,14 @@ void EventManager::Stroll() {
     if (points.empty()) return;
     engine::GameObject* point = points[std::uniform_int_distribution<std::size_t>(0, points.size() - 1)(random_)];
     engine::Engine::Current().Events().Raise(HouseEventStroll{point->name});
-    if (auto* movement = AvatarMovementController::Instance()) movement->MoveToLocation(point->transform(), nullptr, true);
+    if (auto* movement = AvatarMovementController::Instance())
+        movement->MoveToLocation(point->transform(), nullptr, true);
 }
 
 void EventManager::Update() {
     WatchTakeOvers();
     if (!InActiveHouse()) return;
-    auto* app = Existing<ApplicationManager>();
+    auto* app = HouseSceneSearch::Existing<ApplicationManager>();
     const bool chatting = app && app->isAvatarChatting;
     const bool puzzle = app && app->isAvatarPuzzle;
     if ((chatting && !wasChatting_) || (puzzle && !wasPuzzle_)) StopAllEvent();
@@ -161,7 +160,7 @@ void EventManager::Update() {
             auto& pick = eventList[std::uniform_int_distribution<std::size_t>(0, eventList.size() - 1)(random_)];
             if (auto* event = pick.Get(); event && event->StartInteractiveAction()) lastTrigerTime = Now();
         }
-        auto* speech = Existing<AvatarSpeechController>();
+        auto* speech = HouseSceneSearch::Existing<AvatarSpeechController>();
         if (!(speech && speech->isAvatarSpeaking))
             if (auto* speaking = SpeakingAction.Get()) speaking->StartInteractiveAction();
     }

@@ -146,7 +146,8 @@ void HouseEventsBuilder::Build(engine::Scene& scene, const HouseEventsReader::Se
     manager->eventTrigerCycle = sections.eventTrigerCycle;
     manager->isRandomActionMode = sections.isRandomActionMode;
     if (GameObject* points = InScene(scene, sections.walkingPoints)) {
-        for (engine::Transform* point : points->transform().children()) manager->WalkingPoint.emplace_back(point->gameObject());
+        for (engine::Transform* point : points->transform().children())
+            manager->WalkingPoint.emplace_back(point->gameObject());
     } else {
         engine::Log::Warning("The house has no walking points '" + sections.walkingPoints + "'; Lumi does not stroll");
     }
@@ -197,8 +198,8 @@ void HouseEventsBuilder::Build(engine::Scene& scene, const HouseEventsReader::Se
         BuildActionBar(*topRect);
     else
         engine::Log::Warning("The house has no UI root 'TopRoot'; no action bar");
-    auto* tutorialObject = topRect ? RectTransform::Create("TutorialPanel", topRect)->gameObject()
-                                   : GameObject::Create("TutorialPanel");
+    auto* tutorialObject =
+        topRect ? RectTransform::Create("TutorialPanel", topRect)->gameObject() : GameObject::Create("TutorialPanel");
     auto* tutorial = tutorialObject->AddComponent<TutorialController>();
     auto* director = tutorialObject->AddComponent<engine::PlayableDirector>();
     director->timelineName = "Tutorial";

@@ -44,8 +44,7 @@ SpeechbubbleType BubbleNamed(const JsonValue& value) {
 InteractiveCondition Condition(const JsonValue& c) {
     OnlyKnown(c, {"isDependsOnAnimationState", "triggable_state", "isDependsChatWindow", "chatWindowOpenState",
                   "isDependsShopWindow", "shopWindowOpenState", "isDependsPuzzleWindow", "puzzleWindowState",
-                  "isDependsOnSpeaking", "speekingState", "isDependsOnMoving", "movingState",
-                  "isStartableWithOther"});
+                  "isDependsOnSpeaking", "speekingState", "isDependsOnMoving", "movingState", "isStartableWithOther"});
     InteractiveCondition condition;
     condition.isDependsOnAnimationState = c.BoolOr("isDependsOnAnimationState", false);
     if (auto state = c.Find("triggable_state")) condition.triggable_state = StateNamed(*state);
@@ -99,8 +98,8 @@ HouseEventsReader::Event ReadEvent(const JsonValue& e) {
 }  // namespace
 
 const std::vector<std::string>& HouseEventsReader::Roles() {
-    static const std::vector<std::string> roles = {"YogaAction",        "Dance1Action",   "Dance2Action",
-                                                   "Dance3Action",      "HiphopDanceAction", "SpeakingAction",
+    static const std::vector<std::string> roles = {"YogaAction",    "Dance1Action",      "Dance2Action",
+                                                   "Dance3Action",  "HiphopDanceAction", "SpeakingAction",
                                                    "CatCaressEvent"};
     return roles;
 }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "engine/Engine.h"
+
 #include <string>
 
 namespace lumi::engine {
 class GameObject;
-}
+}  // namespace lumi::engine
 
 namespace lumi {
 
@@ -13,6 +15,13 @@ namespace lumi {
 class HouseSceneSearch {
 public:
     static engine::GameObject* Find(const engine::GameObject& near, const std::string& name);
+
+    // The live T (a Singleton type) if there is one, never making it: asking whether Lumi
+    // speaks is no reason to create a speaker, and none is looked up after it went at quit.
+    template <typename T>
+    static T* Existing() {
+        return T::applicationIsQuitting() ? nullptr : engine::Engine::Current().FindObjectOfType<T>();
+    }
 };
 
 }  // namespace lumi

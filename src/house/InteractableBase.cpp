@@ -23,11 +23,6 @@ namespace lumi {
 
 namespace {
 
-template <typename T>
-T* Existing() {
-    return T::applicationIsQuitting() ? nullptr : engine::Engine::Current().FindObjectOfType<T>();
-}
-
 std::string Seconds(float seconds) {
     std::ostringstream out;
     out << seconds;
@@ -54,15 +49,15 @@ std::string InteractableBase::SentName() const { return ClientEvent::EventValue(
 
 std::string InteractableBase::RefusalReason() const {
     if (isInteractiveDoing != InteractiveStage::none) return "it is already running";
-    if (!(Now() - lastEndTime > RetrigerableTime))
-        return "it ran less than " + Seconds(RetrigerableTime) + " s ago";
+    if (!(Now() - lastEndTime > RetrigerableTime)) return "it ran less than " + Seconds(RetrigerableTime) + " s ago";
     return eventTrigerableCondition.FailedCheck();
 }
 
 bool InteractableBase::StartInteractiveAction() {
     if (!isTrigerableInteractive()) return false;
     lastEndTime = Now();
-    if (auto* client = Existing<ChatScriptManager>()) client->ClientEventList.SetVariableOnServer("event_started", SentName());
+    if (auto* client = HouseSceneSearch::Existing<ChatScriptManager>())
+        client->ClientEventList.SetVariableOnServer("event_started", SentName());
     engine::Engine::Current().Events().Raise(HouseEventStarted{SentName()});
     if (auto* manager = EventManager::Instance()) manager->InteractiveStarted(this);
     StartRoutine(DoInteractive());
@@ -79,7 +74,7 @@ engine::Routine InteractableBase::DoInteractive() {
     co_await FinalizeInteractive();
     co_await engine::NextFrame();
     if (stopMusicWhenEnd && !musicClip.empty()) engine::Engine::Current().Events().Raise(MusicRequested{""});
-    if (auto* manager = Existing<EventManager>()) manager->InteractiveEnded(this);
+    if (auto* manager = HouseSceneSearch::Existing<EventManager>()) manager->InteractiveEnded(this);
     lastEndTime = Now();
     isInteractiveDoing = InteractiveStage::none;
     engine::Engine::Current().Events().Raise(HouseEventEnded{SentName(), false});
@@ -88,7 +83,7 @@ engine::Routine InteractableBase::DoInteractive() {
 
 engine::Routine InteractableBase::DoMove() {
     engine::GameObject* location = eventLocation.Get();
-    engine::Ref<AvatarMovementController> movement = Existing<AvatarMovementController>();
+    engine::Ref<AvatarMovementController> movement = HouseSceneSearch::Existing<AvatarMovementController>();
     if (!location || !movement) {
         co_await engine::NextFrame();
         co_return;
@@ -105,7 +100,7 @@ engine::Routine InteractableBase::DoMove() {
 
 void InteractableBase::FaceLook() {
     engine::GameObject* look = lookTransform.Get();
-    auto* movement = Existing<AvatarMovementController>();
+    auto* movement = HouseSceneSearch::Existing<AvatarMovementController>();
     engine::GameObject* body = movement ? movement->avatar.Get() : nullptr;
     if (!look || !body) return;
     glm::vec3 direction = look->transform().position() - body->transform().position();
@@ -115,7 +110,7 @@ void InteractableBase::FaceLook() {
 }
 
 engine::Routine InteractableBase::DoAction() {
-    engine::Ref<AvatarActionController> action = Existing<AvatarActionController>();
+    engine::Ref<AvatarActionController> action = HouseSceneSearch::Existing<AvatarActionController>();
     if (AnimationName.empty() || !action) {
         co_await engine::NextFrame();
         co_return;
@@ -137,9 +132,9 @@ void InteractableBase::StopInteractiveAction() {
         StopAllRoutines();
         // Only a walk of its own: in a later stage the walk under way is someone else's.
         if (isInteractiveDoing == InteractiveStage::moving)
-            if (auto* movement = Existing<AvatarMovementController>()) movement->StopAvatarMoving();
-        if (auto* action = Existing<AvatarActionController>()) action->StopAnimation(AnimationLayer);
-        if (auto* speech = Existing<AvatarSpeechController>()) speech->StopAllMusicAndSpeak();
+            if (auto* movement = HouseSceneSearch::Existing<AvatarMovementController>()) movement->StopAvatarMoving();
+        if (auto* action = HouseSceneSearch::Existing<AvatarActionController>()) action->StopAnimation(AnimationLayer);
+        if (auto* speech = HouseSceneSearch::Existing<AvatarSpeechController>()) speech->StopAllMusicAndSpeak();
         if (!musicClip.empty()) engine::Engine::Current().Events().Raise(MusicRequested{""});
     }
     EndStopped(wasRunning);
@@ -148,7 +143,7 @@ void InteractableBase::StopInteractiveAction() {
 void InteractableBase::EndStopped(bool wasRunning) {
     isInteractiveDoing = InteractiveStage::none;
     if (wasRunning) engine::Engine::Current().Events().Raise(HouseEventEnded{SentName(), true});
-    if (auto* manager = Existing<EventManager>()) manager->InteractiveEnded(this);
+    if (auto* manager = HouseSceneSearch::Existing<EventManager>()) manager->InteractiveEnded(this);
 }
 
 }  // namespace lumi

@@ -6,27 +6,20 @@
 #include "core/ApplicationManager.h"
 #include "engine/Engine.h"
 #include "house/EventManager.h"
+#include "house/HouseSceneSearch.h"
 
 namespace lumi {
 
 namespace {
 
-// Looked up, never made: a condition is a question, not a reason to create a manager.
-template <typename T>
-T* Existing() {
-    return T::applicationIsQuitting() ? nullptr : engine::Engine::Current().FindObjectOfType<T>();
-}
-
-std::string OpenOrClosed(const char* what, bool open) {
-    return std::string(what) + (open ? " is open" : " is closed");
-}
+std::string OpenOrClosed(const char* what, bool open) { return std::string(what) + (open ? " is open" : " is closed"); }
 
 }  // namespace
 
 std::string InteractiveCondition::FailedCheck() const {
-    auto* app = Existing<ApplicationManager>();
+    auto* app = HouseSceneSearch::Existing<ApplicationManager>();
     if (isDependsOnAnimationState) {
-        auto* action = Existing<AvatarActionController>();
+        auto* action = HouseSceneSearch::Existing<AvatarActionController>();
         auto state = action ? action->currentAnimationState : character_animation_state::idle;
         if (state != triggable_state)
             return "Lumi's animation is " + CharacterAnimationStateName(state) + ", not " +
@@ -41,17 +34,17 @@ std::string InteractiveCondition::FailedCheck() const {
         if (open != shopWindowOpenState) return OpenOrClosed("the wardrobe", open);
     }
     if (isDependsOnSpeaking) {
-        auto* speech = Existing<AvatarSpeechController>();
+        auto* speech = HouseSceneSearch::Existing<AvatarSpeechController>();
         bool speaking = speech && speech->isAvatarSpeaking;
         if (speaking != speekingState) return speaking ? "Lumi is speaking" : "Lumi is not speaking";
     }
     if (isDependsOnMoving) {
-        auto* movement = Existing<AvatarMovementController>();
+        auto* movement = HouseSceneSearch::Existing<AvatarMovementController>();
         bool moving = movement && movement->isAvatarMoving;
         if (moving != movingState) return moving ? "Lumi is walking" : "Lumi is not walking";
     }
     if (!isStartableWithOther) {
-        auto* manager = Existing<EventManager>();
+        auto* manager = HouseSceneSearch::Existing<EventManager>();
         if (manager && manager->IsDoingInteractive()) return "another event is running";
     }
     if (isDependsPuzzleWindow) {

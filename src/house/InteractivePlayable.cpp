@@ -3,17 +3,14 @@
 #include "avatar/AvatarActionController.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
-#include "house/HouseTimelineBinder.h"
 #include "engine/Waits.h"
+#include "house/HouseSceneSearch.h"
+#include "house/HouseTimelineBinder.h"
 
 namespace lumi {
 
 namespace {
-AvatarActionController* Action() {
-    return AvatarActionController::applicationIsQuitting()
-               ? nullptr
-               : engine::Engine::Current().FindObjectOfType<AvatarActionController>();
-}
+AvatarActionController* Action() { return HouseSceneSearch::Existing<AvatarActionController>(); }
 }  // namespace
 
 void InteractivePlayable::Start() {

@@ -7,10 +7,14 @@ enum class InteractiveStage { none = 0, moving = 1, acting = 2, finalizing = 3 }
 
 inline const char* InteractiveStageName(InteractiveStage stage) {
     switch (stage) {
-        case InteractiveStage::moving: return "moving";
-        case InteractiveStage::acting: return "acting";
-        case InteractiveStage::finalizing: return "finalizing";
-        case InteractiveStage::none: break;
+        case InteractiveStage::moving:
+            return "moving";
+        case InteractiveStage::acting:
+            return "acting";
+        case InteractiveStage::finalizing:
+            return "finalizing";
+        case InteractiveStage::none:
+            break;
     }
     return "none";
 }

@@ -2,8 +2,8 @@
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
-#include "house/HouseTimelineBinder.h"
 #include "house/HouseEventHappenings.h"
+#include "house/HouseTimelineBinder.h"
 #include "house/ObjectTapped.h"
 
 namespace lumi {
@@ -16,8 +16,8 @@ void JackInTheBox::Start() {
         if (tap.name == kDollName) InitAnimator();
     }));
     if (auto* player = director.Get())
-        connections_.push_back(player->stopped.Connect(
-            [] { engine::Engine::Current().Events().Raise(JackInTheBoxChanged{false}); }));
+        connections_.push_back(
+            player->stopped.Connect([] { engine::Engine::Current().Events().Raise(JackInTheBoxChanged{false}); }));
 }
 
 void JackInTheBox::InitAnimator() {

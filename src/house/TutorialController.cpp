@@ -3,20 +3,16 @@
 #include "core/ApplicationManager.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/Scene.h"
 #include "engine/UIButtonTrack.h"
 #include "engine/ui/Button.h"
-#include "engine/Scene.h"
 #include "house/HouseEventHappenings.h"
 #include "house/HouseSceneSearch.h"
 
 namespace lumi {
 
 namespace {
-ApplicationManager* App() {
-    return ApplicationManager::applicationIsQuitting()
-               ? nullptr
-               : engine::Engine::Current().FindObjectOfType<ApplicationManager>();
-}
+ApplicationManager* App() { return HouseSceneSearch::Existing<ApplicationManager>(); }
 }  // namespace
 
 void TutorialController::Start() {
@@ -49,10 +45,10 @@ void TutorialController::Start() {
         at += step.duration;
     }
     auto& events = engine::Engine::Current().Events();
-    connections_.push_back(player->waitingForButton.Connect([&events](const std::string& button,
-                                                                     const std::string& caption) {
-        events.Raise(TutorialWaiting{button, caption});
-    }));
+    connections_.push_back(
+        player->waitingForButton.Connect([&events](const std::string& button, const std::string& caption) {
+            events.Raise(TutorialWaiting{button, caption});
+        }));
     connections_.push_back(player->stopped.Connect([this, &events] {
         engine::PlayableDirector* p = director.Get();
         if (!p || p->time() < p->duration()) return;  // stopped early: not done

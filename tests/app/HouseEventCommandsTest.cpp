@@ -30,7 +30,8 @@ protected:
         std::string found;
         if (sqlite3_open_v2((dir.path() / "server.sqlite3").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
             sqlite3_stmt* query = nullptr;
-            if (sqlite3_prepare_v2(db, "SELECT name, value FROM events ORDER BY id", -1, &query, nullptr) == SQLITE_OK) {
+            if (sqlite3_prepare_v2(db, "SELECT name, value FROM events ORDER BY id", -1, &query, nullptr) ==
+                SQLITE_OK) {
                 while (sqlite3_step(query) == SQLITE_ROW)
                     found += std::string(reinterpret_cast<const char*>(sqlite3_column_text(query, 0))) + ":" +
                              reinterpret_cast<const char*>(sqlite3_column_text(query, 1)) + "\n";
@@ -68,8 +69,8 @@ TEST_F(HouseEventCommandsTest, YogaStartsReachesTheServerWithinACycleAndStopAllE
     EXPECT_EQ(Run("/running"), "[event] none running\n");
 
     // The queue goes to event.php at its clean cycle, at most 50 s later.
-    ASSERT_TRUE(StepUntil([&] { return log->Contains("Response Event From Server - stored"); },
-                          std::chrono::seconds(60)));
+    ASSERT_TRUE(
+        StepUntil([&] { return log->Contains("Response Event From Server - stored"); }, std::chrono::seconds(60)));
     EXPECT_LE(app->Engine().Time().time, 6.0 + 52.0 + 4.0);
     const std::string stored = StoredEvents();
     EXPECT_NE(stored.find("event_started:Yoga\n"), std::string::npos) << stored;

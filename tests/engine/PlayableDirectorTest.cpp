@@ -82,7 +82,7 @@ TEST_F(PlayableDirectorTest, PlaysPausesResumesStopsAndEndsWithOneLineEach) {
     director->Stop();
     director->Stop();  // stopping a stopped timeline says nothing
     EXPECT_EQ(states, (std::vector<std::string>{"Test playing", "Test paused", "Test resumed", "Test ended",
-                                                 "Test playing", "Test stopped"}));
+                                                "Test playing", "Test stopped"}));
 }
 
 TEST_F(PlayableDirectorTest, AnimationKeysMoveTheBoundObjectAndHoldTheLastKey) {
@@ -199,7 +199,8 @@ TEST_F(PlayableDirectorTest, ReaderNamesFileAndKeyOfEveryFaultAndBindReportsMiss
             EXPECT_EQ(e.Path(), c.where) << c.json;
         }
     }
-    Load(R"({"tracks": [{"kind": "audio", "binding": "Nowhere", "clips": [{"start": 0, "duration": 1, "sound": "beep"}]}]})");
+    Load(
+        R"({"tracks": [{"kind": "audio", "binding": "Nowhere", "clips": [{"start": 0, "duration": 1, "sound": "beep"}]}]})");
     EXPECT_EQ(missing, (std::vector<std::string>{"Nowhere"}));
     director->Play();  // an unbound track plays nothing and harms nothing
     Seconds(1.5);

@@ -18,7 +18,9 @@ TEST_F(ConversationGroupTest, BubblesTakeTurnsRoundAndRound) {
     auto* group = engine::GameObject::Create("Group")->AddComponent<ConversationGroup>();
     group->timeBetweenSpeak = 2.0f;
     group->conversationObjects = {{"one", SpeechbubbleType::NORMAL, a}, {"two", SpeechbubbleType::THINKING, b}};
-    auto shown = [](SayBehaviour* say) { return say->Visible().empty() ? std::string() : say->Visible().back()->text(); };
+    auto shown = [](SayBehaviour* say) {
+        return say->Visible().empty() ? std::string() : say->Visible().back()->text();
+    };
     Seconds(1.9);
     EXPECT_EQ(shown(a), "");
     Seconds(0.2);

@@ -68,7 +68,10 @@ TEST_F(EventManagerTest, AFloorTapAWalkThatAsksAndTheChatPanelOpeningStopEveryEv
         std::function<void()> takeOver;
     };
     const Case cases[] = {
-        {"floor tap", [&] { engine->Events().Raise(GroundTapped{{0.0f, 0.0f, 1.0f}}); }},
+        {"floor tap",
+         [&] {
+             engine->Events().Raise(GroundTapped{{0.0f, 0.0f, 1.0f}});
+         }},
         {"walk", [&] { movement->MoveToLocation(glm::vec3(1.0f, 0.0f, 1.0f), true); }},
         {"chat panel", [&] { app->isAvatarChatting = true; }},
     };

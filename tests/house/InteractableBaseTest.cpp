@@ -85,8 +85,9 @@ TEST_F(InteractableBaseTest, EachConditionRefusesWithItsReason) {
          "the puzzle is open"},
         {[](InteractiveCondition& c) { c.isDependsOnMoving = true, c.movingState = true; }, [] {},
          "Lumi is not walking"},
-        {[](InteractiveCondition& c) { c.isDependsOnAnimationState = true,
-                                       c.triggable_state = character_animation_state::yoga_started; },
+        {[](InteractiveCondition& c) {
+             c.isDependsOnAnimationState = true, c.triggable_state = character_animation_state::yoga_started;
+         },
          [] {}, "Lumi's animation is idle, not yoga_started"},
         {[](InteractiveCondition&) {}, [&] { ASSERT_TRUE(other->StartInteractiveAction()); },
          "another event is running"},

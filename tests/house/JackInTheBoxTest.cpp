@@ -23,7 +23,7 @@ TEST_F(JackInTheBoxTest, ATapOnTheDollPlaysTheBoxOnceThroughToItsClose) {
 
     engine->Events().Raise(ObjectTapped{JackInTheBox::kDollName, "Toy", {}});
     Seconds(0.3);
-    EXPECT_GT(doll->transform().localPosition.y, rest.y + 0.1f);  // sprung up
+    EXPECT_GT(doll->transform().localPosition.y, rest.y + 0.1f);               // sprung up
     engine->Events().Raise(ObjectTapped{JackInTheBox::kDollName, "Toy", {}});  // while open: let go
     ASSERT_TRUE(StepUntil([&] { return !Reported("[jack] closed").empty(); }, 5.0));
     EXPECT_EQ(Reported("[jack]"), (std::vector<std::string>{"[jack] open", "[jack] closed"}));

@@ -11,8 +11,9 @@ namespace {
 class TutorialControllerTest : public lumi::testing::HouseEventsFixture {};
 
 TEST_F(TutorialControllerTest, OnTheFirstLaunchItWaitsForEachButtonAndSkipsAMissingOne) {
-    sections.tutorial.insert(sections.tutorial.begin() + 1,
-                             HouseEventsReader::TutorialStep{"NoSuchButton", "Never shown", 3.0, 1.0f, true, {}, {0, 0}});
+    sections.tutorial.insert(
+        sections.tutorial.begin() + 1,
+        HouseEventsReader::TutorialStep{"NoSuchButton", "Never shown", 3.0, 1.0f, true, {}, {0, 0}});
     LoadHouse();
     app->NeedTutorial = true;
     EXPECT_EQ(log->Count(engine::LogLevel::Warning, "no button 'NoSuchButton'"), 1);

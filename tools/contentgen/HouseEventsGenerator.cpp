@@ -9,13 +9,20 @@ using Json = nlohmann::ordered_json;
 // The named actions start with the chat panel open or closed: only another running event holds
 // them back.
 Json Action(const char* name, const char* role, const char* spot, const char* animation, const char* music) {
-    return {{"EventName", name},  {"role", role},           {"eventLocation", spot},
-            {"isNeedAvartRotation", true}, {"lookTransform", "HouseCamera"}, {"AnimationName", animation},
-            {"musicClip", music}, {"stopMusicWhenEnd", true}};
+    return {{"EventName", name},
+            {"role", role},
+            {"eventLocation", spot},
+            {"isNeedAvartRotation", true},
+            {"lookTransform", "HouseCamera"},
+            {"AnimationName", animation},
+            {"musicClip", music},
+            {"stopMusicWhenEnd", true}};
 }
 
 // What she does on her own waits for a closed chat panel and a silent Lumi.
-Json OnHerOwn() { return {{"isDependsChatWindow", true}, {"chatWindowOpenState", false}, {"isDependsOnSpeaking", true}}; }
+Json OnHerOwn() {
+    return {{"isDependsChatWindow", true}, {"chatWindowOpenState", false}, {"isDependsOnSpeaking", true}};
+}
 
 Json Events() {
     Json list = Json::array();
@@ -30,14 +37,14 @@ Json Events() {
                     {"lookTransform", "Cat"},
                     {"AnimationName", "female_sit_down"},
                     {"condition", {{"isStartableWithOther", true}}}});
-    list.push_back({{"EventName", "Speaking"},
-                    {"kind", "speaking"},
-                    {"role", "SpeakingAction"},
-                    {"RetrigerableTime", 40},
-                    {"condition", OnHerOwn()},
-                    {"speakingText",
-                     {"It is cosy in here.", "I wonder what the ladybugs are up to.", "Shall we play a game?"}},
-                    {"voiceClips", {"hmm", "giggle", "yawn"}}});
+    list.push_back(
+        {{"EventName", "Speaking"},
+         {"kind", "speaking"},
+         {"role", "SpeakingAction"},
+         {"RetrigerableTime", 40},
+         {"condition", OnHerOwn()},
+         {"speakingText", {"It is cosy in here.", "I wonder what the ladybugs are up to.", "Shall we play a game?"}},
+         {"voiceClips", {"hmm", "giggle", "yawn"}}});
     // Random mode's own: a plain one with a place, an animation and music; a playable; a speaking.
     list.push_back({{"EventName", "Look Outside"},
                     {"object", "LookOutside"},
