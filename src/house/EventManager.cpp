@@ -56,17 +56,19 @@ void EventManager::BuildEventList() {
 
 // The walk and idle notifications come from Lumi's controllers, which may appear after the
 // manager: hooked up as soon as they are there.
+// Looked up only while missing, so a frame costs no search.
 void EventManager::WatchTakeOvers() {
-    if (auto* movement = HouseSceneSearch::Existing<AvatarMovementController>();
-        movement && subscribedMovement_.Get() != movement) {
-        subscribedMovement_ = movement;
-        connections_.push_back(movement->onStopAllEvents.Connect([this] { StopAllEvent(); }));
-    }
-    if (auto* action = HouseSceneSearch::Existing<AvatarActionController>();
-        action && subscribedAction_.Get() != action) {
-        subscribedAction_ = action;
-        connections_.push_back(action->onIdleAnimationEnd.Connect([this] { IdleAnimationEnd(); }));
-    }
+    if (!subscribedMovement_)
+        if (auto* movement = HouseSceneSearch::Existing<AvatarMovementController>()) {
+            subscribedMovement_ = movement;
+            connections_.push_back(movement->onStopAllEvents.Connect([this] { StopAllEvent(); }));
+        }
+    if (!subscribedAction_)
+        if (auto* action = HouseSceneSearch::Existing<AvatarActionController>()) {
+            subscribedAction_ = action;
+            connections_.push_back(action->onIdleAnimationEnd.Connect([this] { IdleAnimationEnd(); }));
+        }
+    if (!app_) app_ = HouseSceneSearch::Existing<ApplicationManager>();
 }
 
 void EventManager::InteractiveStarted(InteractableBase* interactive) {
@@ -143,7 +145,7 @@ void EventManager::Stroll() {
 void EventManager::Update() {
     WatchTakeOvers();
     if (!InActiveHouse()) return;
-    auto* app = HouseSceneSearch::Existing<ApplicationManager>();
+    ApplicationManager* app = app_.Get();
     const bool chatting = app && app->isAvatarChatting;
     const bool puzzle = app && app->isAvatarPuzzle;
     if ((chatting && !wasChatting_) || (puzzle && !wasPuzzle_)) StopAllEvent();

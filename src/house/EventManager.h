@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ApplicationManager.h"
 #include "core/Singleton.h"
 #include "engine/Connection.h"
 #include "engine/GameObject.h"
@@ -67,6 +68,7 @@ private:
     std::mt19937 random_{std::random_device{}()};
     std::vector<engine::Connection> connections_;
     engine::Ref<engine::Component> subscribedAction_, subscribedMovement_;
+    engine::Ref<ApplicationManager> app_;
     bool wasChatting_ = false;
     bool wasPuzzle_ = false;
 };

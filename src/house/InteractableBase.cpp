@@ -3,6 +3,7 @@
 #include "avatar/AvatarActionController.h"
 #include "avatar/AvatarMovementController.h"
 #include "avatar/AvatarSpeechController.h"
+#include "avatar/NumberText.h"
 #include "conversation/ChatScriptManager.h"
 #include "conversation/ClientEvent.h"
 #include "core/MusicRequested.h"
@@ -17,19 +18,8 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include <cmath>
-#include <sstream>
 
 namespace lumi {
-
-namespace {
-
-std::string Seconds(float seconds) {
-    std::ostringstream out;
-    out << seconds;
-    return out.str();
-}
-
-}  // namespace
 
 double InteractableBase::Now() { return engine::Engine::Current().Time().time; }
 
@@ -49,7 +39,7 @@ std::string InteractableBase::SentName() const { return ClientEvent::EventValue(
 
 std::string InteractableBase::RefusalReason() const {
     if (isInteractiveDoing != InteractiveStage::none) return "it is already running";
-    if (!(Now() - lastEndTime > RetrigerableTime)) return "it ran less than " + Seconds(RetrigerableTime) + " s ago";
+    if (!(Now() - lastEndTime > RetrigerableTime)) return "it ran less than " + NumberText(RetrigerableTime) + " s ago";
     return eventTrigerableCondition.FailedCheck();
 }
 
@@ -67,13 +57,17 @@ bool InteractableBase::StartInteractiveAction() {
 engine::Routine InteractableBase::DoInteractive() {
     isInteractiveDoing = InteractiveStage::moving;
     co_await DoMove();
-    if (!musicClip.empty()) engine::Engine::Current().Events().Raise(MusicRequested{musicClip});
+    if (!musicClip.empty()) {
+        musicAsked_ = true;
+        engine::Engine::Current().Events().Raise(MusicRequested{musicClip});
+    }
     isInteractiveDoing = InteractiveStage::acting;
     co_await DoAction();
     isInteractiveDoing = InteractiveStage::finalizing;
     co_await FinalizeInteractive();
     co_await engine::NextFrame();
-    if (stopMusicWhenEnd && !musicClip.empty()) engine::Engine::Current().Events().Raise(MusicRequested{""});
+    if (stopMusicWhenEnd && musicAsked_) engine::Engine::Current().Events().Raise(MusicRequested{""});
+    musicAsked_ = false;
     if (auto* manager = HouseSceneSearch::Existing<EventManager>()) manager->InteractiveEnded(this);
     lastEndTime = Now();
     isInteractiveDoing = InteractiveStage::none;
@@ -135,7 +129,9 @@ void InteractableBase::StopInteractiveAction() {
             if (auto* movement = HouseSceneSearch::Existing<AvatarMovementController>()) movement->StopAvatarMoving();
         if (auto* action = HouseSceneSearch::Existing<AvatarActionController>()) action->StopAnimation(AnimationLayer);
         if (auto* speech = HouseSceneSearch::Existing<AvatarSpeechController>()) speech->StopAllMusicAndSpeak();
-        if (!musicClip.empty()) engine::Engine::Current().Events().Raise(MusicRequested{""});
+        // Its own track only: one it never asked for may be someone else's.
+        if (musicAsked_) engine::Engine::Current().Events().Raise(MusicRequested{""});
+        musicAsked_ = false;
     }
     EndStopped(wasRunning);
 }

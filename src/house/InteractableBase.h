@@ -61,6 +61,9 @@ protected:
     // Lumi's root object, turned to face `lookTransform` while she acts.
     void FaceLook();
     static double Now();
+
+private:
+    bool musicAsked_ = false;  // this run asked for its track (so its stop may end it)
 };
 
 }  // namespace lumi

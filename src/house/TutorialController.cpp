@@ -58,11 +58,15 @@ void TutorialController::Start() {
 }
 
 void TutorialController::Update() {
+    if (!app_) app_ = App();
+    ApplicationManager* app = app_.Get();
+    const bool puzzle = app && app->isAvatarPuzzle;
+    if (puzzle && !wasPuzzle_ && app->NeedTutorial) StopTutorial();
+    wasPuzzle_ = puzzle;
     if (started_) return;
     auto& engine = engine::Engine::Current();
     engine::Scene* active = engine.Scenes().GetActiveScene();
     if (!active || active != gameObject()->scene()) return;
-    auto* app = App();
     if (!app || !app->NeedTutorial || !director) return;
     if (enteredAt_ < 0.0) enteredAt_ = engine.Time().time;
     if (engine.Time().time - enteredAt_ < startDelay) return;

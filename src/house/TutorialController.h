@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ApplicationManager.h"
 #include "engine/Component.h"
 #include "engine/Connection.h"
 #include "engine/PlayableDirector.h"
@@ -22,7 +23,7 @@ public:
     std::vector<HouseEventsReader::TutorialStep> steps;
 
     bool Started() const { return started_; }
-    // Ends the tour at once (another screen takes over) and clears the flag.
+    // Ends the tour at once and clears the flag; the puzzle opening does so too.
     void StopTutorial();
 
 protected:
@@ -31,7 +32,9 @@ protected:
 
 private:
     std::vector<engine::Connection> connections_;
+    engine::Ref<ApplicationManager> app_;
     bool started_ = false;
+    bool wasPuzzle_ = false;
     double enteredAt_ = -1.0;
 };
 

@@ -1,5 +1,7 @@
 #include "house/EventManager.h"
 
+#include "core/MusicRequested.h"
+
 #include "house/GroundTapped.h"
 #include "house/HouseEventsFixture.h"
 
@@ -42,9 +44,13 @@ TEST_F(EventManagerTest, AloneSheStrollsEveryCycleAndNotWhileAnEventRuns) {
 
 TEST_F(EventManagerTest, ANamedActionStopsTheRunningOneAndTheBarFlipsWithEachButton) {
     LoadHouse();
+    std::vector<std::string> music;
+    auto listening =
+        engine->Events().Subscribe<MusicRequested>([&](const MusicRequested& m) { music.push_back(m.name); });
     Seconds(5.5);
     ASSERT_TRUE(manager->DoDance1Action());
-    Seconds(0.5);
+    ASSERT_TRUE(
+        StepUntil([&] { return manager->workingList[0]->isInteractiveDoing == InteractiveStage::acting; }, 10.0));
     ClickButton("ActionBarButton");
     EXPECT_EQ(Reported("[actionbar]"), (std::vector<std::string>{"[actionbar] open"}));
     ClickButton("YogaButton");
@@ -53,6 +59,10 @@ TEST_F(EventManagerTest, ANamedActionStopsTheRunningOneAndTheBarFlipsWithEachBut
     EXPECT_LT(Where("[event] stopped Dance_1"), Where("[event] started Yoga"));
     ASSERT_EQ(manager->workingList.size(), 1u);
     EXPECT_EQ(manager->workingList[0]->EventName, "Yoga");
+    // Each asks for its track once it acts there; the stopped dance's music stops with it.
+    ASSERT_TRUE(
+        StepUntil([&] { return manager->workingList[0]->isInteractiveDoing == InteractiveStage::acting; }, 10.0));
+    EXPECT_EQ(music, (std::vector<std::string>{"dance", "", "yoga"}));
 
     // A direct start within yoga's retrigger time is refused, naming why.
     ASSERT_FALSE(manager->DoActionYoga());

@@ -41,4 +41,16 @@ TEST_F(TutorialControllerTest, NotTheFirstLaunchNoTour) {
     EXPECT_TRUE(Reported("[timeline] Tutorial").empty());
 }
 
+TEST_F(TutorialControllerTest, ThePuzzleOpeningEndsTheTourAndClearsTheFlag) {
+    LoadHouse();
+    app->NeedTutorial = true;
+    ASSERT_TRUE(StepUntil([&] { return !Reported("[tutorial] waiting").empty(); }, 5.0));
+    app->isAvatarPuzzle = true;
+    Frames(2);
+    EXPECT_FALSE(app->NeedTutorial);
+    EXPECT_EQ(Reported("[timeline] Tutorial").back(), "[timeline] Tutorial stopped");
+    EXPECT_TRUE(Reported("[tutorial] done").empty());
+    EXPECT_FALSE(engine::GameObject::Find("HandPointer"));
+}
+
 }  // namespace
