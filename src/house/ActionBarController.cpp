@@ -4,6 +4,7 @@
 #include "engine/ui/Button.h"
 #include "house/EventManager.h"
 #include "house/HouseEventHappenings.h"
+#include "house/HouseSceneSearch.h"
 
 namespace lumi {
 
@@ -32,7 +33,7 @@ void ActionBarController::ButtonClicked() {
 }
 
 namespace {
-EventManager* Manager() { return EventManager::applicationIsQuitting() ? nullptr : EventManager::Instance(); }
+EventManager* Manager() { return HouseSceneSearch::Existing<EventManager>(); }
 }  // namespace
 
 void ActionBarController::YogaButton() {

@@ -138,7 +138,7 @@ void EventManager::Stroll() {
     if (points.empty()) return;
     engine::GameObject* point = points[std::uniform_int_distribution<std::size_t>(0, points.size() - 1)(random_)];
     engine::Engine::Current().Events().Raise(HouseEventStroll{point->name});
-    if (auto* movement = AvatarMovementController::Instance())
+    if (auto* movement = HouseSceneSearch::Existing<AvatarMovementController>())
         movement->MoveToLocation(point->transform(), nullptr, true);
 }
 

@@ -49,7 +49,7 @@ bool InteractableBase::StartInteractiveAction() {
     if (auto* client = HouseSceneSearch::Existing<ChatScriptManager>())
         client->ClientEventList.SetVariableOnServer("event_started", SentName());
     engine::Engine::Current().Events().Raise(HouseEventStarted{SentName()});
-    if (auto* manager = EventManager::Instance()) manager->InteractiveStarted(this);
+    if (auto* manager = HouseSceneSearch::Existing<EventManager>()) manager->InteractiveStarted(this);
     StartRoutine(DoInteractive());
     return true;
 }

@@ -4,12 +4,12 @@
 #include "avatar/AvatarSpeechController.h"
 #include "engine/Engine.h"
 #include "engine/Waits.h"
+#include "house/HouseSceneSearch.h"
 
 namespace lumi {
 
 engine::Routine InteractiveSpeaking::DoAction() {
-    engine::Ref<AvatarSpeechController> speech =
-        AvatarSpeechController::applicationIsQuitting() ? nullptr : AvatarSpeechController::Instance();
+    engine::Ref<AvatarSpeechController> speech = HouseSceneSearch::Existing<AvatarSpeechController>();
     if (speech) {
         auto pick = [this](const std::vector<std::string>& from) {
             return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(random_)];
