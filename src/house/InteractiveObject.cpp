@@ -1,6 +1,13 @@
 #include "house/InteractiveObject.h"
 
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+
 namespace lumi {
+
+bool InteractiveObject::InteractiveState() const {
+    return isInteractived || engine::Engine::Current().Scenes().GetActiveScene() != gameObject()->scene();
+}
 
 std::string InteractiveObject::SelectDesciption() {
     if (ObjectDescription.empty()) return {};

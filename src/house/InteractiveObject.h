@@ -17,7 +17,9 @@ public:
 
     // Empty (leaving the object unmarked) when it has no description.
     std::string SelectDesciption() override;
-    bool InteractiveState() const override { return isInteractived; }
+    // Also true until the house is entered: the house loads behind the menu, where she must not
+    // remark on what is near her there.
+    bool InteractiveState() const override;
     void SetInteractiveState(bool state) override { isInteractived = state; }
 
 private:

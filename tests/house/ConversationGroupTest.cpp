@@ -3,6 +3,8 @@
 #include "house/HouseEventsFixture.h"
 #include "house/InteractiveObject.h"
 
+#include "engine/Scene.h"
+
 #include <gtest/gtest.h>
 
 using namespace lumi;
@@ -45,6 +47,18 @@ TEST_F(ConversationGroupTest, LumiRemarksOnANearbyObjectWithOneOfItsDescriptions
               remark->ObjectDescription.end())
         << said;
     EXPECT_TRUE(remark->InteractiveState());
+    // Behind the menu (another scene active) she says nothing of it.
+    ASSERT_TRUE(StepUntil([&] { return !speech->isAvatarSpeaking; }, 10.0));
+    remark->SetInteractiveState(false);
+    engine::Scene* house = engine->Scenes().GetActiveScene();
+    engine->Scenes().RegisterScene("Elsewhere", [](engine::SceneBuildSteps&) {});
+    ASSERT_TRUE(engine->Scenes().SetActiveScene(&engine->Scenes().LoadScene("Elsewhere", true)));
+    EXPECT_TRUE(remark->InteractiveState());
+    const auto remarks = Reported("[say]").size();
+    Seconds(1.0);
+    EXPECT_EQ(Reported("[say]").size(), remarks);
+    engine->Scenes().SetActiveScene(house);
+    EXPECT_TRUE(StepUntil([&] { return Reported("[say]").size() > remarks; }, 1.0));  // in the house again
     auto* silent = engine::GameObject::Create("Bare")->AddComponent<InteractiveObject>();
     EXPECT_EQ(silent->SelectDesciption(), "");
     EXPECT_FALSE(silent->InteractiveState());  // nothing said, nothing marked
