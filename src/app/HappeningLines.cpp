@@ -5,6 +5,8 @@
 #include "conversation/ChatEvents.h"
 #include "core/SceneSwitched.h"
 #include "engine/EventBus.h"
+#include "engine/TimelineChanged.h"
+#include "house/HouseEventHappenings.h"
 
 namespace lumi {
 
@@ -50,6 +52,30 @@ HappeningLines::HappeningLines(engine::EventBus& events, Printer print) {
     c.push_back(Line<WalkArrived>(events, print, [](const WalkArrived& e) {
         return "[walk] arrived " + NumberText(e.x) + " " + NumberText(e.z);
     }));
+    // The house events, the action bar, the box, the timelines and the tutorial.
+    c.push_back(
+        Line<HouseEventStarted>(events, print, [](const HouseEventStarted& e) { return "[event] started " + e.name; }));
+    c.push_back(Line<HouseEventEnded>(events, print, [](const HouseEventEnded& e) {
+        return std::string(e.stopped ? "[event] stopped " : "[event] ended ") + e.name;
+    }));
+    c.push_back(
+        Line<HouseEventStroll>(events, print, [](const HouseEventStroll& e) { return "[event] stroll " + e.point; }));
+    c.push_back(Line<HouseEventRefused>(events, print, [](const HouseEventRefused& e) {
+        return "[notice] " + e.name + " cannot start now: " + e.reason;
+    }));
+    c.push_back(Line<HouseEventNotice>(events, print, [](const HouseEventNotice& e) { return "[notice] " + e.text; }));
+    c.push_back(Line<ActionBarToggled>(events, print, [](const ActionBarToggled& e) {
+        return std::string(e.open ? "[actionbar] open" : "[actionbar] closed");
+    }));
+    c.push_back(Line<JackInTheBoxChanged>(events, print, [](const JackInTheBoxChanged& e) {
+        return std::string(e.open ? "[jack] open" : "[jack] closed");
+    }));
+    c.push_back(Line<engine::TimelineChanged>(
+        events, print, [](const engine::TimelineChanged& e) { return "[timeline] " + e.name + " " + e.state; }));
+    c.push_back(Line<TutorialWaiting>(events, print, [](const TutorialWaiting& e) {
+        return "[tutorial] waiting " + e.button + " \"" + e.caption + "\"";
+    }));
+    c.push_back(Line<TutorialDone>(events, print, [](const TutorialDone&) { return std::string("[tutorial] done"); }));
 }
 
 }  // namespace lumi

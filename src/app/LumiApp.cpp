@@ -15,6 +15,7 @@
 #include "engine/AudioMixer.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
+#include "house/HouseEventsBuilder.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/SpeechOutTap.h"
 #include "platform/device/DataDirPermissions.h"
@@ -163,6 +164,8 @@ void LumiApp::RegisterScenes() {
             // Awake at load makes it the instance and hides it again until the switch.
             object->SetActive(true);
         }
+        // The house events, the action bar and the tutorial, over the house and its UI root.
+        HouseEventsBuilder::Build(scene);
     };
     scenes.RegisterScene(ApplicationManager::kHouseScene, HouseSceneBuilder(buildUi));
 }

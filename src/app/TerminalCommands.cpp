@@ -1,5 +1,6 @@
 #include "app/TerminalCommands.h"
 
+#include "app/HouseEventCommands.h"
 #include "app/InjectionCommands.h"
 #include "app/LumiApp.h"
 #include "app/TerminalFrontEnd.h"
@@ -53,6 +54,7 @@ void Feedback(TerminalFrontEnd& terminal, LumiApp& app, bool positive) {
 
 void TerminalCommands::Install(TerminalFrontEnd& terminal, LumiApp& app) {
     InjectionCommands::Install(terminal);
+    HouseEventCommands::Install(terminal, app);
     terminal.onChatLine = [&terminal](const std::string& line) {
         auto* chat = UIChatController::instance();
         if (!chat || !chat->sendField) {

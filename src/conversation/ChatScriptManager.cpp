@@ -55,7 +55,12 @@ void ChatScriptManager::Start() {
 void ChatScriptManager::Update() {
     double now = engine::Engine::Current().Time().time;
     if (now - lastSendTime > SendClientEventCycle) {
-        if (ClientEventList.isExistEvent()) ClientEventList.CleanEvent();
+        // Each queued event reaches the server once, within one cycle: the body is taken now,
+        // before the queue empties, so the post carries what was queued.
+        if (ClientEventList.isExistEvent()) {
+            if (!EventIPAddr.empty()) SendEventToURL();
+            ClientEventList.CleanEvent();
+        }
         lastSendTime = now;
     }
 }

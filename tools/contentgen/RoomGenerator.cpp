@@ -1,5 +1,6 @@
 #include "RoomGenerator.h"
 
+#include "HouseEventsGenerator.h"
 #include "MeshBuilder.h"
 
 #include <cmath>
@@ -524,6 +525,7 @@ nlohmann::ordered_json RoomGenerator::HouseLayout() {
                      {"idle", "Arm_Cat|Idle"},
                      {"animationNames", {"Arm_Cat|Sit", "Arm_Cat|Stretch"}}};
     layout["mood"] = {{"smooth", 1.0}};
+    HouseEventsGenerator::AddEventSections(layout);
     return layout;
 }
 
