@@ -200,7 +200,7 @@ void SettingsController::LoadInto(ApplicationManager& manager) {
     manager.isSoundMutedPref = load(kSoundKey, kSoundDataKey);
     manager.isMusicMutedPref = load(kMusicKey, kMusicDataKey);
     manager.isNotificationMutedPref = prefs.GetInt(kNotificationsKey, 1) == 1;
-    manager.qualitySettingValue = QualityInForce();
+    manager.qualitySettingValue = prefs.GetInt(kQualityKey, manager.qualitySettingValue);
     const auto mic = Microphone();
     manager.isRecordAudioGuranted = mic.value_or(false);
     if (!mic) Raise(MicrophoneQuestion{});

@@ -29,6 +29,7 @@ void SnapScrollRect::CountPages() {
     points.assign(static_cast<std::size_t>(screens), 0.0f);
     for (int i = 0; i < screens; ++i) points[static_cast<std::size_t>(i)] = static_cast<float>(i) * stepSize;
     index = std::clamp(index, 0, screens - 1);
+    counted_ = true;
 }
 
 int SnapScrollRect::Axis() const {
@@ -134,6 +135,7 @@ void SnapScrollRect::PreviousPage() {
 }
 
 void SnapScrollRect::Turned(int page, bool glide) {
+    if (!counted_) CountPages();  // turned before its first frame
     index = std::clamp(page, 0, screens - 1);
     target = points[static_cast<std::size_t>(index)];
     if (auto* view = scroll.Get()) view->StopMovement();

@@ -78,6 +78,7 @@ private:
     engine::Connection endDrag_;
     float scaleTime_ = 0.0f;
     bool scaling_ = false;
+    bool counted_ = false;
 };
 
 }  // namespace lumi
