@@ -42,16 +42,10 @@ engine::Button* Widgets::MakeButton(const std::string& name, RectTransform* pare
 engine::Toggle* Widgets::MakeToggle(const std::string& name, RectTransform* parent, glm::vec2 position,
                                     glm::vec2 size, const std::string& text, int fontSize) {
     auto* box = Place(name, parent, position, size);
-    auto* picture = Backdrop(*box, kButtonColour);
-    if (!text.empty()) Label("Label", box, {0, 0}, size - glm::vec2(8, 8), text, fontSize);
-    auto* toggle = box->gameObject()->AddComponent<engine::Toggle>();
-    engine::Ref<engine::Image> image(picture);
-    auto paint = [image](bool on) {
-        if (image) image->color = on ? glm::vec4(0.55f, 0.85f, 0.5f, 1.0f) : glm::vec4(0.75f, 0.75f, 0.75f, 1.0f);
-    };
-    paint(toggle->isOn());
-    toggle->onValueChanged.Subscribe(paint);
-    return toggle;
+    Backdrop(*box, kButtonColour);
+    // The check box is drawn at the left edge: the label starts after it.
+    if (!text.empty()) Label("Label", box, {20, 0}, size - glm::vec2(48, 8), text, fontSize);
+    return box->gameObject()->AddComponent<engine::Toggle>();
 }
 
 }  // namespace lumi

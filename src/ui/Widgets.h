@@ -31,7 +31,7 @@ struct Widgets {
                                glm::vec2 size, const std::string& text, int fontSize);
     static engine::Button* MakeButton(const std::string& name, engine::RectTransform* parent, glm::vec2 position,
                                       glm::vec2 size, const std::string& text, int fontSize = 20);
-    // A labelled on/off switch; its picture follows its value (green on, grey off).
+    // A labelled on/off switch, drawn with its check box.
     static engine::Toggle* MakeToggle(const std::string& name, engine::RectTransform* parent, glm::vec2 position,
                                       glm::vec2 size, const std::string& text, int fontSize = 20);
 };
