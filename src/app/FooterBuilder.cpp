@@ -93,7 +93,7 @@ SettingManager* FooterBuilder::BuildSettings(RectTransform& parent, engine::Game
         switches.push_back(Widgets::MakeToggle(std::string(kSwitches[i]) + "Toggle", panel,
                                                {250, 60 - 70.0f * static_cast<float>(i)}, {300, 56}, kSwitches[i],
                                                20));
-    auto* close = Widgets::MakeButton("SettingsClose", panel, {0, -295}, {200, 56}, "Close", 22);
+    auto* close = Widgets::MakeButton("CloseButton", panel, {0, -295}, {200, 56}, "Close", 22);
 
     auto* settings = panel->gameObject()->AddComponent<SettingManager>();
     settings->panelFooter = footer;
@@ -135,7 +135,7 @@ UIController* FooterBuilder::BuildInto(RectTransform& topRoot, RectTransform& ch
     ui->panelSettings = settings->gameObject();
 
     // The house chat closes like every other panel, bringing the footer back.
-    auto* close = Widgets::MakeButton("ChatClose", &chatPanel, {-255, 320}, {80, 44}, "Close", 18);
+    auto* close = Widgets::MakeButton("CloseButton", &chatPanel, {-255, 320}, {80, 44}, "Close", 18);
     close->onClick.Subscribe([ref] {
         if (!ref) return;
         if (ref->OpenPanel() == UIController::kChat) ref->CloseOpenPanel();

@@ -20,7 +20,9 @@
 // injection commands installed as the program installs them.
 class InjectedAppFixture : public ::testing::Test {
 protected:
-    InjectedAppFixture() {
+    InjectedAppFixture() { Launch(); }
+    // Starts the app on the fixture's data dir (again, after a Stop, as a restart does).
+    void Launch() {
         lumi::AppOptions options;
         options.dataDir = dir.path();
         options.headless = true;

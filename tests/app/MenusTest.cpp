@@ -1,4 +1,5 @@
 #include "InjectedAppFixture.h"
+#include "app/VirtualScreen.h"
 #include "core/ApplicationManager.h"
 #include "core/ScreenRegistry.h"
 #include "core/UIController.h"
@@ -37,7 +38,9 @@ TEST_F(MenusTest, TheFooterOpensOnePanelAtATimeAndCloseBringsItBack) {
     Run("/press FooterSettings");
     ASSERT_TRUE(StepUntil([&] { return Printed("[menu] open settings\n"); }));
     EXPECT_EQ(Run("/menu"), "[menu] screen settings frozen true\n");
-    Run("/press SettingsClose");
+    // Escape closes the panel in front through its close button.
+    VirtualScreen::Current().Key(engine::KeyCode::Escape, true);
+    VirtualScreen::Current().Key(engine::KeyCode::Escape, false);
     ASSERT_TRUE(StepUntil([&] { return Printed("[menu] closed settings\n"); }));
     EXPECT_EQ(Run("/close"), "[notice] no panel is open\n");
 
@@ -69,13 +72,7 @@ TEST_F(MenusTest, SoundAndMusicOffAreBothKeysAndSurviveARestart) {
     EXPECT_THAT(dump, HasSubstr("\"sound_enabled\": false"));
     EXPECT_THAT(dump, HasSubstr("\"music_enabled\": false"));
 
-    AppOptions options;
-    options.dataDir = dir.path();
-    options.headless = true;
-    app = std::make_unique<LumiApp>(options);
-    terminal = std::make_unique<TerminalFrontEnd>(*app, input, output);
-    TerminalCommands::Install(*terminal, *app);
-    app->Start();
+    Launch();
     app->Advance(1.5);
     EXPECT_FALSE(ApplicationManager::Instance()->isSoundMutedPref);
     EXPECT_FALSE(ApplicationManager::Instance()->isMusicMutedPref);
