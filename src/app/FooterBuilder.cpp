@@ -134,6 +134,26 @@ UIController* FooterBuilder::BuildInto(RectTransform& topRoot, RectTransform& ch
     ui->panelChat = chatPanel.gameObject();
     ui->panelSettings = settings->gameObject();
 
+    // The switcher's bar, over both panels: from the chat to the settings and back.
+    auto* head = Widgets::Place("HeadBar", &topRoot, {-480, 318}, {300, 60});
+    auto* chatIcon = Widgets::MakeButton("HeadChatIcon", head, {-72, 0}, {140, 50}, "Chat", 20);
+    auto* settingsIcon = Widgets::MakeButton("HeadSettingsIcon", head, {72, 0}, {140, 50}, "Settings", 20);
+    auto* switcher = topRoot.gameObject()->AddComponent<UIManager>();
+    switcher->panelBigView = head->gameObject();
+    switcher->panelChat = chatPanel.gameObject();
+    switcher->panelSettings = settings->gameObject();
+    switcher->headChatIcon = chatIcon->gameObject()->GetComponent<engine::Image>();
+    switcher->headSettingIcon = settingsIcon->gameObject()->GetComponent<engine::Image>();
+    engine::Ref<UIManager> switcherRef(switcher);
+    chatIcon->onClick.Subscribe([switcherRef] {
+        if (switcherRef) switcherRef->OnChatButton();
+    });
+    settingsIcon->onClick.Subscribe([switcherRef] {
+        if (switcherRef) switcherRef->OnSettingsButton();
+    });
+    head->gameObject()->SetActive(false);
+    ui->switcher = switcher;
+
     // The house chat closes like every other panel, bringing the footer back.
     auto* close = Widgets::MakeButton("CloseButton", &chatPanel, {-255, 320}, {80, 44}, "Close", 18);
     close->onClick.Subscribe([ref] {

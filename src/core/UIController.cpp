@@ -94,6 +94,7 @@ void UIController::Opened(const std::string& name) {
     isMenuOpen = true;
     SetFrozen(true);
     Raise(PanelOpened{name});
+    FollowSwitcher();
 }
 
 bool UIController::CloseOpenPanel() {
@@ -117,6 +118,7 @@ void UIController::ClosedUI(const std::string& name) {
     SetFrozen(false);
     if (auto* footer = panelFooter.Get()) footer->SetActive(true);
     Raise(PanelClosed{name});
+    FollowSwitcher();
 }
 
 void UIController::OnHomeButton() {
@@ -124,17 +126,44 @@ void UIController::OnHomeButton() {
     SetFrozen(false);
 }
 
-void UIController::Observe(const char* name, engine::GameObject* panel, bool& wasActive) {
-    const bool active = panel && panel->activeSelf();
-    if (active == wasActive) return;
-    wasActive = active;
-    if (active && openPanel_.empty()) Opened(name);
-    else if (!active && openPanel_ == name) ClosedUI(name);
+void UIController::ObserveOwnPanels() {
+    const bool chat = panelChat && panelChat->activeSelf();
+    const bool settings = panelSettings && panelSettings->activeSelf();
+    if (chat == chatWasActive_ && settings == settingsWasActive_) return;
+    chatWasActive_ = chat;
+    settingsWasActive_ = settings;
+    const std::string before = openPanel_;
+    const bool ownBefore = before == kChat || before == kSettings;
+    const char* now = chat && before != kChat ? kChat : settings && before != kSettings ? kSettings : nullptr;
+    if (ownBefore && now) {
+        // From one to the other: the footer stays hidden and the house frozen.
+        if (auto* old = (before == kChat ? panelChat : panelSettings).Get()) old->SetActive(false);
+        (before == kChat ? chatWasActive_ : settingsWasActive_) = false;
+        openPanel_ = now;
+        Raise(PanelClosed{before});
+        Raise(PanelOpened{now});
+    } else if (now && before.empty()) {
+        Opened(now);
+    } else if (ownBefore && !(before == kChat ? chat : settings)) {
+        ClosedUI(before);
+    }
+    FollowSwitcher();
 }
 
-void UIController::LateUpdate() {
-    Observe(kChat, panelChat.Get(), chatWasActive_);
-    Observe(kSettings, panelSettings.Get(), settingsWasActive_);
+void UIController::FollowSwitcher() {
+    auto* bar = switcher.Get();
+    if (!bar) return;
+    const bool own = openPanel_ == kChat || openPanel_ == kSettings;
+    if (!own) {
+        bar->OnShrink();
+        return;
+    }
+    const bool chat = openPanel_ == kChat;
+    bar->OnExpand();
+    bar->currentPanel = (chat ? panelChat : panelSettings).Get();
+    bar->SwitchIcons(chat ? bar->headChatIcon.Get() : bar->headSettingIcon.Get());
 }
+
+void UIController::LateUpdate() { ObserveOwnPanels(); }
 
 }  // namespace lumi

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Component.h"
+#include "core/UIManager.h"
 #include "engine/Ref.h"
 
 #include <string>
@@ -28,6 +29,8 @@ public:
     engine::Ref<engine::GameObject> panelFooter;
     engine::Ref<engine::GameObject> panelChat;
     engine::Ref<engine::GameObject> panelSettings;
+    // Switches between the chat and the settings while either is open (its bar shows then).
+    engine::Ref<UIManager> switcher;
     bool isMenuOpen = false;
 
     // A footer button by name; false (with a notice) when it cannot act now.
@@ -49,8 +52,11 @@ private:
     bool OpenScreen(const std::string& name);
     void Opened(const std::string& name);
     void RegisterOwnPanel(const char* name, engine::Ref<engine::GameObject>& panel);
-    // A panel of this scene turned on or off by someone else.
-    void Observe(const char* name, engine::GameObject* panel, bool& wasActive);
+    // The chat and settings panels turned on or off by someone else (the chat opening after
+    // the switch into the house, the switcher going from one to the other).
+    void ObserveOwnPanels();
+    // The switcher follows the own panel in front, and shows only while one is.
+    void FollowSwitcher();
 
     std::string openPanel_;
     bool chatWasActive_ = false;

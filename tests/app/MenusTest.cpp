@@ -59,6 +59,25 @@ TEST_F(MenusTest, TheFooterOpensOnePanelAtATimeAndCloseBringsItBack) {
     EXPECT_EQ(Run("/footer share"), "[notice] share is not available yet\n");
 }
 
+TEST_F(MenusTest, TheSwitcherGoesFromTheChatToTheSettingsWithTheFooterStillHidden) {
+    EnterHouse();
+    Frames(2);
+    const std::size_t from = output.str().size();
+    Run("/press HeadSettingsIcon");
+    ASSERT_TRUE(StepUntil([&] { return Printed("[menu] open settings\n"); }));
+    Frames(2);
+    EXPECT_EQ(output.str().substr(from), "[menu] closed chat\n[menu] open settings\n");
+    EXPECT_FALSE(FooterShown());
+    EXPECT_EQ(Run("/menu"), "[menu] screen settings frozen true\n");
+    const std::size_t back = output.str().size();
+    Run("/press HeadChatIcon");
+    ASSERT_TRUE(StepUntil([&] { return output.str().find("[menu] open chat\n", back) != std::string::npos; }));
+    EXPECT_EQ(Run("/close"), "[menu] closed chat\n");
+    Frames(2);
+    EXPECT_TRUE(FooterShown());
+    EXPECT_EQ(Run("/screen").find("HeadBar"), std::string::npos);
+}
+
 TEST_F(MenusTest, SoundAndMusicOffAreBothKeysAndSurviveARestart) {
     EXPECT_EQ(Run("/sound off"), "[settings] Settings_SoundState 0\n[settings] sound_enabled false\n[audio] sound off\n");
     EXPECT_EQ(Run("/music off"), "[settings] Settings_MusicState 0\n[settings] music_enabled false\n[audio] music off\n");
