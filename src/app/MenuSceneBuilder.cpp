@@ -74,6 +74,12 @@ void BuildMenuScreen(engine::RectTransform& root, engine::Button* play, engine::
         }
     offline->gameObject()->SetActive(false);
 
+    // Sound and music can be switched before entering the house, in the settings dialog.
+    auto* settings = Widgets::MakeButton("SettingsButton", &root, {-530, 315}, {200, 56}, "Settings", 22);
+    settings->onClick.Subscribe([] {
+        if (auto* dialogs = DialogController::instance()) dialogs->ShowDialog(DialogType::Settings);
+    });
+
     if (!DialogController::instance()) {
         DialogController* dialogs = DialogCanvas::Create();
         dialogs->gameObject()->AddComponent<MicrophonePrompt>();

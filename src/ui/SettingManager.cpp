@@ -31,8 +31,13 @@ void SettingManager::Awake() {
     stored_ = engine::Engine::Current().Events().Subscribe<SettingStored>([this](const SettingStored&) { Refresh(); });
 }
 
-void SettingManager::OnEnable() {
+void SettingManager::Start() {
+    // Here, not at waking: the builder sets the controls after adding this.
     Wire();
+    Refresh();
+}
+
+void SettingManager::OnEnable() {
     if (auto* client = Client()) {
         if (auto* field = ServerURLInput.Get()) field->SetTextWithoutNotify(client->connectedIPAddress);
         if (auto* user = userIDText.Get()) user->text = client->username;
@@ -41,8 +46,6 @@ void SettingManager::OnEnable() {
 }
 
 void SettingManager::Wire() {
-    if (wired_) return;
-    wired_ = true;
     if (auto* settings = Settings())
         if (auto* score = ScoreText.Get()) score->text = ScoreLine(settings->Score());
     auto onToggle = [this](engine::Ref<engine::Toggle>& toggle, auto action) {

@@ -49,12 +49,12 @@ public:
 
 protected:
     void Awake() override;
+    void Start() override;
     void OnEnable() override;
 
 private:
     void Wire();
 
-    bool wired_ = false;
     engine::Connection stored_;
     std::vector<engine::Connection> controls_;
 };
