@@ -185,7 +185,7 @@ void VirtualScreen::CloseTopPanel() {
     for (auto it = widgets.rbegin(); it != widgets.rend(); ++it) {
         if (it->kind != "Button" || (it->name != "CloseButton" && it->name != "CancelButton")) continue;
         auto* button = it->object->GetComponent<engine::Button>();
-        if (button && button->Click()) return;
+        if (button && button->Click()) return FirstSceneController::TakeBackKey();
     }
 }
 

@@ -42,6 +42,8 @@ TEST_F(MenusTest, TheFooterOpensOnePanelAtATimeAndCloseBringsItBack) {
     VirtualScreen::Current().Key(engine::KeyCode::Escape, true);
     VirtualScreen::Current().Key(engine::KeyCode::Escape, false);
     ASSERT_TRUE(StepUntil([&] { return Printed("[menu] closed settings\n"); }));
+    Frames(2);
+    EXPECT_FALSE(app->QuitRequested());  // the press closed the panel, and only that
     EXPECT_EQ(Run("/close"), "[notice] no panel is open\n");
 
     // A screen another part of the app registers; until then the button says so.
