@@ -8,6 +8,7 @@
 #include "core/SettingsController.h"
 #include "core/UIController.h"
 #include "engine/Engine.h"
+#include "ui/DialogController.h"
 #include "ui/MicrophonePrompt.h"
 #include "ui/SettingManager.h"
 
@@ -41,11 +42,13 @@ void SettingsCommands::Install(TerminalFrontEnd& terminal, LumiApp&) {
     terminal.AddCommand("/settings", [&terminal](const std::string&) {
         auto* settings = Settings();
         if (!settings) return;
-        // In the house the panel opens, as its footer button does.
+        // In the house the panel opens, as its footer button does; in the menu its dialog.
         auto* manager = ApplicationManager::Instance();
-        if (auto* ui = UIController::instance();
-            ui && manager && manager->currentSceneName == ApplicationManager::kHouseScene && ui->OpenPanel().empty())
+        const bool inHouse = manager && manager->currentSceneName == ApplicationManager::kHouseScene;
+        if (auto* ui = UIController::instance(); ui && inHouse && ui->OpenPanel().empty())
             ui->PressFooter(UIController::kSettings);
+        else if (auto* dialogs = DialogController::instance(); dialogs && !inHouse)
+            dialogs->ShowDialog(DialogType::Settings);
         for (const auto& [key, value] : settings->Values()) terminal.Print("[settings] " + key + " " + value);
         terminal.Print("[settings] score " + std::to_string(settings->Score()));
         auto* client = ChatScriptManager::applicationIsQuitting() ? nullptr : ChatScriptManager::Instance();

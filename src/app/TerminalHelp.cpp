@@ -26,7 +26,7 @@ const std::vector<TerminalHelp::Entry>& TerminalHelp::Commands() {
         {"/footer", "BUTTON", "in the house: press a footer button (chat, home, shop, settings, puzzle, link-puzzle, share)"},
         {"/close", "", "close the panel in front; the footer comes back"},
         {"/page", "NAME N", "turn the paged view NAME (such as HowtoPlay) to page N, counting from 0"},
-        {"/settings", "", "open the settings (in the house) and print every [settings] KEY VALUE, score, server, user"},
+        {"/settings", "", "open the settings (the panel in the house, the dialog in the menu); print [settings] KEY VALUE..."},
         {"/set", "KEY VALUE", "store one setting (a key /settings prints, or server URL); a bad one is refused"},
         {"/sound", "on|off", "speech and effects on or off (both sound keys are written)"},
         {"/music", "on|off | play TYPE", "music on or off, or ask for a track (Menu, Main_0, Main_1, Main_2, None)"},

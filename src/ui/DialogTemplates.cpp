@@ -103,6 +103,8 @@ SnapScrollRect* AddPages(RectTransform& box, const std::vector<std::string>& tex
     auto* content = Widgets::Place("Content", view, {0, 0}, {600.0f * static_cast<float>(texts.size()), 200});
     content->anchorMin = content->anchorMax = {0.0f, 0.5f};
     content->pivot = {0.0f, 0.5f};
+    // Clear, but it takes the taps that turn to the page tapped.
+    Widgets::Backdrop(*content, {1.0f, 1.0f, 1.0f, 0.0f});
     for (std::size_t i = 0; i < texts.size(); ++i) {
         auto* page = Widgets::Place("Page" + std::to_string(i + 1), content,
                                     {300.0f + 600.0f * static_cast<float>(i), 0}, {600, 200});
