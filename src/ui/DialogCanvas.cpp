@@ -37,8 +37,11 @@ DialogController* DialogCanvas::Create(DialogController::Board board, int sortin
     if (main) {
         // Looked up when asked, so it answers for whichever run is current.
         FirstSceneController::SetDialogShowingQuery([] {
-            auto* dialogs = DialogController::instance();
-            return dialogs && (dialogs->IsDialogShowing() || dialogs->BackKeyTaken());
+            for (auto board : {DialogController::Board::Main, DialogController::Board::WordLink})
+                if (auto* dialogs = DialogController::instance(board);
+                    dialogs && (dialogs->IsDialogShowing() || dialogs->BackKeyTaken()))
+                    return true;
+            return false;
         });
     }
     return controller;

@@ -3,6 +3,7 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/KeyCode.h"
+#include "engine/ui/Canvas.h"
 #include "ui/DialogEvents.h"
 #include "ui/OkDialog.h"
 #include "ui/YesNoDialog.h"
@@ -166,12 +167,28 @@ bool DialogController::BackKeyTaken() const {
     return backKeyFrame_ == engine::Engine::Current().Time().frameCount;
 }
 
+DialogController* DialogController::Front() {
+    DialogController* front = nullptr;
+    int frontOrder = 0;
+    for (Board b : {Board::Main, Board::WordLink}) {
+        DialogController* c = instance(b);
+        if (!c || !c->current) continue;
+        const auto* canvas = c->gameObject()->GetComponent<engine::Canvas>();
+        const int order = canvas ? canvas->sortingOrder : 0;
+        if (!front || order >= frontOrder) {
+            front = c;
+            frontOrder = order;
+        }
+    }
+    return front;
+}
+
 void DialogController::Update() {
     auto& engine = engine::Engine::Current();
     if (!engine.GetInput().GetKeyDown(engine::KeyCode::Escape)) return;
-    // Only the dialog in front answers the back key, once per press.
+    // Only the dialog in front of both boards answers the back key, once per press.
     Dialog* front = current.Get();
-    if (!front || BackKeyTaken()) return;
+    if (!front || BackKeyTaken() || Front() != this) return;
     backKeyFrame_ = engine.Time().frameCount;
     if (front->enableEscape) front->Close();
 }

@@ -61,6 +61,8 @@ public:
     bool IsDialogShowing(DialogType type) const { return current && current->dialogType == type; }
     // The back key went down this frame and closed a dialog: it must not act again.
     bool BackKeyTaken() const;
+    // The board whose dialog is in front of all (its canvas drawn on top), or null.
+    static DialogController* Front();
 
 protected:
     void Awake() override;

@@ -153,6 +153,18 @@ TEST_F(DialogTest, ADialogThatIgnoresTheBackKeyStaysAndStillKeepsTheAppOpen) {
     EXPECT_FALSE(engine->QuitRequested());
 }
 
+TEST_F(DialogTest, WithBothBoardsOpenTheBackKeyClosesOnlyTheDialogDrawnOnTop) {
+    DialogController* wordLink = DialogCanvas::Create(DialogController::Board::WordLink, DialogCanvas::kSortingOrder + 1);
+    ASSERT_EQ(DialogController::instance(DialogController::Board::WordLink), wordLink);
+    ASSERT_EQ(DialogController::instance(), controller);
+    Show(DialogType::YesNo);
+    wordLink->ShowDialog(DialogType::Win);
+    Advance(0.05);
+    PressBack();
+    EXPECT_FALSE(wordLink->IsDialogShowing());
+    EXPECT_TRUE(controller->IsDialogShowing(DialogType::YesNo));
+}
+
 TEST_F(DialogTest, AnswersRunTheirCallbacksAndClose) {
     std::vector<std::string> heard;
     auto* question = controller->ShowYesNoDialog(
