@@ -1,19 +1,14 @@
 #pragma once
 
-#include "ui/Dialog.h"
-
-#include <functional>
+#include "ui/ActionDialog.h"
 
 namespace lumi {
 
 // The extra words found so far: "claim" runs the caller's reward (it checks the progress) and
 // closes.
-class ExtraWordDialog : public Dialog {
+class ExtraWordDialog : public ActionDialog {
 public:
-    std::function<void()> onClaimClick;
-
-protected:
-    void OnButton(const std::string& name) override;
+    ExtraWordDialog() : ActionDialog("claim") {}
 };
 
 }  // namespace lumi

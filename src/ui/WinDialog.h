@@ -1,18 +1,13 @@
 #pragma once
 
-#include "ui/Dialog.h"
-
-#include <functional>
+#include "ui/ActionDialog.h"
 
 namespace lumi {
 
 // A level won: "next" runs the caller's next step (the next level) and closes.
-class WinDialog : public Dialog {
+class WinDialog : public ActionDialog {
 public:
-    std::function<void()> onNextClick;
-
-protected:
-    void OnButton(const std::string& name) override;
+    WinDialog() : ActionDialog("next") {}
 };
 
 }  // namespace lumi

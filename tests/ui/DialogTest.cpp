@@ -2,6 +2,7 @@
 #include "engine/GameObject.h"
 #include "engine/ui/Text.h"
 #include "ui/DialogFixture.h"
+#include "ui/ActionDialog.h"
 #include "ui/OkDialog.h"
 #include "ui/SnapScrollRect.h"
 #include "ui/TabDialog.h"
@@ -179,11 +180,20 @@ TEST_F(DialogTest, AnswersRunTheirCallbacksAndClose) {
     auto* message = controller->ShowOkDialog("Note", "Done.", [&] { heard.push_back("ok"); });
     ASSERT_NE(message, nullptr);
     EXPECT_TRUE(message->Press("ok"));
-    EXPECT_THAT(heard, ElementsAre("no", "ok"));
     // A dialog closed once ignores a second close.
     Take();
     message->Close();
     EXPECT_THAT(Take(), IsEmpty());
+    Advance(0.3);
+    for (auto [type, button] : {std::pair{DialogType::Win, "next"}, std::pair{DialogType::ExtraWord, "claim"}}) {
+        auto* action = dynamic_cast<ActionDialog*>(Show(type));
+        ASSERT_NE(action, nullptr);
+        action->onAction = [&heard, button] { heard.push_back(button); };
+        EXPECT_TRUE(action->Press(button));
+        EXPECT_FALSE(action->IsShowing());
+        Advance(0.3);
+    }
+    EXPECT_THAT(heard, ElementsAre("no", "ok", "next", "claim"));
 }
 
 TEST_F(DialogTest, QuitGameYesQuitsAndNoStays) {
