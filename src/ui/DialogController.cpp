@@ -122,6 +122,9 @@ void DialogController::OnUntrackedClosed(Dialog& dialog) {
 }
 
 void DialogController::BringBackTop() {
+    // A dialog whose object went another way (its scene unloaded) is no longer open.
+    dialogs.erase(std::remove_if(dialogs.begin(), dialogs.end(), [](const engine::Ref<Dialog>& d) { return !d; }),
+                  dialogs.end());
     if (dialogs.empty()) {
         onDialogsClosed.Invoke();
         return;

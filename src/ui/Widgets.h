@@ -17,7 +17,7 @@ namespace lumi {
 // landscape canvas (positions from the parent's centre, y up). Texts are at least 14 px.
 struct Widgets {
     static constexpr glm::vec4 kButtonColour{0.95f, 0.75f, 0.45f, 1.0f};
-    static constexpr glm::vec4 kPanelColour{1.0f, 0.97f, 0.92f, 0.97f};
+    static constexpr glm::vec4 kPanelColour{1.0f, 0.97f, 0.92f, 1.0f};
     static constexpr glm::vec4 kTextColour{0.2f, 0.12f, 0.06f, 1.0f};
     static constexpr int kMinFontSize = 14;
     // The landscape canvas every screen is laid out on.
