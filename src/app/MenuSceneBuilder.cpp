@@ -55,8 +55,8 @@ engine::GameObject* BuildStage() {
 }
 
 // The menu's own controls: the notice of a lost connection over the play button, the menu
-// controller, and the dialogs of both scenes (kept across the switch) with the start-up
-// question about the microphone.
+// controller, and the dialogs of both scenes and both boards (kept across the switch) with the
+// start-up question about the microphone.
 void BuildMenuScreen(engine::RectTransform& root, engine::Button* play, engine::GameObject* stage) {
     auto* offline = Widgets::Place("NoConnectionPanel", &root, {-330, -200}, {520, 90});
     Widgets::Backdrop(*offline, {0.2f, 0.2f, 0.25f, 0.92f});
@@ -83,6 +83,8 @@ void BuildMenuScreen(engine::RectTransform& root, engine::Button* play, engine::
     if (!DialogController::instance()) {
         DialogController* dialogs = DialogCanvas::Create();
         dialogs->gameObject()->AddComponent<MicrophonePrompt>();
+        // The word-link board's own, drawn over the main one.
+        DialogCanvas::Create(DialogController::Board::WordLink, DialogCanvas::kSortingOrder + 1);
     }
 }
 
