@@ -2,6 +2,7 @@
 
 #include "app/TerminalHelp.h"
 #include "engine/Resources.h"
+#include "ui/ServerAddress.h"
 
 #include <toml++/toml.h>
 #include <CLI/CLI.hpp>
@@ -62,14 +63,7 @@ std::string AddressError(std::string_view what, std::string_view address) {
 
 }  // namespace
 
-bool CommandLine::IsHttpAddress(std::string_view address) {
-    for (std::string_view scheme : {"http://", "https://"}) {
-        if (address.substr(0, scheme.size()) != scheme) continue;
-        auto host = address.substr(scheme.size());
-        return !host.empty() && host.front() != '/' && host.find_first_of(" \t\r\n") == std::string_view::npos;
-    }
-    return false;
-}
+bool CommandLine::IsHttpAddress(std::string_view address) { return ServerAddress::IsHttp(address); }
 
 CommandLine::Result CommandLine::Parse(int argc, char** argv) {
     Result result;

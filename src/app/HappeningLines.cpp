@@ -3,10 +3,13 @@
 #include "avatar/AvatarEvents.h"
 #include "avatar/NumberText.h"
 #include "conversation/ChatEvents.h"
+#include "core/MenuEvents.h"
 #include "core/SceneSwitched.h"
+#include "core/SettingsEvents.h"
 #include "engine/EventBus.h"
 #include "engine/TimelineChanged.h"
 #include "house/HouseEventHappenings.h"
+#include "ui/DialogEvents.h"
 
 namespace lumi {
 
@@ -49,6 +52,32 @@ HappeningLines::HappeningLines(engine::EventBus& events, Printer print) {
     c.push_back(Line<WalkClamped>(events, print, [](const WalkClamped& e) {
         return "[notice] walking to the nearest reachable point " + NumberText(e.x) + " " + NumberText(e.z);
     }));
+    c.push_back(Line<PanelOpened>(events, print, [](const PanelOpened& e) { return "[menu] open " + e.name; }));
+    c.push_back(Line<PanelClosed>(events, print, [](const PanelClosed& e) { return "[menu] closed " + e.name; }));
+    c.push_back(Line<MenuNotice>(events, print, [](const MenuNotice& e) { return "[notice] " + e.text; }));
+    c.push_back(Line<SettingStored>(
+        events, print, [](const SettingStored& e) { return "[settings] " + e.key + " " + e.value; }));
+    c.push_back(Line<AudioSwitched>(events, print, [](const AudioSwitched& e) {
+        return "[audio] " + e.kind + (e.on ? " on" : " off");
+    }));
+    c.push_back(Line<MicrophoneAnswered>(events, print, [](const MicrophoneAnswered& e) {
+        return std::string("[voice] permission ") + (e.granted ? "granted" : "denied");
+    }));
+    c.push_back(Line<MicrophoneQuestion>(events, print, [](const MicrophoneQuestion&) {
+        return std::string("[voice] allow the microphone? /mic on or /mic off");
+    }));
+    c.push_back(Line<DialogOpened>(
+        events, print, [](const DialogOpened& e) { return "[dialog] open " + e.name + " " + e.mode; }));
+    c.push_back(
+        Line<DialogDiscarded>(events, print, [](const DialogDiscarded& e) { return "[dialog] discarded " + e.name; }));
+    c.push_back(Line<DialogHidden>(events, print, [](const DialogHidden& e) { return "[dialog] hidden " + e.name; }));
+    c.push_back(Line<DialogShown>(events, print, [](const DialogShown& e) { return "[dialog] shown " + e.name; }));
+    c.push_back(Line<DialogClosed>(events, print, [](const DialogClosed& e) { return "[dialog] closed " + e.name; }));
+    c.push_back(Line<DialogOverlayChanged>(events, print, [](const DialogOverlayChanged& e) {
+        return std::string("[dialog] overlay ") + (e.on ? "on" : "off");
+    }));
+    c.push_back(Line<PageChanged>(
+        events, print, [](const PageChanged& e) { return "[page] " + e.name + " " + std::to_string(e.index); }));
     c.push_back(Line<WalkArrived>(events, print, [](const WalkArrived& e) {
         return "[walk] arrived " + NumberText(e.x) + " " + NumberText(e.z);
     }));

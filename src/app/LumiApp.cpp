@@ -3,6 +3,7 @@
 #include "ConversationServer.h"
 #include "app/ChatPanelBuilder.h"
 #include "app/DatabaseFileCheck.h"
+#include "app/FooterBuilder.h"
 #include "app/HouseSceneBuilder.h"
 #include "app/LumiPerformer.h"
 #include "app/MenuSceneBuilder.h"
@@ -28,6 +29,7 @@
 #include "platform/savedgames/DirectorySavedGames.h"
 #include "platform/speech/EspeakTextToSpeech.h"
 #include "platform/store/PlayerDataStore.h"
+#include "ui/ServerAddress.h"
 
 #include <nlohmann/json.hpp>
 
@@ -95,11 +97,7 @@ void LumiApp::BuildServices() {
 }
 
 namespace {
-// Base addresses end with "/", so "ui.php" and "event.php" can be appended.
-std::string WithSlash(std::string url) {
-    if (!url.empty() && url.back() != '/') url += '/';
-    return url;
-}
+std::string WithSlash(std::string url) { return ServerAddress::WithSlash(std::move(url)); }
 }  // namespace
 
 void LumiApp::StartConversationServer() {
@@ -161,6 +159,8 @@ void LumiApp::RegisterScenes() {
             if (!panelRect) continue;
             auto* top = object->AddComponent<TopRootController>();
             top->uiChatObject = ChatPanelBuilder::BuildInto(*panelRect);
+            // The footer, the settings panel and the one-panel-at-a-time controller.
+            FooterBuilder::BuildInto(*object->GetComponent<engine::RectTransform>(), *panelRect);
             // Awake at load makes it the instance and hides it again until the switch.
             object->SetActive(true);
         }

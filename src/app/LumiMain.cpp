@@ -5,6 +5,7 @@
 #include "app/TerminalCommands.h"
 #include "app/TerminalFrontEnd.h"
 #include "app/WindowFrontEnd.h"
+#include "core/SettingsController.h"
 #include "engine/Log.h"
 #include "engine/StreamLogSink.h"
 #include "platform/device/DataDirLock.h"
@@ -115,6 +116,10 @@ int main(int argc, char** argv) {
         }
 
         app.Start();
+        // The performance score counts the GPU that draws the window.
+        if (window)
+            if (auto* settings = SettingsController::Instance())
+                settings->rendererName = [name = window->renderer().RendererName()] { return name; };
         terminal.Run(options.quitAfterSeconds, &StopSignals::Requested());
         if (!options.screenshot.empty()) {
             const std::string error = RenderCommands::Screenshot(frames, options.screenshot);

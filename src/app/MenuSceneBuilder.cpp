@@ -16,6 +16,10 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "ui/DialogCanvas.h"
+#include "ui/MainMenuController.h"
+#include "ui/MicrophonePrompt.h"
+#include "ui/Widgets.h"
 
 namespace lumi {
 
@@ -48,6 +52,40 @@ engine::GameObject* BuildStage() {
     camera->transform().localPosition = {1.0f, 1.2f, 2.4f};
     camera->AddComponent<engine::Camera>()->LookAt(kStagePosition + glm::vec3(1.25f, 0.88f, 0.0f));
     return stage;
+}
+
+// The menu's own controls: the notice of a lost connection over the play button, the menu
+// controller, and the dialogs of both scenes and both boards (kept across the switch) with the
+// start-up question about the microphone.
+void BuildMenuScreen(engine::RectTransform& root, engine::Button* play, engine::GameObject* stage) {
+    auto* offline = Widgets::Place("NoConnectionPanel", &root, {-330, -200}, {520, 90});
+    Widgets::Backdrop(*offline, {0.2f, 0.2f, 0.25f, 0.92f});
+    Widgets::Label("Message", offline, {0, 0}, {500, 80}, "No connection to Lumi's server. Trying again...", 20)
+        ->color = {1.0f, 1.0f, 1.0f, 1.0f};
+    auto* menu = root.gameObject()->AddComponent<MainMenuController>();
+    menu->UICanvas = root.gameObject();
+    menu->noInternetAcessPanel = offline->gameObject();
+    menu->playButton = play;
+    if (auto* chat = root.transform().Find("ChatPanel")) menu->chatUIObject = chat->gameObject();
+    if (stage)
+        if (auto* camera = stage->transform().Find("MenuCamera")) {
+            menu->cameraObject = camera->gameObject();
+            menu->cameraStartPosition = camera->position();
+        }
+    offline->gameObject()->SetActive(false);
+
+    // Sound and music can be switched before entering the house, in the settings dialog.
+    auto* settings = Widgets::MakeButton("SettingsButton", &root, {-530, 315}, {200, 56}, "Settings", 22);
+    settings->onClick.Subscribe([] {
+        if (auto* dialogs = DialogController::instance()) dialogs->ShowDialog(DialogType::Settings);
+    });
+
+    if (!DialogController::instance()) {
+        DialogController* dialogs = DialogCanvas::Create();
+        dialogs->gameObject()->AddComponent<MicrophonePrompt>();
+        // The word-link board's own, drawn over the main one.
+        DialogCanvas::Create(DialogController::Board::WordLink, DialogCanvas::kSortingOrder + 1);
+    }
 }
 
 }  // namespace
@@ -102,6 +140,7 @@ void MenuSceneBuilder::operator()(engine::SceneBuildSteps& steps) const {
             if (app->currentSceneName == ApplicationManager::kHouseScene && stage) engine::Object::Destroy(stage.Get());
         });
         engine::GameObject::Create("FirstSceneController")->AddComponent<FirstSceneController>();
+        BuildMenuScreen(*root, play, stage.Get());
     });
 }
 

@@ -1,8 +1,11 @@
 #include "app/TerminalCommands.h"
 
 #include "app/HouseEventCommands.h"
+#include "app/DialogCommands.h"
 #include "app/InjectionCommands.h"
 #include "app/LumiApp.h"
+#include "app/MenuCommands.h"
+#include "app/SettingsCommands.h"
 #include "app/TerminalFrontEnd.h"
 #include "avatar/AvatarMovementController.h"
 #include "conversation/ChatMessageController.h"
@@ -55,6 +58,9 @@ void Feedback(TerminalFrontEnd& terminal, LumiApp& app, bool positive) {
 void TerminalCommands::Install(TerminalFrontEnd& terminal, LumiApp& app) {
     InjectionCommands::Install(terminal);
     HouseEventCommands::Install(terminal, app);
+    MenuCommands::Install(terminal, app);
+    SettingsCommands::Install(terminal, app);
+    DialogCommands::Install(terminal, app);
     terminal.onChatLine = [&terminal](const std::string& line) {
         auto* chat = UIChatController::instance();
         if (!chat || !chat->sendField) {

@@ -1,5 +1,6 @@
 #include "app/VirtualScreen.h"
 
+#include "core/FirstSceneController.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Object.h"
@@ -176,13 +177,15 @@ void VirtualScreen::Key(KeyCode key, bool down) {
 }
 
 void VirtualScreen::CloseTopPanel() {
+    // A dialog in front takes the back key itself, and that press closes nothing else.
+    if (FirstSceneController::IsDialogShowing()) return;
     // The panel drawn last that offers a way out takes it, through its own button, so it
     // closes as a click there would close it.
     const std::vector<engine::UiTree::Widget> widgets = engine::UiTree::VisibleWidgets();
     for (auto it = widgets.rbegin(); it != widgets.rend(); ++it) {
         if (it->kind != "Button" || (it->name != "CloseButton" && it->name != "CancelButton")) continue;
         auto* button = it->object->GetComponent<engine::Button>();
-        if (button && button->Click()) return;
+        if (button && button->Click()) return FirstSceneController::TakeBackKey();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/GPG_CloudSaveSystem.h"
 #include "core/SceneSwitched.h"
+#include "core/SettingsController.h"
 #include "engine/Waits.h"
 #include "platform/prefs/DevicePrefs.h"
 #include "platform/recognizer/SpeechRecognizer.h"
@@ -98,10 +99,7 @@ engine::Routine ApplicationManager::LoadAllData() {
     // What changed before sign-in or during the load goes to the cloud now.
     cloud.SavePending();
 
-    qualitySettingValue = prefs.GetInt("Settings_Quality", qualitySettingValue);
-    isMusicMutedPref = prefs.GetInt("Settings_MusicState", 1) == 1;
-    isSoundMutedPref = prefs.GetInt("Settings_SoundState", 1) == 1;
-    isNotificationMutedPref = prefs.GetInt("Settings_NotificationsState", 1) == 1;
+    if (auto* settings = SettingsController::Instance()) settings->LoadInto(*this);
     co_await engine::NextFrame();
 }
 

@@ -3,15 +3,17 @@
 #include "engine/Engine.h"
 #include "engine/Ref.h"
 
+#include <utility>
+
 namespace lumi {
 
 namespace {
 struct CurrentFirstScene {
     engine::Ref<FirstSceneController> controller;
+    bool backKeyTaken = false;
 };
-engine::Ref<FirstSceneController>& Current() {
-    return engine::Engine::Current().RunState<CurrentFirstScene>().controller;
-}
+CurrentFirstScene& State() { return engine::Engine::Current().RunState<CurrentFirstScene>(); }
+engine::Ref<FirstSceneController>& Current() { return State().controller; }
 }  // namespace
 
 FirstSceneController* FirstSceneController::instance() { return Current().Get(); }
@@ -32,9 +34,12 @@ void FirstSceneController::Awake() {
     engine::Engine::Current().targetFrameRate = 60;
 }
 
+void FirstSceneController::TakeBackKey() { State().backKeyTaken = true; }
+
 void FirstSceneController::Update() {
     auto& engine = engine::Engine::Current();
-    if (engine.GetInput().GetKeyDown(engine::KeyCode::Escape) && !IsDialogShowing()) engine.RequestQuit();
+    const bool taken = std::exchange(State().backKeyTaken, false);
+    if (engine.GetInput().GetKeyDown(engine::KeyCode::Escape) && !taken && !IsDialogShowing()) engine.RequestQuit();
 }
 
 void FirstSceneController::OnDestroy() {

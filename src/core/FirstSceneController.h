@@ -15,6 +15,8 @@ public:
     // Answered by the dialog stack once it exists; until then no dialog is ever showing.
     static void SetDialogShowingQuery(std::function<bool()> query);
     static bool IsDialogShowing();
+    // The back key's press of this frame already closed something (a panel): it does not quit.
+    static void TakeBackKey();
 
 protected:
     void Awake() override;

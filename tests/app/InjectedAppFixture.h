@@ -4,6 +4,7 @@
 #include "app/LumiApp.h"
 #include "app/TerminalCommands.h"
 #include "app/TerminalFrontEnd.h"
+#include "platform/prefs/SqliteDevicePrefs.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -19,10 +20,14 @@
 // injection commands installed as the program installs them.
 class InjectedAppFixture : public ::testing::Test {
 protected:
-    InjectedAppFixture() {
+    InjectedAppFixture() { Launch(); }
+    // Starts the app on the fixture's data dir (again, after a Stop, as a restart does).
+    void Launch() {
         lumi::AppOptions options;
         options.dataDir = dir.path();
         options.headless = true;
+        // Answered already, so the start-up question about the microphone covers nothing.
+        lumi::platform::SqliteDevicePrefs(dir.path() / "prefs.sqlite3").SetInt("Settings_MicrophoneState", 1);
         app = std::make_unique<lumi::LumiApp>(options);
         terminal = std::make_unique<lumi::TerminalFrontEnd>(*app, input, output);
         lumi::TerminalCommands::Install(*terminal, *app);

@@ -62,6 +62,8 @@ protected:
         settings.performer = &performer;
         settings.ipAddressList = std::move(addresses);
         settings.EventIPAddr = settings.ipAddressList.empty() ? "" : settings.ipAddressList.front();
+        // Answered already, so the start-up question about the microphone stays out of the lines.
+        prefs->SetInt("Settings_MicrophoneState", 1);
         engine->Scenes().RegisterScene("Menu", MenuSceneBuilder(settings));
         engine->Scenes().RegisterScene("U_ElfHouse", [](engine::SceneBuildSteps&) {});
         engine->Scenes().LoadScene("Menu");

@@ -1,0 +1,12 @@
+#include "ui/QuitGameDialog.h"
+
+#include "engine/Engine.h"
+
+namespace lumi {
+
+void QuitGameDialog::OnYesClick() {
+    YesNoDialog::OnYesClick();
+    engine::Engine::Current().RequestQuit();
+}
+
+}  // namespace lumi
