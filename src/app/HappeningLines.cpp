@@ -5,10 +5,17 @@
 #include "conversation/ChatEvents.h"
 #include "core/SceneSwitched.h"
 #include "engine/EventBus.h"
+#include "engine/ui/UiTree.h"
+#include "puzzle/PuzzleEvents.h"
 
 namespace lumi {
 
 namespace {
+// "N" for a built-in level, "bonus ID" for a pushed one.
+std::string LevelName(const std::optional<int>& number, const std::string& bonusId) {
+    return number ? std::to_string(*number) : "bonus " + bonusId;
+}
+
 template <typename E>
 engine::Connection Line(engine::EventBus& events, const HappeningLines::Printer& print,
                         std::string (*format)(const E&)) {
@@ -50,6 +57,45 @@ HappeningLines::HappeningLines(engine::EventBus& events, Printer print) {
     c.push_back(Line<WalkArrived>(events, print, [](const WalkArrived& e) {
         return "[walk] arrived " + NumberText(e.x) + " " + NumberText(e.z);
     }));
+    PuzzleLines(events, print);
+}
+
+void HappeningLines::PuzzleLines(engine::EventBus& events, const Printer& print) {
+    auto& c = connections_;
+    c.push_back(Line<PuzzleLevelShown>(events, print, [](const PuzzleLevelShown& e) {
+        return std::string("[puzzle] ") + (e.number ? "level " : "") + LevelName(e.number, e.bonusId) + " board " +
+               e.board + " " + engine::UiTree::Quote(e.title);
+    }));
+    c.push_back(Line<PuzzleWordChecked>(
+        events, print, [](const PuzzleWordChecked& e) { return "[word] " + e.word + " " + e.result; }));
+    c.push_back(Line<PuzzleSolved>(events, print, [](const PuzzleSolved& e) {
+        return "[puzzle] solved " + LevelName(e.number, e.bonusId) + " reward " + std::to_string(e.reward);
+    }));
+    c.push_back(Line<PuzzleHintUsed>(events, print, [](const PuzzleHintUsed& e) {
+        if (e.mask.empty()) return std::string("[hint] nothing to reveal");
+        return "[hint] " + e.mask + " cost " + std::to_string(e.cost) + " -> " + std::to_string(e.balance);
+    }));
+    c.push_back(Line<PuzzlePickChanged>(events, print, [](const PuzzlePickChanged& e) {
+        switch (e.kind) {
+        case PuzzlePickChanged::Kind::On:
+            return "[pick] on cost " + std::to_string(e.cost) + " -> " + std::to_string(e.balance);
+        case PuzzlePickChanged::Kind::AlreadyOn:
+            return std::string("[pick] already on: tap a box to open it");
+        case PuzzlePickChanged::Kind::NothingHidden:
+            return std::string("[pick] nothing to open");
+        case PuzzlePickChanged::Kind::Opened:
+            break;
+        }
+        return "[pick] opened " + std::to_string(e.line) + " " + std::to_string(e.index) + " " + e.letter;
+    }));
+    c.push_back(Line<PuzzleWheelShuffled>(events, print, [](const PuzzleWheelShuffled& e) { return "[wheel] " + e.letters; }));
+    c.push_back(Line<PuzzleClosed>(events, print, [](const PuzzleClosed&) { return std::string("[puzzle] closed"); }));
+    c.push_back(Line<PuzzleExtraShown>(events, print, [](const PuzzleExtraShown& e) {
+        return "[extra] " + std::to_string(e.progress) + "/" + std::to_string(e.target);
+    }));
+    c.push_back(Line<PuzzleExtraClaimed>(
+        events, print, [](const PuzzleExtraClaimed& e) { return "[extra] claimed " + std::to_string(e.gems); }));
+    c.push_back(Line<PuzzleNotice>(events, print, [](const PuzzleNotice& e) { return "[notice] " + e.text; }));
 }
 
 }  // namespace lumi

@@ -27,6 +27,7 @@
 #include "platform/savedgames/DirectorySavedGames.h"
 #include "platform/speech/EspeakTextToSpeech.h"
 #include "platform/store/PlayerDataStore.h"
+#include "puzzle/PuzzleUIManager.h"
 
 #include <nlohmann/json.hpp>
 
@@ -148,6 +149,9 @@ bool LumiApp::Busy() const {
     return chatting || flying;
 }
 
+// The word puzzle's panel and level flow, over the house.
+void LumiApp::AddPuzzlePanel() { PuzzleUIManager::Create(); }
+
 void LumiApp::RegisterScenes() {
     auto& scenes = engine_->Scenes();
     scenes.RegisterScene(ApplicationManager::kMenuScene, MenuSceneBuilder(conversation_));
@@ -163,6 +167,7 @@ void LumiApp::RegisterScenes() {
             // Awake at load makes it the instance and hides it again until the switch.
             object->SetActive(true);
         }
+        AddPuzzlePanel();
     };
     scenes.RegisterScene(ApplicationManager::kHouseScene, HouseSceneBuilder(buildUi));
 }

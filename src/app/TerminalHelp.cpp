@@ -22,6 +22,16 @@ const std::vector<TerminalHelp::Entry>& TerminalHelp::Commands() {
         {"/screen", "", "one [screen] KIND NAME X Y W H \"TEXT\" line per visible widget, in drawing order"},
         {"/locate", "NAME", "[locate] NAME X Y W H: the screen box of that object's meshes"},
         {"/screenshot", "PATH", "write the current frame as a 1280x720 PNG: [screenshot] PATH 1280 720"},
+        {"/puzzle", "[words|link]", "in the house: open the word puzzle on the column (words) or crossword (link) board"},
+        {"/level", "", "the puzzle's level: letters, words found, extra words, reward, then each line of the grid"},
+        {"/word", "WORD", "spell WORD on the puzzle's wheel, as a swipe would"},
+        {"/hint", "", "open one letter of the puzzle for gems"},
+        {"/pick", "[LINE INDEX]", "buy the pick box (link board), then open box INDEX of line LINE (both from 1)"},
+        {"/board", "", "play the same level on the other board"},
+        {"/shuffle", "", "mix the letters of the wheel"},
+        {"/next", "", "after a solved level: the next one (as the win dialog's Next)"},
+        {"/extra", "[claim]", "the extra words found towards a claim; claim pays them once enough are found"},
+        {"/close", "", "close the puzzle panel"},
         {"/quit", "", "quit (end of input quits too, once pending replies have arrived)"},
     };
     return commands;
