@@ -19,6 +19,7 @@
 #include "puzzle/PuzzleBackground.h"
 #include "puzzle/PuzzleEvents.h"
 #include "puzzle/PuzzleProgress.h"
+#include "puzzle/PushedPuzzleQueue.h"
 #include "puzzle/Utf16.h"
 
 #include <algorithm>
@@ -107,10 +108,14 @@ void PuzzleUIManager::Awake() {
     connections_.push_back(events.Subscribe<PushedPuzzleArrived>([self](const PushedPuzzleArrived&) {
         if (PuzzleUIManager* ui = self.Get()) ui->OnPushedPuzzle();
     }));
-    // A puzzle pushed while the user was in the menu waits for the house.
+    // A puzzle pushed while the user was in the menu waits for the house, and opens a second
+    // after the house has been entered.
     connections_.push_back(events.Subscribe<SceneSwitched>([self](const SceneSwitched& e) {
-        if (e.name != ApplicationManager::kHouseScene) return;
-        if (PuzzleUIManager* ui = self.Get()) ui->OnPushedPuzzle();
+        PuzzleUIManager* ui = self.Get();
+        if (e.name != ApplicationManager::kHouseScene || !ui) return;
+        Timer::Schedule(ui, 1.0f, [self] {
+            if (PuzzleUIManager* later = self.Get(); later && !later->isOpen()) later->OnPushedPuzzle();
+        });
     }));
     if (MainController* main = Main()) {
         connections_.push_back(main->onChanged.Connect([self] {
@@ -312,6 +317,11 @@ void PuzzleUIManager::ClosePuzzle() {
 }
 
 void PuzzleUIManager::OnPushedPuzzle() {
+    if (PushedPuzzleQueue(*platform::Services::Current().prefs).Front([](const std::string& id) {
+            return PuzzleProgress(*platform::Services::Current().store, *platform::Services::Current().prefs)
+                .PushPaid(id);
+        }) == std::nullopt)
+        return;
     auto* manager = ApplicationManager::Instance();
     if (!manager || manager->currentSceneName != ApplicationManager::kHouseScene) return;
     MainController* main = Main();
