@@ -1,13 +1,9 @@
 #include "app/InjectedAppFixture.h"
+#include "app/LumiProcess.h"
 #include "core/PushedPuzzleArrived.h"
 #include "platform/prefs/DevicePrefs.h"
 #include "support/TempDir.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -20,13 +16,22 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 class PuzzleCommandsTest : public InjectedAppFixture {
 protected:
     void EnterHouse() {
         Run("/play");
         ASSERT_TRUE(StepUntil([&] { return Printed("[scene] U_ElfHouse"); }));
+    }
+    // Queues one pushed puzzle of the letters "own" as the push client does, and tells of it;
+    // returns what was printed meanwhile.
+    std::string Push(const std::string& id, const std::string& gems) {
+        const nlohmann::json data = {{"word", " own "}, {"answer", "own|now"}, {"valid_word", "own|now|won"},
+                                     {"bonus_gem", gems}};
+        app->Services().prefs->SetString("pushed_puzzle",
+                                         nlohmann::json::array({{{"id", id}, {"data", data}}}).dump());
+        const std::size_t from = output.str().size();
+        app->Engine().Events().Raise(lumi::PushedPuzzleArrived{id});
+        return output.str().substr(from);
     }
     // Each wheel letter's centre, from what /screen lists.
     std::map<char, std::pair<int, int>> Letters() {
@@ -91,13 +96,7 @@ TEST_F(PuzzleCommandsTest, ANewUserSolvesTheFirstLevelBySwipingTheLettersTheScre
 
 TEST_F(PuzzleCommandsTest, APushedPuzzleOpensAtOnceInTheHouseAsABonusLevel) {
     EnterHouse();
-    const nlohmann::json queue = nlohmann::json::array(
-        {{{"id", "n-1"},
-          {"data", {{"word", " own "}, {"answer", "own|now"}, {"valid_word", "own|now|won"}, {"bonus_gem", "25"}}}}});
-    app->Services().prefs->SetString("pushed_puzzle", queue.dump());
-    const std::size_t from = output.str().size();
-    app->Engine().Events().Raise(lumi::PushedPuzzleArrived{"n-1"});
-    EXPECT_EQ(output.str().substr(from), "[puzzle] bonus n-1 board words \"Bonus Level - 25 gems\"\n");
+    EXPECT_EQ(Push("n-1", "25"), "[puzzle] bonus n-1 board words \"Bonus Level - 25 gems\"\n");
     EXPECT_EQ(Run("/word won"), "[word] won extra\n");
     Run("/word own");
     EXPECT_EQ(Run("/word now"), "[word] now found\n[puzzle] solved bonus n-1 reward 25\n[gems] +25 -> 25\n");
@@ -106,74 +105,12 @@ TEST_F(PuzzleCommandsTest, APushedPuzzleOpensAtOnceInTheHouseAsABonusLevel) {
 }
 
 TEST_F(PuzzleCommandsTest, APuzzlePushedInTheMenuWaitsForTheHouse) {
-    const nlohmann::json queue = nlohmann::json::array(
-        {{{"id", "m-2"},
-          {"data", {{"word", "own"}, {"answer", "own|now"}, {"valid_word", "own|now"}, {"bonus_gem", "0"}}}}});
-    app->Services().prefs->SetString("pushed_puzzle", queue.dump());
-    const std::size_t from = output.str().size();
-    app->Engine().Events().Raise(lumi::PushedPuzzleArrived{"m-2"});
-    EXPECT_EQ(output.str().substr(from), "");
+    EXPECT_EQ(Push("m-2", "0"), "");
     EnterHouse();
     EXPECT_FALSE(Printed("[puzzle] bonus"));
     app->Advance(1.1);
     EXPECT_TRUE(Printed("[scene] U_ElfHouse\n[puzzle] bonus m-2 board words \"Bonus Level - 0 gems\"\n")) << output.str();
 }
-
-// lumi run as a user runs it, with stdin and stdout on pipes.
-struct Child {
-    pid_t pid = -1;
-    int input = -1, output = -1;
-    std::string seen;
-
-    explicit Child(const std::filesystem::path& dir) {
-        int in[2], out[2];
-        if (pipe(in) != 0 || pipe(out) != 0) return;
-        pid = fork();
-        if (pid == 0) {
-            dup2(in[0], 0);
-            dup2(out[1], 1);
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, 2);
-            for (int fd : {in[0], in[1], out[0], out[1], null}) close(fd);
-            execl(LUMI_EXECUTABLE, LUMI_EXECUTABLE, "--data-dir", dir.c_str(), "--headless",
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(in[0]);
-        close(out[1]);
-        input = in[1];
-        output = out[0];
-    }
-    ~Child() {
-        Kill();
-        if (input >= 0) close(input);
-        if (output >= 0) close(output);
-    }
-    void Send(const std::string& line) {
-        const std::string text = line + "\n";
-        ASSERT_EQ(write(input, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-    }
-    // Reads until `text` has been printed; false when 30 s pass first.
-    bool WaitFor(const std::string& text) {
-        const auto deadline = Clock::now() + std::chrono::seconds(30);
-        while (seen.find(text) == std::string::npos) {
-            if (Clock::now() > deadline) return false;
-            pollfd ready{output, POLLIN, 0};
-            if (poll(&ready, 1, 100) <= 0) continue;
-            char buffer[4096];
-            const ssize_t n = read(output, buffer, sizeof buffer);
-            if (n <= 0) return false;
-            seen.append(buffer, static_cast<std::size_t>(n));
-        }
-        return true;
-    }
-    void Kill() {
-        if (pid <= 0) return;
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-        pid = -1;
-    }
-};
 
 std::vector<std::string> Answers(int level) {
     std::ifstream in(std::string(LUMI_SOURCE_DIR) + "/resources/levels/World_0/SubWorld_0/Level_" +
@@ -188,35 +125,35 @@ std::vector<std::string> Answers(int level) {
 TEST(PuzzleKillTest, AKillRightAfterASolveOrAHintLosesNothingAndPaysNothingTwice) {
     lumi::testing::TempDir dir;
     {
-        Child lumi(dir.path());
+        LumiProcess lumi(dir.path());
         lumi.Send("/play");
-        ASSERT_TRUE(lumi.WaitFor("[scene] U_ElfHouse"));
+        ASSERT_TRUE(lumi.ReadUntil("[scene] U_ElfHouse"));
         lumi.Send("/puzzle");
         for (const std::string& word : Answers(0)) lumi.Send("/word " + word);
-        ASSERT_TRUE(lumi.WaitFor("[puzzle] solved 1 reward 10\n"));
+        ASSERT_TRUE(lumi.ReadUntil("[puzzle] solved 1 reward 10\n"));
         lumi.Kill();
     }
     std::string hinted;
     {
-        Child lumi(dir.path());
+        LumiProcess lumi(dir.path());
         lumi.Send("/play");
-        ASSERT_TRUE(lumi.WaitFor("[scene] U_ElfHouse"));
+        ASSERT_TRUE(lumi.ReadUntil("[scene] U_ElfHouse"));
         lumi.Send("/puzzle");
-        ASSERT_TRUE(lumi.WaitFor("[puzzle] level 2 board words"));
+        ASSERT_TRUE(lumi.ReadUntil("[puzzle] level 2 board words"));
         lumi.Send("/word " + Answers(1)[0]);
         lumi.Send("/hint");
-        ASSERT_TRUE(lumi.WaitFor(" cost 1 -> 9\n")) << lumi.seen;
+        ASSERT_TRUE(lumi.ReadUntil(" cost 1 -> 9\n")) << lumi.seen;
         const std::size_t at = lumi.seen.find("[hint] ");
         hinted = lumi.seen.substr(at + 7, lumi.seen.find(' ', at + 7) - at - 7);
         lumi.Kill();
     }
-    Child lumi(dir.path());
+    LumiProcess lumi(dir.path());
     lumi.Send("/play");
-    ASSERT_TRUE(lumi.WaitFor("[scene] U_ElfHouse"));
+    ASSERT_TRUE(lumi.ReadUntil("[scene] U_ElfHouse"));
     lumi.Send("/puzzle");
     lumi.Send("/level");
-    ASSERT_TRUE(lumi.WaitFor("[level] 2 board words")) << lumi.seen;
-    ASSERT_TRUE(lumi.WaitFor(" reward 10\n"));
+    ASSERT_TRUE(lumi.ReadUntil("[level] 2 board words")) << lumi.seen;
+    ASSERT_TRUE(lumi.ReadUntil(" reward 10\n"));
     EXPECT_NE(lumi.seen.find(" found 1/"), std::string::npos) << lumi.seen;
     EXPECT_NE(lumi.seen.find("[grid] " + hinted + "\n"), std::string::npos) << lumi.seen;
     lumi.Send("/quit");
