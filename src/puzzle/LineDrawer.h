@@ -22,7 +22,7 @@ class MainController;
 class LineDrawer : public engine::Component {
 public:
     // Canvas units: how near the centre of a slot the pointer has to come.
-    static constexpr float RADIUS = 28.0f;
+    static constexpr float RADIUS = 26.0f;
 
     engine::Ref<MainController> controller;
     engine::Ref<engine::RectTransform> wheel;

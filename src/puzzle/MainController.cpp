@@ -157,9 +157,6 @@ bool MainController::GotoNextLevel() {
         Notice("solve this level first");
         return false;
     }
-    SendTag("word_game", "world-" + std::to_string(GameState::Current().currentWorld) + "-" +
-                             GameState::Current().currentSubWorldName + "-" +
-                             std::to_string(GameState::Current().currentLevel));
     return RestartPuzzle(board_);
 }
 
@@ -314,6 +311,12 @@ void MainController::OnComplete() {
     Raise(solved);
     Raise(GemsAwarded{reward, balance});
     if (reward > 0) SendGemTags("gems_earned");
+    if (!isBonus()) {
+        // The game has moved on to its next level.
+        const LevelPlace next = Progress().Position();
+        SendTag("word_game", "world-" + std::to_string(next.world) + "-" + GameState::Current().currentSubWorldName +
+                                 "-" + std::to_string(next.level));
+    }
     onWon.Invoke();
 }
 

@@ -8,13 +8,15 @@ namespace lumi {
 
 void PuzzleBackground::Reshuffle() { std::shuffle(pictures.begin(), pictures.end(), random_); }
 
+void PuzzleBackground::Show(engine::Image& image, const Picture& picture, float alpha) {
+    image.sprite = picture.sprite;
+    image.color = glm::vec4(glm::vec3(picture.colour), alpha);
+}
+
 void PuzzleBackground::Start() {
     Reshuffle();
-    if (back && !pictures.empty()) back->sprite = pictures[0];
-    if (front && pictures.size() > 1) {
-        front->sprite = pictures[1];
-        front->color.a = 0.0f;
-    }
+    if (back && !pictures.empty()) Show(*back, pictures[0], 1.0f);
+    if (front && pictures.size() > 1) Show(*front, pictures[1], 0.0f);
     lastChange_ = engine::Engine::Current().Time().time;
 }
 
@@ -30,11 +32,11 @@ void PuzzleBackground::Update() {
     front->color.a = t;
     back->color.a = 1.0f - t;
     if (t < 1.0f) return;
-    back->sprite = front->sprite;
-    back->color.a = 1.0f;
-    front->color.a = 0.0f;
+    const std::string shown = front->sprite;
+    back->sprite = shown;
+    back->color = glm::vec4(glm::vec3(front->color), 1.0f);
     Reshuffle();
-    front->sprite = pictures[0] == back->sprite ? pictures[1] : pictures[0];
+    Show(*front, pictures[0].sprite == shown ? pictures[1] : pictures[0], 0.0f);
     fade_ = -1.0f;
     lastChange_ = time.time;
 }

@@ -4,6 +4,9 @@
 #include "engine/Ref.h"
 #include "engine/ui/Image.h"
 
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
 #include <random>
 #include <string>
 #include <vector>
@@ -17,7 +20,12 @@ public:
     float BackChangeCycle = 7.0f;
     engine::Ref<engine::Image> back;
     engine::Ref<engine::Image> front;
-    std::vector<std::string> pictures;
+    // A picture by sprite name, tinted with its colour.
+    struct Picture {
+        std::string sprite;
+        glm::vec4 colour{1.0f};
+    };
+    std::vector<Picture> pictures;
 
 protected:
     void Start() override;
@@ -25,6 +33,7 @@ protected:
 
 private:
     void Reshuffle();
+    static void Show(engine::Image& image, const Picture& picture, float alpha);
 
     double lastChange_ = 0.0;
     float fade_ = -1.0f;  // seconds into the fade; negative while none runs

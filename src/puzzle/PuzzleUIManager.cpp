@@ -10,6 +10,7 @@
 #include "engine/Input.h"
 #include "engine/Object.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/UiBuild.h"
 #include "engine/ui/WidgetKind.h"
 #include "platform/services/Services.h"
 #include "platform/store/PlayerDataStore.h"
@@ -34,34 +35,29 @@ namespace {
 
 // Above the house panels, below nothing the house shows.
 constexpr int kSortingOrder = 20;
-constexpr glm::vec2 kGridCentre{0, 115};
-constexpr glm::vec2 kGridSize{1000, 370};
-constexpr glm::vec2 kWheelCentre{0, -225};
-constexpr float kLetterRadius = 120.0f;
+constexpr glm::vec2 kGridCentre{0, 140};
+constexpr glm::vec2 kGridSize{1000, 320};
+constexpr glm::vec2 kWheelCentre{0, -215};
+constexpr float kLetterRadius = 105.0f;
 constexpr glm::vec4 kHidden{0.93f, 0.9f, 0.85f, 1.0f};
 constexpr glm::vec4 kShown{1.0f, 0.85f, 0.45f, 1.0f};
 constexpr glm::vec4 kSlot{1.0f, 1.0f, 1.0f, 0.95f};
 constexpr glm::vec4 kSelected{0.55f, 0.8f, 1.0f, 1.0f};
 
+using engine::UiBuild;
+
 RectTransform* Place(const std::string& name, RectTransform* parent, glm::vec2 position, glm::vec2 size) {
-    auto* rect = RectTransform::Create(name, parent);
-    rect->anchoredPosition = position;
-    rect->sizeDelta = size;
-    return rect;
+    return UiBuild::Place(name, parent, position, size);
 }
 
 engine::Image* Fill(RectTransform& box, glm::vec4 colour, const std::string& sprite = {}) {
-    auto* image = box.gameObject()->AddComponent<engine::Image>();
-    image->color = colour;
-    image->sprite = sprite;
-    return image;
+    return UiBuild::Fill(box, colour, sprite);
 }
 
+// Dark on the light panel, and never in the way of a tap.
 engine::Text* Label(const std::string& name, RectTransform* parent, glm::vec2 position, glm::vec2 size,
                     const std::string& text, int fontSize) {
-    auto* label = Place(name, parent, position, size)->gameObject()->AddComponent<engine::Text>();
-    label->text = text;
-    label->fontSize = fontSize;
+    auto* label = UiBuild::Label(name, parent, position, size, text, fontSize);
     label->color = {0.2f, 0.12f, 0.06f, 1.0f};
     label->raycastTarget = false;
     return label;
@@ -69,10 +65,7 @@ engine::Text* Label(const std::string& name, RectTransform* parent, glm::vec2 po
 
 Button* MakeButton(const std::string& name, RectTransform* parent, glm::vec2 position, glm::vec2 size,
                    const std::string& text) {
-    auto* box = Place(name, parent, position, size);
-    Fill(*box, {0.95f, 0.75f, 0.45f, 1.0f});
-    Label("Label", box, {0, 0}, size - glm::vec2(8, 8), text, 20);
-    return box->gameObject()->AddComponent<Button>();
+    return UiBuild::MakeButton(name, parent, position, size, text, 20);
 }
 
 template <typename F>
@@ -173,14 +166,17 @@ void PuzzleUIManager::Build() {
     auto* background = panel->gameObject()->AddComponent<PuzzleBackground>();
     background->back = back;
     background->front = front;
-    background->pictures = {"puzzle_bg_1", "puzzle_bg_2", "puzzle_bg_3", "puzzle_bg_4"};
+    background->pictures = {{"puzzle_bg_1", {0.62f, 0.78f, 0.95f, 1}},
+                            {"puzzle_bg_2", {0.95f, 0.78f, 0.62f, 1}},
+                            {"puzzle_bg_3", {0.7f, 0.9f, 0.7f, 1}},
+                            {"puzzle_bg_4", {0.85f, 0.75f, 0.95f, 1}}};
 
     title_ = Label("puzzle.title", panel, {0, 325}, {700, 50}, "", 30);
     balance_ = Label("puzzle.balance", panel, {-520, 325}, {220, 44}, "", 24);
     auto* grid = Place("puzzle.grid", panel, kGridCentre, kGridSize);
     gridArea_ = grid;
-    preview_ = Label("puzzle.preview", panel, {0, -75}, {420, 44}, "", 30);
-    auto* wheel = Place("puzzle.wheel", panel, kWheelCentre, {2 * kLetterRadius + 90, 2 * kLetterRadius + 90});
+    preview_ = Label("puzzle.preview", panel, {0, -45}, {420, 40}, "", 30);
+    auto* wheel = Place("puzzle.wheel", panel, kWheelCentre, {2 * kLetterRadius + 70, 2 * kLetterRadius + 70});
     Fill(*wheel, {1.0f, 1.0f, 1.0f, 0.35f}, "wheel");
     wheel_ = wheel;
 

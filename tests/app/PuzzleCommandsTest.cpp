@@ -1,5 +1,7 @@
 #include "app/InjectedAppFixture.h"
 #include "app/LumiProcess.h"
+#include "app/VirtualScreen.h"
+#include "platform/store/PlayerDataStore.h"
 #include "core/PushedPuzzleArrived.h"
 #include "platform/prefs/DevicePrefs.h"
 #include "support/TempDir.h"
@@ -92,6 +94,38 @@ TEST_F(PuzzleCommandsTest, ANewUserSolvesTheFirstLevelBySwipingTheLettersTheScre
     EXPECT_EQ(Run("/level"), "[notice] the puzzle is not open: /puzzle\n");
     // The last board used comes back.
     EXPECT_EQ(Run("/puzzle"), "[puzzle] level 2 board link \"Puzzle(0 - 0 - 2)\"\n");
+}
+
+TEST_F(PuzzleCommandsTest, ThePickBoxOpensTheTappedBoxAndTheBackKeyPauses) {
+    EnterHouse();
+    app->Services().store->IncreaseFunds("coins", 20);
+    Run("/puzzle link");
+    app->Advance(0.6);
+    Run("/press CloseButton");
+    Frames(2);
+    EXPECT_EQ(Run("/pick"), "[pick] on cost 8 -> 12\n");
+    EXPECT_EQ(Run("/pick"), "[pick] already on: tap a box to open it\n");
+    const std::regex box(R"re(\[screen\] Image grid\.0 (\d+) (\d+) (\d+) (\d+) )re");
+    std::smatch m;
+    const std::string screen = Run("/screen");
+    ASSERT_TRUE(std::regex_search(screen, m, box)) << screen;
+    const std::size_t from = output.str().size();
+    Run("/tap " + std::to_string(std::stoi(m[1]) + std::stoi(m[3]) / 2) + " " +
+        std::to_string(std::stoi(m[2]) + std::stoi(m[4]) / 2));
+    ASSERT_TRUE(StepUntil([&] { return output.str().find("[pick] opened 1 1 ", from) != std::string::npos; }));
+    EXPECT_EQ(Run("/pick 1 1"), "[notice] the pick box is off: /pick first\n");
+    EXPECT_EQ(app->Services().store->GetPlayerDataInt("gems_spent"), 8);
+
+    auto& screenInput = lumi::VirtualScreen::Current();
+    screenInput.Key(lumi::engine::KeyCode::Escape, true);
+    screenInput.Key(lumi::engine::KeyCode::Escape, false);
+    Frames(2);
+    EXPECT_NE(Run("/screen").find("Button puzzle.pause.quit"), std::string::npos);
+    // The back key again: the pause closes through its own button and stays closed.
+    screenInput.Key(lumi::engine::KeyCode::Escape, true);
+    screenInput.Key(lumi::engine::KeyCode::Escape, false);
+    Frames(3);
+    EXPECT_EQ(Run("/screen").find("puzzle.pause"), std::string::npos);
 }
 
 TEST_F(PuzzleCommandsTest, APushedPuzzleOpensAtOnceInTheHouseAsABonusLevel) {
