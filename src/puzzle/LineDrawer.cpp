@@ -39,7 +39,7 @@ std::string LineDrawer::PreviewText() const {
 }
 
 void LineDrawer::Changed() {
-    if (textPreview) textPreview->text = PreviewText();
+    if (textPreview && isDragging_) textPreview->text = PreviewText();
     if (onSelection) onSelection();
 }
 

@@ -24,7 +24,9 @@
 #include "puzzle/Utf16.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
+#include <map>
 
 namespace lumi {
 
@@ -43,6 +45,7 @@ constexpr glm::vec4 kHidden{0.93f, 0.9f, 0.85f, 1.0f};
 constexpr glm::vec4 kShown{1.0f, 0.85f, 0.45f, 1.0f};
 constexpr glm::vec4 kSlot{1.0f, 1.0f, 1.0f, 0.95f};
 constexpr glm::vec4 kSelected{0.55f, 0.8f, 1.0f, 1.0f};
+constexpr glm::vec4 kInk{0.2f, 0.12f, 0.06f, 1.0f};
 
 using engine::UiBuild;
 
@@ -58,7 +61,7 @@ engine::Image* Fill(RectTransform& box, glm::vec4 colour, const std::string& spr
 engine::Text* Label(const std::string& name, RectTransform* parent, glm::vec2 position, glm::vec2 size,
                     const std::string& text, int fontSize) {
     auto* label = UiBuild::Label(name, parent, position, size, text, fontSize);
-    label->color = {0.2f, 0.12f, 0.06f, 1.0f};
+    label->color = kInk;
     label->raycastTarget = false;
     return label;
 }
@@ -137,6 +140,22 @@ void PuzzleUIManager::Awake() {
                 ui->ShowCompliment();
         }));
     }
+    // The preview keeps the word a moment in the colour of its answer, then fades.
+    connections_.push_back(events.Subscribe<PuzzleWordChecked>([self](const PuzzleWordChecked& e) {
+        PuzzleUIManager* ui = self.Get();
+        if (!ui || !ui->isOpen() || !ui->preview_) return;
+        static const std::map<std::string, glm::vec4> colours = {{"found", {0.1f, 0.55f, 0.2f, 1}},
+                                                                 {"extra", {0.15f, 0.35f, 0.8f, 1}},
+                                                                 {"already", {0.6f, 0.45f, 0.1f, 1}},
+                                                                 {"wrong", {0.75f, 0.15f, 0.1f, 1}}};
+        std::string upper = e.word;
+        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        ui->preview_->text = upper;
+        if (auto it = colours.find(e.result); it != colours.end()) ui->preview_->color = it->second;
+        ui->previewLeft_ = 0.4f;
+        if (e.result == "already") ui->ShowToast("Already found");
+        if (e.result == "extra") ui->ShowToast("Extra word!");
+    }));
     connections_.push_back(events.Subscribe<PuzzlePickChanged>([self](const PuzzlePickChanged& e) {
         PuzzleUIManager* ui = self.Get();
         if (ui && ui->isOpen() && (e.kind == PuzzlePickChanged::Kind::On || e.kind == PuzzlePickChanged::Kind::AlreadyOn))
@@ -380,6 +399,14 @@ void PuzzleUIManager::Update() {
     const float dt = engine::Engine::Current().Time().deltaTime;
     if (toastLeft_ > 0.0f && (toastLeft_ -= dt) <= 0.0f) toast_->gameObject()->SetActive(false);
     if (complimentLeft_ > 0.0f && (complimentLeft_ -= dt) <= 0.0f) compliment_->gameObject()->SetActive(false);
+    if (drawer_ && drawer_->isDragging()) {
+        preview_->color = kInk;
+        previewLeft_ = 0.0f;
+    }
+    if (previewLeft_ > 0.0f && (previewLeft_ -= dt) <= 0.0f) {
+        preview_->text.clear();
+        preview_->color = kInk;
+    }
     // The back key pauses; the key that just closed a dialog does not open another.
     const bool dialog = DialogShowing();
     if (isOpen() && !dialog && !dialogLastFrame_ &&
@@ -435,7 +462,7 @@ void PuzzleUIManager::RebuildBoard() {
         Fill(*slot, kSlot, "letter");
         auto* text = slot->gameObject()->AddComponent<engine::Text>();
         text->fontSize = main->config.fontSizeInDiskMainScene;
-        text->color = {0.2f, 0.12f, 0.06f, 1.0f};
+        text->color = kInk;
         slot->gameObject()->AddComponent<engine::WidgetKind>()->kind = "letter";
         slots_.emplace_back(slot->gameObject());
     }

@@ -80,7 +80,7 @@ private:
     std::vector<engine::Connection> connections_;
     int builtFor_ = -1;  // the load the drawn board belongs to
     int loads_ = 0;
-    float toastLeft_ = 0.0f, complimentLeft_ = 0.0f;
+    float toastLeft_ = 0.0f, complimentLeft_ = 0.0f, previewLeft_ = 0.0f;
     bool dialogLastFrame_ = false;
 };
 
