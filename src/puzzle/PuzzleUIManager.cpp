@@ -403,6 +403,8 @@ void PuzzleUIManager::Update() {
         preview_->color = kInk;
         previewLeft_ = 0.0f;
     }
+    // The bubble fits its word, so the word stands over the middle of the wheel.
+    if (preview_) preview_->rectTransform()->sizeDelta.x = preview_->preferredWidth() + 50.0f;
     if (previewLeft_ > 0.0f && (previewLeft_ -= dt) <= 0.0f) {
         preview_->text.clear();
         preview_->color = kInk;
