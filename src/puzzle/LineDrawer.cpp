@@ -90,14 +90,22 @@ void LineDrawer::Cancel() {
     Changed();
 }
 
+bool LineDrawer::OnLetter(glm::vec2 point) const {
+    for (glm::vec2 slot : LetterPositions())
+        if (glm::distance(point, slot) < RADIUS) return true;
+    return false;
+}
+
 void LineDrawer::Update() {
     MainController* main = controller.Get();
-    if (!main || !main->loaded() || (blocked && blocked())) {
-        if (isDragging_) Cancel();
-        return;
-    }
     const engine::Input& input = engine::Engine::Current().GetInput();
     const glm::vec2 point = ToCanvas(input.pointerPosition());
+    if (!main || !main->loaded() || (blocked && blocked())) {
+        if (isDragging_) Cancel();
+        if (main && main->loaded() && onBlockedPress && input.GetKeyDown(engine::KeyCode::Mouse0) && OnLetter(point))
+            onBlockedPress();
+        return;
+    }
     if (input.GetKeyDown(engine::KeyCode::Mouse0)) Press(point);
     if (input.GetKey(engine::KeyCode::Mouse0))
         MoveTo(point);

@@ -30,6 +30,8 @@ public:
     float letterRadius = 120.0f;
     // True while a dialog covers the board.
     std::function<bool()> blocked;
+    // Told when a press lands on a letter while a dialog covers the board.
+    std::function<void()> onBlockedPress;
     // Told when the selection changes (the wheel colours its letters).
     std::function<void()> onSelection;
 
@@ -51,6 +53,7 @@ protected:
 
 private:
     void Touch(glm::vec2 point);
+    bool OnLetter(glm::vec2 point) const;
     void Changed();
 
     std::vector<int> currentIndexes_;

@@ -218,12 +218,14 @@ void PuzzleUIManager::Build() {
     compliment_->gameObject()->SetActive(false);
 
     // Dialogs, drawn over the board.
-    howToDialog_ = Dialog("puzzle.howto", panel, {640, 320});
-    Label("Text", howToDialog_.Get(), {0, 40}, {600, 200},
+    // Dialogs keep their buttons off the wheel's letters, so a tap on a button is never a
+    // letter's.
+    howToDialog_ = Dialog("puzzle.howto", panel, {640, 220});
+    Label("Text", howToDialog_.Get(), {0, 30}, {600, 140},
           "Swipe over the letters of the wheel to spell a word, then let go. Every word of the board "
           "opens its boxes; other real words are extra words.",
           22);
-    OnClick(MakeButton("CloseButton", howToDialog_.Get(), {0, -115}, {160, 56}, "OK"), self,
+    OnClick(MakeButton("CloseButton", howToDialog_.Get(), {0, -60}, {160, 56}, "OK"), self,
             [](PuzzleUIManager& ui) { ui.CloseDialogs(); });
 
     winDialog_ = Dialog("puzzle.win", panel, {520, 320});
@@ -252,14 +254,14 @@ void PuzzleUIManager::Build() {
             [](PuzzleUIManager& ui) { ui.CloseDialogs(); });
 
     pauseDialog_ = Dialog("puzzle.pause", panel, {420, 420});
-    Label("Text", pauseDialog_.Get(), {0, 165}, {380, 50}, "Paused", 30);
-    OnClick(MakeButton("CloseButton", pauseDialog_.Get(), {0, 90}, {260, 56}, "Continue"), self,
+    Label("Text", pauseDialog_.Get(), {0, 190}, {380, 40}, "Paused", 30);
+    OnClick(MakeButton("CloseButton", pauseDialog_.Get(), {0, 140}, {260, 56}, "Continue"), self,
             [](PuzzleUIManager& ui) { ui.CloseDialogs(); });
-    OnClick(MakeButton("puzzle.pause.menu", pauseDialog_.Get(), {0, 20}, {260, 56}, "Menu"), self,
+    OnClick(MakeButton("puzzle.pause.menu", pauseDialog_.Get(), {0, 70}, {260, 56}, "Menu"), self,
             [](PuzzleUIManager& ui) { ui.ClosePuzzle(); });
-    OnClick(MakeButton("puzzle.pause.howto", pauseDialog_.Get(), {0, -50}, {260, 56}, "How to play"), self,
+    OnClick(MakeButton("puzzle.pause.howto", pauseDialog_.Get(), {0, 0}, {260, 56}, "How to play"), self,
             [](PuzzleUIManager& ui) { ui.ShowDialog(ui.howToDialog_.Get()); });
-    OnClick(MakeButton("puzzle.pause.quit", pauseDialog_.Get(), {0, -120}, {260, 56}, "Quit"), self,
+    OnClick(MakeButton("puzzle.pause.quit", pauseDialog_.Get(), {0, -70}, {260, 56}, "Quit"), self,
             [](PuzzleUIManager&) { engine::Engine::Current().RequestQuit(); });
 
     auto* drawer = panel->gameObject()->AddComponent<LineDrawer>();
@@ -270,6 +272,9 @@ void PuzzleUIManager::Build() {
     drawer->blocked = [self] {
         PuzzleUIManager* ui = self.Get();
         return !ui || ui->DialogShowing();
+    };
+    drawer->onBlockedPress = [] {
+        engine::Engine::Current().Events().Raise(PuzzleNotice{"a dialog covers the wheel: close it first"});
     };
     drawer->onSelection = [self] {
         if (PuzzleUIManager* ui = self.Get()) ui->ColourWheel();

@@ -70,6 +70,9 @@ TEST_F(PuzzleCommandsTest, ANewUserSolvesTheFirstLevelBySwipingTheLettersTheScre
     // How to play comes up on the first level; it takes the wheel until it is closed.
     app->Advance(0.6);
     ASSERT_NE(Run("/screen").find("Button CloseButton"), std::string::npos);
+    const auto covered = Letters().at('O');
+    Run("/tap " + std::to_string(covered.first) + " " + std::to_string(covered.second));
+    ASSERT_TRUE(StepUntil([&] { return Printed("[notice] a dialog covers the wheel: close it first\n"); }));
     Run("/press CloseButton");
     Frames(3);
     const std::string screen = Run("/screen");
