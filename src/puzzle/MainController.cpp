@@ -118,10 +118,19 @@ bool MainController::RestartPuzzle(BoardKind board) {
         wheel_.Load(Utf16::FromUtf8(LowerAscii(Trim(gameLevel_.word))));
         std::vector<std::u16string> answers;
         for (const std::string& answer : PuzzleProgress::SplitWords(gameLevel_.answers))
-            answers.push_back(Utf16::FromUtf8(LowerAscii(Trim(answer))));
+            if (std::string word = LowerAscii(Trim(answer)); !word.empty()) answers.push_back(Utf16::FromUtf8(word));
         grid_.Load(answers, board, config.isWordRightToLeft);
     } catch (const std::invalid_argument&) {
-        Notice("this level's text is not valid UTF-8");
+        grid_.Load({}, board, config.isWordRightToLeft);
+    }
+    // A board without a box would count as solved at once.
+    if (grid_.cells().empty()) {
+        if (isBonus()) {
+            engine::Log::Warning("Dropped pushed puzzle " + bonusId_ + ": it has no word to play");
+            PushedPuzzleQueue(*S().prefs).Remove(bonusId_);
+            return RestartPuzzle(board);
+        }
+        Notice("this level has no word to play");
         onChanged.Invoke();
         return false;
     }
@@ -317,6 +326,7 @@ void MainController::OnComplete() {
         SendTag("word_game", "world-" + std::to_string(next.world) + "-" + GameState::Current().currentSubWorldName +
                                  "-" + std::to_string(next.level));
     }
+    onChanged.Invoke();
     onWon.Invoke();
 }
 

@@ -241,12 +241,16 @@ TEST_F(MainControllerTest, APushedPuzzleIsABonusLevelThatPaysOnceAndLeavesThePos
 TEST_F(MainControllerTest, AMalformedPushedPuzzleIsDroppedWithAWarningAndTheBuiltInLevelPlays) {
     nlohmann::json noText = Pushed("C");
     noText["data"]["bonus_gem"] = 5;
-    Queue({Pushed("N", "-5"), noText, {{"data", {}}}});
+    nlohmann::json blank = Pushed("E");
+    blank["data"]["answer"] = " | ";
+    Queue({Pushed("N", "-5"), noText, {{"data", {}}}, blank});
     MainController& main = Fresh();
     ASSERT_TRUE(main.RestartPuzzle(BoardKind::Columns));
     EXPECT_FALSE(main.isBonus());
     EXPECT_EQ(prefs->GetString("pushed_puzzle"), "[]");
     EXPECT_TRUE(log->Contains("Dropped pushed puzzle N"));
+    EXPECT_TRUE(log->Contains("Dropped pushed puzzle E: it has no word to play"));
+    EXPECT_EQ(Coins(), 0);
 }
 
 }  // namespace
