@@ -9,6 +9,7 @@
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/Object.h"
+#include "engine/Tween.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiBuild.h"
 #include "engine/ui/WidgetKind.h"
@@ -22,6 +23,8 @@
 #include "puzzle/PuzzleProgress.h"
 #include "puzzle/PushedPuzzleQueue.h"
 #include "puzzle/Utf16.h"
+
+#include <glm/geometric.hpp>
 
 #include <algorithm>
 #include <cctype>
@@ -140,6 +143,12 @@ void PuzzleUIManager::Awake() {
                 ui->ShowCompliment();
         }));
     }
+    connections_.push_back(events.Subscribe<PuzzleSolved>([self](const PuzzleSolved& e) {
+        if (PuzzleUIManager* ui = self.Get()) ui->IncreaseCoin(e.reward);
+    }));
+    connections_.push_back(events.Subscribe<PuzzleExtraClaimed>([self](const PuzzleExtraClaimed& e) {
+        if (PuzzleUIManager* ui = self.Get()) ui->IncreaseCoin(e.gems);
+    }));
     // The preview keeps the word a moment in the colour of its answer, then fades.
     connections_.push_back(events.Subscribe<PuzzleWordChecked>([self](const PuzzleWordChecked& e) {
         PuzzleUIManager* ui = self.Get();
@@ -353,6 +362,39 @@ void PuzzleUIManager::OnPushedPuzzle() {
                                                       *platform::Services::Current().prefs)
                                            .Board();
     Show(board);
+}
+
+void PuzzleUIManager::IncreaseCoin(int count) {
+    if (!isOpen() || count <= 0 || !panel_ || !balance_) return;
+    const glm::vec2 start = panel_->WorldPosition() + glm::vec2(0, 30);
+    const glm::vec2 end = balance_->rectTransform()->WorldPosition();
+    const glm::vec2 along = end - start;
+    const glm::vec2 across = glm::normalize(glm::vec2(-along.y, along.x));
+    std::uniform_real_distribution<float> aside(-150.0f, 150.0f);
+    const int hundreds = count / 100, tens = (count % 100) / 10, ones = count % 10;
+    const int icons = std::min(hundreds + tens + ones, 60);  // a long flight shows its first icons
+    for (int i = 0; i < icons; ++i) {
+        auto* gem = Place("puzzle.gem", panel_.Get(), start - panel_->WorldPosition(), {36, 36});
+        // Unseen until its turn to fly comes.
+        engine::Image* icon = Fill(*gem, {0.85f, 0.1f, 0.25f, 0.0f}, "ruby");
+        icon->raycastTarget = false;
+        gem->transform().localScale = glm::vec3(0.5f);
+        const glm::vec2 control = (start + end) * 0.5f + across * aside(random_);
+        engine::Ref<RectTransform> moving(gem);
+        engine::Ref<engine::Image> shown(icon);
+        engine::Tween::Value(*panel_->gameObject(), 0.0f, 1.0f, 0.7f,
+                             [moving, shown, start, control, end](float t) {
+                                 RectTransform* g = moving.Get();
+                                 if (!g) return;
+                                 if (engine::Image* image = shown.Get()) image->color.a = 1.0f;
+                                 g->SetWorldPosition((1 - t) * (1 - t) * start + 2 * (1 - t) * t * control + t * t * end);
+                                 g->transform().localScale = glm::vec3(0.5f + 0.2f * std::min(1.0f, t / 0.43f));
+                             })
+            ->SetDelay(0.1f * static_cast<float>(i))
+            ->OnComplete([moving] {
+                if (RectTransform* g = moving.Get()) engine::Object::Destroy(g->gameObject());
+            });
+    }
 }
 
 bool PuzzleUIManager::DialogShowing() const {

@@ -9,6 +9,7 @@
 #include "engine/ui/Text.h"
 #include "puzzle/BoardKind.h"
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,9 @@ public:
     // The other board, with the same level.
     bool ChageSkinButton();
     void ClosePuzzle();
+    // Flies the reward's gem icons to the balance: hundreds, then tens, then ones, one every
+    // 0.1 s. Only a show: the gems are stored before it starts.
+    void IncreaseCoin(int count);
     // A pushed puzzle came: it goes on the board now unless a pushed one is being played.
     void OnPushedPuzzle();
 
@@ -78,6 +82,7 @@ private:
     std::vector<engine::Ref<engine::GameObject>> cells_;
     std::vector<engine::Ref<engine::GameObject>> slots_;
     std::vector<engine::Connection> connections_;
+    std::mt19937 random_{std::random_device{}()};
     int builtFor_ = -1;  // the load the drawn board belongs to
     int loads_ = 0;
     float toastLeft_ = 0.0f, complimentLeft_ = 0.0f, previewLeft_ = 0.0f;
