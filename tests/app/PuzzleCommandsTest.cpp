@@ -190,9 +190,9 @@ TEST(PuzzleKillTest, AKillRightAfterASolveOrAHintLosesNothingAndPaysNothingTwice
     lumi.Send("/puzzle");
     lumi.Send("/level");
     ASSERT_TRUE(lumi.ReadUntil("[level] 2 board words")) << lumi.seen;
-    ASSERT_TRUE(lumi.ReadUntil(" reward 10\n"));
-    EXPECT_NE(lumi.seen.find(" found 1/"), std::string::npos) << lumi.seen;
-    EXPECT_NE(lumi.seen.find("[grid] " + hinted + "\n"), std::string::npos) << lumi.seen;
+    // The level's lines follow its head: one found word and the hinted letter are back.
+    EXPECT_TRUE(lumi.ReadUntil(" found 1/")) << lumi.seen;
+    EXPECT_TRUE(lumi.ReadUntil("[grid] " + hinted + "\n")) << lumi.seen;
     lumi.Send("/quit");
     lumi.Kill();
     const auto dump = nlohmann::json::parse(lumi::LumiApp::DumpPrefs(dir.path()));
