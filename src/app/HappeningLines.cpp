@@ -77,18 +77,19 @@ void HappeningLines::PuzzleLines(engine::EventBus& events, const Printer& print)
     }));
     c.push_back(Line<PuzzlePickChanged>(events, print, [](const PuzzlePickChanged& e) {
         switch (e.kind) {
-        case PuzzlePickChanged::Kind::On:
-            return "[pick] on cost " + std::to_string(e.cost) + " -> " + std::to_string(e.balance);
-        case PuzzlePickChanged::Kind::AlreadyOn:
-            return std::string("[pick] already on: tap a box to open it");
-        case PuzzlePickChanged::Kind::NothingHidden:
-            return std::string("[pick] nothing to open");
-        case PuzzlePickChanged::Kind::Opened:
-            break;
+            case PuzzlePickChanged::Kind::On:
+                return "[pick] on cost " + std::to_string(e.cost) + " -> " + std::to_string(e.balance);
+            case PuzzlePickChanged::Kind::AlreadyOn:
+                return std::string("[pick] already on: tap a box to open it");
+            case PuzzlePickChanged::Kind::NothingHidden:
+                return std::string("[pick] nothing to open");
+            case PuzzlePickChanged::Kind::Opened:
+                break;
         }
         return "[pick] opened " + std::to_string(e.line) + " " + std::to_string(e.index) + " " + e.letter;
     }));
-    c.push_back(Line<PuzzleWheelShuffled>(events, print, [](const PuzzleWheelShuffled& e) { return "[wheel] " + e.letters; }));
+    c.push_back(
+        Line<PuzzleWheelShuffled>(events, print, [](const PuzzleWheelShuffled& e) { return "[wheel] " + e.letters; }));
     c.push_back(Line<PuzzleClosed>(events, print, [](const PuzzleClosed&) { return std::string("[puzzle] closed"); }));
     c.push_back(Line<PuzzleExtraShown>(events, print, [](const PuzzleExtraShown& e) {
         return "[extra] " + std::to_string(e.progress) + "/" + std::to_string(e.target);

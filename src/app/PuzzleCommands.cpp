@@ -63,7 +63,8 @@ void PuzzleCommands::Install(TerminalFrontEnd& terminal, LumiApp& app) {
     terminal.AddCommand("/puzzle", [&terminal, &app](const std::string& arguments) {
         const std::string name = Trim(arguments);
         std::optional<BoardKind> board;
-        if (!name.empty() && !(board = BoardFromName(name))) return terminal.Print("[notice] usage: /puzzle [words|link]");
+        if (!name.empty() && !(board = BoardFromName(name)))
+            return terminal.Print("[notice] usage: /puzzle [words|link]");
         if (!InHouse()) return terminal.Print("[notice] the puzzle is in the house: /play first");
         PuzzleUIManager* panel = Panel(app);
         if (!panel) return terminal.Print("[notice] the puzzle is not here");

@@ -108,7 +108,8 @@ bool AnswerGrid::Reveal(int line, int index) {
 }
 
 void AnswerGrid::RevealLine(int line) {
-    for (int cell : lines_.at(static_cast<std::size_t>(line)).cells) cells_[static_cast<std::size_t>(cell)].shown = true;
+    for (int cell : lines_.at(static_cast<std::size_t>(line)).cells)
+        cells_[static_cast<std::size_t>(cell)].shown = true;
 }
 
 std::optional<std::pair<int, int>> AnswerGrid::NextHint() const {
@@ -126,7 +127,9 @@ std::optional<std::pair<int, int>> AnswerGrid::NextHint() const {
 }
 
 bool AnswerGrid::CellShown(int line, int index) const {
-    return cells_.at(static_cast<std::size_t>(lines_.at(static_cast<std::size_t>(line)).cells.at(static_cast<std::size_t>(index))))
+    return cells_
+        .at(static_cast<std::size_t>(
+            lines_.at(static_cast<std::size_t>(line)).cells.at(static_cast<std::size_t>(index))))
         .shown;
 }
 

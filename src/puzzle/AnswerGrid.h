@@ -18,9 +18,9 @@ namespace lumi {
 class AnswerGrid {
 public:
     struct Line {
-        std::u16string answer;      // upper case, as shown
-        std::vector<int> cells;     // cell indices, in letter order
-        Position start;             // first letter's cell (crossword board)
+        std::u16string answer;   // upper case, as shown
+        std::vector<int> cells;  // cell indices, in letter order
+        Position start;          // first letter's cell (crossword board)
         bool horizontal = true;
     };
     struct Cell {

@@ -15,10 +15,16 @@ constexpr int kMaxGems = 100000;
 
 GameConfig Read(const engine::JsonValue& root) {
     root.Object();
-    static const std::set<std::string> known = {
-        "hintCost",       "wordPuzzleHintCost", "pickBoxCost",       "extraWordTarget",
-        "extraWordAward", "wordPuzzleReward",   "wordLinkReward",    "isWordRightToLeft",
-        "fontSizeInDiskMainScene", "fontSizeInCellMainScene"};
+    static const std::set<std::string> known = {"hintCost",
+                                                "wordPuzzleHintCost",
+                                                "pickBoxCost",
+                                                "extraWordTarget",
+                                                "extraWordAward",
+                                                "wordPuzzleReward",
+                                                "wordLinkReward",
+                                                "isWordRightToLeft",
+                                                "fontSizeInDiskMainScene",
+                                                "fontSizeInCellMainScene"};
     for (const auto& [key, value] : root.Members())
         if (!known.contains(key)) value.Fail("is not a setting of the word game");
     GameConfig config;

@@ -55,7 +55,8 @@ std::string LetterWheel::PanWord() const {
 }
 
 char16_t LetterWheel::SlotLetter(int slot) const {
-    return AnswerGrid::Upper(std::u16string(1, word_.at(static_cast<std::size_t>(indexes_.at(static_cast<std::size_t>(slot))))))[0];
+    return AnswerGrid::Upper(
+        std::u16string(1, word_.at(static_cast<std::size_t>(indexes_.at(static_cast<std::size_t>(slot))))))[0];
 }
 
 glm::vec2 LetterWheel::SlotOffset(int slot, float radius) const {

@@ -195,18 +195,18 @@ void MainController::CheckAnswer(const std::string& typed) {
     }
     int line = -1;
     switch (grid_.CheckAnswer(letters, &line)) {
-    case AnswerGrid::Check::Found:
-        Progress().AddFound(levelKey_, letters);
-        Raise(PuzzleWordChecked{word, "found"});
-        onRevealLine.Invoke(line);
-        onChanged.Invoke();
-        CheckGameComplete();
-        return;
-    case AnswerGrid::Check::AlreadyShown:
-        Raise(PuzzleWordChecked{word, "already"});
-        return;
-    case AnswerGrid::Check::NotOnGrid:
-        break;
+        case AnswerGrid::Check::Found:
+            Progress().AddFound(levelKey_, letters);
+            Raise(PuzzleWordChecked{word, "found"});
+            onRevealLine.Invoke(line);
+            onChanged.Invoke();
+            CheckGameComplete();
+            return;
+        case AnswerGrid::Check::AlreadyShown:
+            Raise(PuzzleWordChecked{word, "already"});
+            return;
+        case AnswerGrid::Check::NotOnGrid:
+            break;
     }
     if (!IsValidWord(word)) {
         Raise(PuzzleWordChecked{word, "wrong"});
@@ -289,11 +289,13 @@ void MainController::OnCellClick(int line, int index) {
     const auto letters = grid_.LettersOfCell(line, index);
     grid_.Reveal(line, index);
     progress.OpenPicked(levelKey_, letters);
-    const char16_t letter =
-        grid_.cells()[static_cast<std::size_t>(lines[static_cast<std::size_t>(line)].cells[static_cast<std::size_t>(index)])]
-            .letter;
-    PuzzlePickChanged opened{PuzzlePickChanged::Kind::Opened, 0, S().store->GetFunds(PrefKeys::CURRENCY), line + 1,
-                             index + 1, Utf16::ToUtf8(std::u16string(1, letter))};
+    const char16_t letter = grid_
+                                .cells()[static_cast<std::size_t>(
+                                    lines[static_cast<std::size_t>(line)].cells[static_cast<std::size_t>(index)])]
+                                .letter;
+    PuzzlePickChanged opened{
+        PuzzlePickChanged::Kind::Opened,         0, S().store->GetFunds(PrefKeys::CURRENCY), line + 1, index + 1,
+        Utf16::ToUtf8(std::u16string(1, letter))};
     Raise(opened);
     onChanged.Invoke();
     CheckGameComplete();
@@ -311,7 +313,8 @@ void MainController::OnComplete() {
     if (isGameComplete_) return;
     isGameComplete_ = true;
     const int reward = gameLevel_.bonus_gem;
-    const int balance = Progress().Complete(levelKey_, reward, isBonus() ? std::nullopt : std::optional(place_), bonusId_);
+    const int balance =
+        Progress().Complete(levelKey_, reward, isBonus() ? std::nullopt : std::optional(place_), bonusId_);
     if (isBonus()) PushedPuzzleQueue(*S().prefs).Remove(bonusId_);
     PuzzleSolved solved;
     if (!isBonus()) solved.number = PuzzleProgress::Ordinal(place_) + 1;

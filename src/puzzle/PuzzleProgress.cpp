@@ -70,7 +70,9 @@ std::optional<LevelPlace> PuzzleProgress::Next(LevelPlace p) {
     return next;
 }
 
-bool PuzzleProgress::IsEnd(LevelPlace p) { return p.world == LevelSequence::WorldCount && p.subWorld == 0 && p.level == 0; }
+bool PuzzleProgress::IsEnd(LevelPlace p) {
+    return p.world == LevelSequence::WorldCount && p.subWorld == 0 && p.level == 0;
+}
 
 LevelPlace PuzzleProgress::Position() const {
     LevelPlace p{store_.GetPlayerDataInt("current_world"), store_.GetPlayerDataInt("current_subworld"),
@@ -141,7 +143,8 @@ bool PuzzleProgress::PushPaid(const std::string& id) const {
 }
 
 void PuzzleProgress::AddFound(const std::string& levelKey, const std::u16string& word) {
-    store_.SetPlayerData(kFound + levelKey, AppendWord(store_.GetPlayerDataString(kFound + levelKey), Utf16::ToUtf8(word)));
+    store_.SetPlayerData(kFound + levelKey,
+                         AppendWord(store_.GetPlayerDataString(kFound + levelKey), Utf16::ToUtf8(word)));
 }
 
 void PuzzleProgress::Spend(int cost) {
@@ -155,7 +158,8 @@ int PuzzleProgress::BuyLetters(const std::string& levelKey, int cost,
     StoreBatch batch(store_);
     Spend(cost);
     std::string text = store_.GetPlayerDataString(kRevealed + levelKey);
-    for (const auto& [word, index] : letters) text = AppendWord(text, Utf16::ToUtf8(word) + ":" + std::to_string(index));
+    for (const auto& [word, index] : letters)
+        text = AppendWord(text, Utf16::ToUtf8(word) + ":" + std::to_string(index));
     store_.SetPlayerData(kRevealed + levelKey, text);
     batch.Commit(kRevealed + levelKey);
     return store_.GetFunds(PrefKeys::CURRENCY);
@@ -169,7 +173,8 @@ int PuzzleProgress::BuyPick(int cost) {
     return store_.GetFunds(PrefKeys::CURRENCY);
 }
 
-void PuzzleProgress::OpenPicked(const std::string& levelKey, const std::vector<std::pair<std::u16string, int>>& letters) {
+void PuzzleProgress::OpenPicked(const std::string& levelKey,
+                                const std::vector<std::pair<std::u16string, int>>& letters) {
     StoreBatch batch(store_);
     store_.SetPlayerData(kPickPending, false);
     BuyLetters(levelKey, 0, letters);  // commits into this batch's store: still memory only

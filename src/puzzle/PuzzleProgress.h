@@ -57,8 +57,7 @@ public:
     void AddFound(const std::string& levelKey, const std::u16string& word);
     // Pays `cost` (already checked against the balance) and records the opened letters;
     // returns the new balance.
-    int BuyLetters(const std::string& levelKey, int cost,
-                   const std::vector<std::pair<std::u16string, int>>& letters);
+    int BuyLetters(const std::string& levelKey, int cost, const std::vector<std::pair<std::u16string, int>>& letters);
     int BuyPick(int cost);
     void OpenPicked(const std::string& levelKey, const std::vector<std::pair<std::u16string, int>>& letters);
     void AddExtra(const std::string& levelKey, const std::string& word);
@@ -67,8 +66,7 @@ public:
     // The completion: the reward into "coins" and "gems_earned", the level's progress cleared,
     // and for a built-in level the position moved on (for a pushed one its id marked paid).
     // Returns the new balance.
-    int Complete(const std::string& levelKey, int reward, std::optional<LevelPlace> builtIn,
-                 const std::string& pushId);
+    int Complete(const std::string& levelKey, int reward, std::optional<LevelPlace> builtIn, const std::string& pushId);
 
     // Stored texts: words each followed by "|", letters as "word:index|".
     static std::vector<std::string> SplitWords(const std::string& text);

@@ -18,10 +18,10 @@
 #include "puzzle/GridCellView.h"
 #include "puzzle/LineDrawer.h"
 #include "puzzle/MainController.h"
+#include "puzzle/PushedPuzzleQueue.h"
 #include "puzzle/PuzzleBackground.h"
 #include "puzzle/PuzzleEvents.h"
 #include "puzzle/PuzzleProgress.h"
-#include "puzzle/PushedPuzzleQueue.h"
 #include "puzzle/Utf16.h"
 
 #include <glm/geometric.hpp>
@@ -128,7 +128,9 @@ void PuzzleUIManager::Awake() {
             Timer::Schedule(ui, 1.0f, [self, load, level] {
                 PuzzleUIManager* later = self.Get();
                 MainController* main = later ? later->Main() : nullptr;
-                if (!later || !main || load != later->loads_ || level != main->loadCount() || !later->isOpen() || !main->isGameComplete()) return;
+                if (!later || !main || load != later->loads_ || level != main->loadCount() || !later->isOpen() ||
+                    !main->isGameComplete())
+                    return;
                 later->winLevel_->text = main->isBonus() ? "Bonus Level " : main->title();
                 later->winReward_->text = "x   " + std::to_string(main->reward());
                 later->ShowDialog(later->winDialog_.Get());
@@ -167,7 +169,8 @@ void PuzzleUIManager::Awake() {
     }));
     connections_.push_back(events.Subscribe<PuzzlePickChanged>([self](const PuzzlePickChanged& e) {
         PuzzleUIManager* ui = self.Get();
-        if (ui && ui->isOpen() && (e.kind == PuzzlePickChanged::Kind::On || e.kind == PuzzlePickChanged::Kind::AlreadyOn))
+        if (ui && ui->isOpen() &&
+            (e.kind == PuzzlePickChanged::Kind::On || e.kind == PuzzlePickChanged::Kind::AlreadyOn))
             ui->ShowToast("Tap on a box to open it");
     }));
     Build();
@@ -318,7 +321,8 @@ bool PuzzleUIManager::Show(BoardKind board) {
         const int load = loads_;
         Timer::Schedule(this, 0.5f, [self, load] {
             PuzzleUIManager* ui = self.Get();
-            if (ui && ui->loads_ == load && ui->isOpen() && !ui->DialogShowing()) ui->ShowDialog(ui->howToDialog_.Get());
+            if (ui && ui->loads_ == load && ui->isOpen() && !ui->DialogShowing())
+                ui->ShowDialog(ui->howToDialog_.Get());
         });
     }
     return loaded;
@@ -357,10 +361,9 @@ void PuzzleUIManager::OnPushedPuzzle() {
     if (!main) return;
     // The one on the board is played first; the new one waits behind it in the queue.
     if (isOpen() && main->loaded() && main->isBonus() && !main->isGameComplete()) return;
-    const BoardKind board = isOpen() ? main->board()
-                                     : PuzzleProgress(*platform::Services::Current().store,
-                                                      *platform::Services::Current().prefs)
-                                           .Board();
+    const BoardKind board =
+        isOpen() ? main->board()
+                 : PuzzleProgress(*platform::Services::Current().store, *platform::Services::Current().prefs).Board();
     Show(board);
 }
 
@@ -382,14 +385,15 @@ void PuzzleUIManager::IncreaseCoin(int count) {
         const glm::vec2 control = (start + end) * 0.5f + across * aside(random_);
         engine::Ref<RectTransform> moving(gem);
         engine::Ref<engine::Image> shown(icon);
-        engine::Tween::Value(*panel_->gameObject(), 0.0f, 1.0f, 0.7f,
-                             [moving, shown, start, control, end](float t) {
-                                 RectTransform* g = moving.Get();
-                                 if (!g) return;
-                                 if (engine::Image* image = shown.Get()) image->color.a = 1.0f;
-                                 g->SetWorldPosition((1 - t) * (1 - t) * start + 2 * (1 - t) * t * control + t * t * end);
-                                 g->transform().localScale = glm::vec3(0.5f + 0.2f * std::min(1.0f, t / 0.43f));
-                             })
+        engine::Tween::Value(
+            *panel_->gameObject(), 0.0f, 1.0f, 0.7f,
+            [moving, shown, start, control, end](float t) {
+                RectTransform* g = moving.Get();
+                if (!g) return;
+                if (engine::Image* image = shown.Get()) image->color.a = 1.0f;
+                g->SetWorldPosition((1 - t) * (1 - t) * start + 2 * (1 - t) * t * control + t * t * end);
+                g->transform().localScale = glm::vec3(0.5f + 0.2f * std::min(1.0f, t / 0.43f));
+            })
             ->SetDelay(0.1f * static_cast<float>(i))
             ->OnComplete([moving] {
                 if (RectTransform* g = moving.Get()) engine::Object::Destroy(g->gameObject());
@@ -480,7 +484,8 @@ void PuzzleUIManager::Refresh() {
         if (!cell) continue;
         cell->GetComponent<engine::Image>()->color = cells[i].shown ? kShown : kHidden;
         if (auto* letter = cell->transform().Find("Letter")) {
-            letter->gameObject()->GetComponent<engine::Text>()->text = Utf16::ToUtf8(std::u16string(1, cells[i].letter));
+            letter->gameObject()->GetComponent<engine::Text>()->text =
+                Utf16::ToUtf8(std::u16string(1, cells[i].letter));
             letter->gameObject()->SetActive(cells[i].shown);
         }
     }
@@ -506,8 +511,8 @@ void PuzzleUIManager::RebuildBoard() {
     builtFor_ = main->loadCount();
     if (!main->loaded()) return;
     for (int k = 0; k < main->wheel().numLetters(); ++k) {
-        auto* slot = Place("wheel." + std::to_string(k), wheel_.Get(), main->wheel().SlotOffset(k, kLetterRadius),
-                           {56, 56});
+        auto* slot =
+            Place("wheel." + std::to_string(k), wheel_.Get(), main->wheel().SlotOffset(k, kLetterRadius), {56, 56});
         Fill(*slot, kSlot, "letter");
         auto* text = slot->gameObject()->AddComponent<engine::Text>();
         text->fontSize = main->config.fontSizeInDiskMainScene;
@@ -544,7 +549,8 @@ void PuzzleUIManager::LayOutGrid() {
         std::vector<int> widths(static_cast<std::size_t>(columns), 0);
         for (int i = 0; i < n; ++i)
             widths[static_cast<std::size_t>(i / rows)] =
-                std::max(widths[static_cast<std::size_t>(i / rows)], static_cast<int>(lines[static_cast<std::size_t>(i)].cells.size()));
+                std::max(widths[static_cast<std::size_t>(i / rows)],
+                         static_cast<int>(lines[static_cast<std::size_t>(i)].cells.size()));
         float units = 0.0f;
         for (int w : widths) units += w * 1.08f;
         units += (columns - 1) * 0.4f;
@@ -572,8 +578,8 @@ void PuzzleUIManager::LayOutGrid() {
     for (std::size_t i = 0; i < grid.cells().size(); ++i) {
         auto* cell = Place("grid." + std::to_string(i), gridArea_.Get(), at[i], {cellSize, cellSize});
         Fill(*cell, kHidden, "box");
-        auto* letter = Label("Letter", cell, {0, 0}, {cellSize, cellSize}, "",
-                             std::max(8, static_cast<int>(cellSize * 0.6f)));
+        auto* letter =
+            Label("Letter", cell, {0, 0}, {cellSize, cellSize}, "", std::max(8, static_cast<int>(cellSize * 0.6f)));
         letter->fontSize = std::min(letter->fontSize, main->config.fontSizeInCellMainScene * 2);
         auto* view = cell->gameObject()->AddComponent<GridCellView>();
         view->controller = main;

@@ -18,8 +18,8 @@ struct LumiProcess {
     using Clock = std::chrono::steady_clock;
 
     pid_t pid = -1;
-    int input = -1;   // write end of its stdin
-    int output = -1;  // read end of its stdout; once full, every write of lumi's blocks
+    int input = -1;    // write end of its stdin
+    int output = -1;   // read end of its stdout; once full, every write of lumi's blocks
     std::string seen;  // what ReadUntil has read so far
 
     explicit LumiProcess(const std::filesystem::path& dir) {

@@ -1,11 +1,10 @@
 #include "app/InjectedAppFixture.h"
 #include "app/LumiProcess.h"
 #include "app/VirtualScreen.h"
-#include "platform/store/PlayerDataStore.h"
 #include "core/PushedPuzzleArrived.h"
 #include "platform/prefs/DevicePrefs.h"
+#include "platform/store/PlayerDataStore.h"
 #include "support/TempDir.h"
-
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -27,10 +26,9 @@ protected:
     // Queues one pushed puzzle of the letters "own" as the push client does, and tells of it;
     // returns what was printed meanwhile.
     std::string Push(const std::string& id, const std::string& gems) {
-        const nlohmann::json data = {{"word", " own "}, {"answer", "own|now"}, {"valid_word", "own|now|won"},
-                                     {"bonus_gem", gems}};
-        app->Services().prefs->SetString("pushed_puzzle",
-                                         nlohmann::json::array({{{"id", id}, {"data", data}}}).dump());
+        const nlohmann::json data = {
+            {"word", " own "}, {"answer", "own|now"}, {"valid_word", "own|now|won"}, {"bonus_gem", gems}};
+        app->Services().prefs->SetString("pushed_puzzle", nlohmann::json::array({{{"id", id}, {"data", data}}}).dump());
         const std::size_t from = output.str().size();
         app->Engine().Events().Raise(lumi::PushedPuzzleArrived{id});
         return output.str().substr(from);
@@ -146,7 +144,8 @@ TEST_F(PuzzleCommandsTest, APuzzlePushedInTheMenuWaitsForTheHouse) {
     EnterHouse();
     EXPECT_FALSE(Printed("[puzzle] bonus"));
     app->Advance(1.1);
-    EXPECT_TRUE(Printed("[scene] U_ElfHouse\n[puzzle] bonus m-2 board words \"Bonus Level - 0 gems\"\n")) << output.str();
+    EXPECT_TRUE(Printed("[scene] U_ElfHouse\n[puzzle] bonus m-2 board words \"Bonus Level - 0 gems\"\n"))
+        << output.str();
 }
 
 std::vector<std::string> Answers(int level) {

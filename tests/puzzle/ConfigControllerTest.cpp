@@ -31,9 +31,14 @@ TEST(ConfigControllerTest, AWrongValueIsAnErrorNamingItsKey) {
         const char* key;
         nlohmann::json value;  // null: the key is left out
     };
-    const Case cases[] = {{"hintCost", -1},           {"pickBoxCost", "8"},     {"extraWordTarget", 0},
-                          {"isWordRightToLeft", 1},   {"wordLinkReward", 2.5},  {"extraWordAward", nullptr},
-                          {"fontSizeInCellMainScene", 1000}, {"hintcost", 5}};
+    const Case cases[] = {{"hintCost", -1},
+                          {"pickBoxCost", "8"},
+                          {"extraWordTarget", 0},
+                          {"isWordRightToLeft", 1},
+                          {"wordLinkReward", 2.5},
+                          {"extraWordAward", nullptr},
+                          {"fontSizeInCellMainScene", 1000},
+                          {"hintcost", 5}};
     for (const Case& c : cases) {
         nlohmann::json config = nlohmann::json::parse(Shipped());
         if (c.value.is_null())

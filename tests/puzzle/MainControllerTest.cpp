@@ -55,8 +55,8 @@ protected:
     }
     void Queue(const nlohmann::json& entries) { prefs->SetString("pushed_puzzle", entries.dump()); }
     static nlohmann::json Pushed(const std::string& id, const std::string& gems = "25") {
-        return {{"id", id}, {"data", {{"word", "own"}, {"answer", "own|now"}, {"valid_word", "own|now|won"},
-                                      {"bonus_gem", gems}}}};
+        return {{"id", id},
+                {"data", {{"word", "own"}, {"answer", "own|now"}, {"valid_word", "own|now|won"}, {"bonus_gem", gems}}}};
     }
 
     std::vector<std::string> lines;
@@ -105,7 +105,8 @@ TEST_F(MainControllerTest, TheSequenceMovesOnAcrossSubworldsAndWorlds) {
     struct Case {
         int world, subWorld, level, nextWorld, nextSubWorld, nextLevel;
     };
-    for (const Case& c : {Case{0, 0, 11, 0, 1, 0}, Case{0, 4, 17, 1, 0, 0}, Case{4, 4, 56, 5, 0, 0}, Case{0, 1, 3, 0, 1, 4}}) {
+    for (const Case& c :
+         {Case{0, 0, 11, 0, 1, 0}, Case{0, 4, 17, 1, 0, 0}, Case{4, 4, 56, 5, 0, 0}, Case{0, 1, 3, 0, 1, 4}}) {
         Store().SetPlayerData("current_world", c.world);
         Store().SetPlayerData("current_subworld", c.subWorld);
         Store().SetPlayerData("current_level", c.level);
