@@ -101,6 +101,17 @@ TEST_F(MainControllerTest, ALevelPaysOnceInOneWriteAndReopeningOrSwitchingBoards
     EXPECT_EQ(Coins(), 10);
 }
 
+TEST_F(MainControllerTest, ALevelWhoseWordsWereAllStoredBeforeAKillIsPaidWhenItLoads) {
+    // The last word's save came through, the completion's did not.
+    Store().SetPlayerData("puzzle_found_0", "now|own|won|");
+    MainController& main = Fresh();
+    ASSERT_TRUE(main.RestartPuzzle(BoardKind::Columns));
+    EXPECT_EQ(lines, (std::vector<std::string>{"solved 1 10", "gems 10"}));
+    EXPECT_EQ(Store().GetPlayerDataInt("current_level"), 1);
+    ASSERT_TRUE(Fresh().RestartPuzzle(BoardKind::Columns));
+    EXPECT_EQ(Coins(), 10);
+}
+
 TEST_F(MainControllerTest, TheSequenceMovesOnAcrossSubworldsAndWorlds) {
     struct Case {
         int world, subWorld, level, nextWorld, nextSubWorld, nextLevel;
