@@ -9,6 +9,7 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiBuild.h"
 #include "engine/ui/VerticalLayoutGroup.h"
 
 namespace lumi {
@@ -19,34 +20,23 @@ using engine::RectTransform;
 
 namespace {
 
+using engine::UiBuild;
+
 RectTransform* Place(const std::string& name, RectTransform* parent, glm::vec2 position, glm::vec2 size) {
-    auto* rect = RectTransform::Create(name, parent);
-    rect->anchoredPosition = position;
-    rect->sizeDelta = size;
-    return rect;
+    return UiBuild::Place(name, parent, position, size);
 }
 
 // A background that also catches taps, so the control under it receives them.
-engine::Image* Backdrop(RectTransform& box, glm::vec4 colour) {
-    auto* image = box.gameObject()->AddComponent<engine::Image>();
-    image->color = colour;
-    return image;
-}
+engine::Image* Backdrop(RectTransform& box, glm::vec4 colour) { return UiBuild::Fill(box, colour); }
 
 engine::Text* Label(const std::string& name, RectTransform* parent, glm::vec2 position, glm::vec2 size,
                     const std::string& text, int fontSize) {
-    auto* label = Place(name, parent, position, size)->gameObject()->AddComponent<engine::Text>();
-    label->text = text;
-    label->fontSize = fontSize;
-    return label;
+    return UiBuild::Label(name, parent, position, size, text, fontSize);
 }
 
 Button* MakeButton(const std::string& name, RectTransform* parent, glm::vec2 position, glm::vec2 size,
                    const std::string& text, int fontSize) {
-    auto* box = Place(name, parent, position, size);
-    Backdrop(*box, {0.95f, 0.75f, 0.45f, 1.0f});
-    if (!text.empty()) Label("Label", box, {0, 0}, size - glm::vec2(8, 8), text, fontSize);
-    return box->gameObject()->AddComponent<Button>();
+    return UiBuild::MakeButton(name, parent, position, size, text, fontSize);
 }
 
 // The panel on the right of the 1280x720 landscape screen, leaving the left for Lumi.

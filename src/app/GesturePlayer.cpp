@@ -50,9 +50,23 @@ glm::vec2 GesturePlayer::PointAlong(const std::vector<glm::vec2>& path, float fr
     return path.back();
 }
 
+std::vector<float> GesturePlayer::CornerFractions(const std::vector<glm::vec2>& path) {
+    std::vector<float> corners;
+    float total = 0.0f;
+    for (std::size_t i = 1; i < path.size(); ++i) total += Length(path[i] - path[i - 1]);
+    if (total <= 0.0f) return corners;
+    float along = 0.0f;
+    for (std::size_t i = 1; i + 1 < path.size(); ++i) {
+        along += Length(path[i] - path[i - 1]);
+        corners.push_back(along / total);
+    }
+    return corners;
+}
+
 void GesturePlayer::Begin() {
     playing_ = true;
     elapsed_ = 0.0f;
+    reached_ = 0.0f;
     VirtualScreen& screen = VirtualScreen::Current();
     for (const Track& track : queue_.front().tracks) screen.FingerDown(track.fingerId, track.path.front());
 }
@@ -73,7 +87,13 @@ void GesturePlayer::Tick() {
         return;
     }
     const Gesture& gesture = queue_.front();
-    const float fraction = gesture.seconds > 0.0f ? std::min(1.0f, elapsed_ / gesture.seconds) : 1.0f;
+    float fraction = gesture.seconds > 0.0f ? std::min(1.0f, elapsed_ / gesture.seconds) : 1.0f;
+    // Every point of a path is where a finger is on some frame: a quick gesture waits at each
+    // corner it would otherwise cut (a word spelled on a wheel passes through every letter).
+    for (const Track& track : gesture.tracks)
+        for (float corner : CornerFractions(track.path))
+            if (corner > reached_ + 1e-6f && corner < fraction) fraction = corner;
+    reached_ = fraction;
     VirtualScreen& screen = VirtualScreen::Current();
     for (const Track& track : gesture.tracks)
         if (track.path.size() > 1) screen.FingerMove(track.fingerId, PointAlong(track.path, fraction));

@@ -12,7 +12,8 @@ namespace lumi {
 
 // Plays injected gestures through the VirtualScreen frame by frame, as fingers would: every
 // finger goes down at the start of its path before the next frame, moves along the path
-// before each frame after it (evenly by length over the gesture's time), and lifts before the
+// before each frame after it (evenly by length over the gesture's time, stopping for a
+// frame at each inner point of the path that the time would pass over), and lifts before the
 // frame after it reached the end. A tap (one point, no time) is thus a press and a release on
 // consecutive frames. Gestures queued while one plays follow it, each starting a frame later.
 class GesturePlayer : public engine::Component {
@@ -33,6 +34,8 @@ public:
 
     // Where a path is at `fraction` (0..1) of its length.
     static glm::vec2 PointAlong(const std::vector<glm::vec2>& path, float fraction);
+    // Where the inner points of a path lie, as fractions (0..1) of its length.
+    static std::vector<float> CornerFractions(const std::vector<glm::vec2>& path);
 
 protected:
     void LateUpdate() override;
@@ -45,6 +48,7 @@ private:
     std::deque<Gesture> queue_;
     bool playing_ = false;
     float elapsed_ = 0.0f;
+    float reached_ = 0.0f;  // how far along the gesture has been played
 };
 
 }  // namespace lumi

@@ -10,10 +10,17 @@
 #include "engine/TimelineChanged.h"
 #include "house/HouseEventHappenings.h"
 #include "ui/DialogEvents.h"
+#include "engine/ui/UiTree.h"
+#include "puzzle/PuzzleEvents.h"
 
 namespace lumi {
 
 namespace {
+// "N" for a built-in level, "bonus ID" for a pushed one.
+std::string LevelName(const std::optional<int>& number, const std::string& bonusId) {
+    return number ? std::to_string(*number) : "bonus " + bonusId;
+}
+
 template <typename E>
 engine::Connection Line(engine::EventBus& events, const HappeningLines::Printer& print,
                         std::string (*format)(const E&)) {
@@ -105,6 +112,46 @@ HappeningLines::HappeningLines(engine::EventBus& events, Printer print) {
         return "[tutorial] waiting " + e.button + " \"" + e.caption + "\"";
     }));
     c.push_back(Line<TutorialDone>(events, print, [](const TutorialDone&) { return std::string("[tutorial] done"); }));
+    PuzzleLines(events, print);
+}
+
+void HappeningLines::PuzzleLines(engine::EventBus& events, const Printer& print) {
+    auto& c = connections_;
+    c.push_back(Line<PuzzleLevelShown>(events, print, [](const PuzzleLevelShown& e) {
+        return std::string("[puzzle] ") + (e.number ? "level " : "") + LevelName(e.number, e.bonusId) + " board " +
+               e.board + " " + engine::UiTree::Quote(e.title);
+    }));
+    c.push_back(Line<PuzzleWordChecked>(
+        events, print, [](const PuzzleWordChecked& e) { return "[word] " + e.word + " " + e.result; }));
+    c.push_back(Line<PuzzleSolved>(events, print, [](const PuzzleSolved& e) {
+        return "[puzzle] solved " + LevelName(e.number, e.bonusId) + " reward " + std::to_string(e.reward);
+    }));
+    c.push_back(Line<PuzzleHintUsed>(events, print, [](const PuzzleHintUsed& e) {
+        if (e.mask.empty()) return std::string("[hint] nothing to reveal");
+        return "[hint] " + e.mask + " cost " + std::to_string(e.cost) + " -> " + std::to_string(e.balance);
+    }));
+    c.push_back(Line<PuzzlePickChanged>(events, print, [](const PuzzlePickChanged& e) {
+        switch (e.kind) {
+            case PuzzlePickChanged::Kind::On:
+                return "[pick] on cost " + std::to_string(e.cost) + " -> " + std::to_string(e.balance);
+            case PuzzlePickChanged::Kind::AlreadyOn:
+                return std::string("[pick] already on: tap a box to open it");
+            case PuzzlePickChanged::Kind::NothingHidden:
+                return std::string("[pick] nothing to open");
+            case PuzzlePickChanged::Kind::Opened:
+                break;
+        }
+        return "[pick] opened " + std::to_string(e.line) + " " + std::to_string(e.index) + " " + e.letter;
+    }));
+    c.push_back(
+        Line<PuzzleWheelShuffled>(events, print, [](const PuzzleWheelShuffled& e) { return "[wheel] " + e.letters; }));
+    c.push_back(Line<PuzzleClosed>(events, print, [](const PuzzleClosed&) { return std::string("[puzzle] closed"); }));
+    c.push_back(Line<PuzzleExtraShown>(events, print, [](const PuzzleExtraShown& e) {
+        return "[extra] " + std::to_string(e.progress) + "/" + std::to_string(e.target);
+    }));
+    c.push_back(Line<PuzzleExtraClaimed>(
+        events, print, [](const PuzzleExtraClaimed& e) { return "[extra] claimed " + std::to_string(e.gems); }));
+    c.push_back(Line<PuzzleNotice>(events, print, [](const PuzzleNotice& e) { return "[notice] " + e.text; }));
 }
 
 }  // namespace lumi

@@ -22,6 +22,9 @@ public:
     HappeningLines(engine::EventBus& events, Printer print);
 
 private:
+    // The word puzzle's lines.
+    void PuzzleLines(engine::EventBus& events, const Printer& print);
+
     std::vector<engine::Connection> connections_;
 };
 

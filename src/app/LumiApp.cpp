@@ -30,6 +30,7 @@
 #include "platform/speech/EspeakTextToSpeech.h"
 #include "platform/store/PlayerDataStore.h"
 #include "ui/ServerAddress.h"
+#include "puzzle/PuzzleUIManager.h"
 
 #include <nlohmann/json.hpp>
 
@@ -147,6 +148,9 @@ bool LumiApp::Busy() const {
     return chatting || flying;
 }
 
+// The word puzzle's panel and level flow, over the house.
+void LumiApp::AddPuzzlePanel() { PuzzleUIManager::Create(); }
+
 void LumiApp::RegisterScenes() {
     auto& scenes = engine_->Scenes();
     scenes.RegisterScene(ApplicationManager::kMenuScene, MenuSceneBuilder(conversation_));
@@ -166,6 +170,7 @@ void LumiApp::RegisterScenes() {
         }
         // The house events, the action bar and the tutorial, over the house and its UI root.
         HouseEventsBuilder::Build(scene);
+        AddPuzzlePanel();
     };
     scenes.RegisterScene(ApplicationManager::kHouseScene, HouseSceneBuilder(buildUi));
 }

@@ -64,6 +64,7 @@ private:
     void BuildServices();
     void StartConversationServer();
     void RegisterScenes();
+    static void AddPuzzlePanel();
 
     AppOptions options_;
     std::unique_ptr<server::ConversationServer> server_;

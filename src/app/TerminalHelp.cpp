@@ -39,6 +39,16 @@ const std::vector<TerminalHelp::Entry>& TerminalHelp::Commands() {
         {"/dialog", "TYPE [MODE] | close | yes|no|ok",
          "show a dialog (DialogType and DialogShow names), close the front one, or press its button"},
         {"/dialogs", "", "[dialog] front NAME stack NAME...: the dialogs open now"},
+        {"/puzzle", "[words|link]",
+         "in the house: open the word puzzle on the column (words) or crossword (link) board"},
+        {"/level", "", "the puzzle's level: letters, words found, extra words, reward, then each line of the grid"},
+        {"/word", "WORD", "spell WORD on the puzzle's wheel, as a swipe would"},
+        {"/hint", "", "open one letter of the puzzle for gems"},
+        {"/pick", "[LINE INDEX]", "buy the pick box (link board), then open box INDEX of line LINE (both from 1)"},
+        {"/board", "", "play the same level on the other board"},
+        {"/shuffle", "", "mix the letters of the wheel"},
+        {"/next", "", "after a solved level: the next one (as the win dialog's Next)"},
+        {"/extra", "[claim]", "the extra words found towards a claim; claim pays them once enough are found"},
         {"/quit", "", "quit (end of input quits too, once pending replies have arrived)"},
     };
     return commands;

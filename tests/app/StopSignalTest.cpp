@@ -1,3 +1,4 @@
+#include "app/LumiProcess.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -32,53 +33,7 @@ std::string LastConnectTime(const std::filesystem::path& dir) {
     return dump["data"]["Player"].value("LastConnectTime", "");
 }
 
-// lumi with its stdin and stdout on pipes held by the test.
-struct Process {
-    pid_t pid = -1;
-    int input = -1;   // write end of its stdin
-    int output = -1;  // read end of its stdout, never read: once full, every write blocks
-
-    explicit Process(const std::filesystem::path& dir) {
-        int in[2], out[2];
-        if (pipe(in) != 0 || pipe(out) != 0) return;
-        pid = fork();
-        if (pid == 0) {
-            dup2(in[0], 0);
-            dup2(out[1], 1);
-            int null = open("/dev/null", O_WRONLY);
-            dup2(null, 2);
-            for (int fd : {in[0], in[1], out[0], out[1], null}) close(fd);
-            execl(LUMI_EXECUTABLE, LUMI_EXECUTABLE, "--data-dir", dir.c_str(), "--headless",
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(in[0]);
-        close(out[1]);
-        input = in[1];
-        output = out[0];
-    }
-    ~Process() {
-        if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-        if (input >= 0) close(input);
-        if (output >= 0) close(output);
-    }
-    // The exit status once it ended, or nothing when `limit` passed first.
-    std::optional<int> WaitFor(std::chrono::milliseconds limit) {
-        const auto deadline = Clock::now() + limit;
-        do {
-            int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                pid = -1;
-                return status;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        } while (Clock::now() < deadline);
-        return std::nullopt;
-    }
-};
+using Process = LumiProcess;
 
 // A reader that stopped reading (a paused pager, a terminal held by Ctrl-S) leaves the frame
 // blocked in a write to stdout; the signal must still end the app cleanly and quickly.

@@ -8,6 +8,7 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "engine/ui/WidgetKind.h"
 
 #include "engine/ui/RectTransform.h"
 
@@ -82,6 +83,7 @@ std::optional<UiTree::Widget> AsWidget(const GameObject& object) {
     } else {
         return std::nullopt;
     }
+    if (auto* kind = Enabled<WidgetKind>(object); kind && !kind->kind.empty()) widget.kind = kind->kind;
     widget.name = object.name;
     widget.object = &object;
     return widget;

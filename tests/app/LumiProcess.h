@@ -1,0 +1,94 @@
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+
+// The lumi program run headless as a user runs it, its stdin and stdout on pipes held by the
+// test (stderr goes to /dev/null). Killed when it goes out of scope while still running.
+struct LumiProcess {
+    using Clock = std::chrono::steady_clock;
+
+    pid_t pid = -1;
+    int input = -1;    // write end of its stdin
+    int output = -1;   // read end of its stdout; once full, every write of lumi's blocks
+    std::string seen;  // what ReadUntil has read so far
+
+    explicit LumiProcess(const std::filesystem::path& dir) {
+        int in[2], out[2];
+        if (pipe(in) != 0 || pipe(out) != 0) return;
+        pid = fork();
+        if (pid == 0) {
+            dup2(in[0], 0);
+            dup2(out[1], 1);
+            int null = open("/dev/null", O_WRONLY);
+            dup2(null, 2);
+            for (int fd : {in[0], in[1], out[0], out[1], null}) close(fd);
+            execl(LUMI_EXECUTABLE, LUMI_EXECUTABLE, "--data-dir", dir.c_str(), "--headless",
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(in[0]);
+        close(out[1]);
+        input = in[1];
+        output = out[0];
+    }
+    ~LumiProcess() {
+        Kill();
+        if (input >= 0) close(input);
+        if (output >= 0) close(output);
+    }
+    LumiProcess(const LumiProcess&) = delete;
+    LumiProcess& operator=(const LumiProcess&) = delete;
+
+    // The exit status once it ended, or nothing when `limit` passed first.
+    std::optional<int> WaitFor(std::chrono::milliseconds limit) {
+        const auto deadline = Clock::now() + limit;
+        do {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                pid = -1;
+                return status;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        } while (Clock::now() < deadline);
+        return std::nullopt;
+    }
+    // One line of input; false when it could not be written whole.
+    bool Send(const std::string& line) {
+        const std::string text = line + "\n";
+        return write(input, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    }
+    // Reads its output until `text` has been printed; false when `limit` passes first or the
+    // output ends.
+    bool ReadUntil(const std::string& text, std::chrono::seconds limit = std::chrono::seconds(30)) {
+        const auto deadline = Clock::now() + limit;
+        while (seen.find(text) == std::string::npos) {
+            if (Clock::now() > deadline) return false;
+            pollfd ready{output, POLLIN, 0};
+            if (poll(&ready, 1, 100) <= 0) continue;
+            char buffer[4096];
+            const ssize_t n = read(output, buffer, sizeof buffer);
+            if (n <= 0) return false;
+            seen.append(buffer, static_cast<std::size_t>(n));
+        }
+        return true;
+    }
+    // SIGKILL, as a crash or a kill -9 ends it: nothing of the quit sequence runs.
+    void Kill() {
+        if (pid <= 0) return;
+        if (waitpid(pid, nullptr, WNOHANG) == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        pid = -1;
+    }
+};
