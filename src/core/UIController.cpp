@@ -111,6 +111,12 @@ bool UIController::CloseOpenPanel() {
     return true;
 }
 
+void UIController::OpenedUI(const std::string& name) {
+    if (openPanel_ == name) return;
+    CloseOpenPanel();
+    Opened(name);
+}
+
 void UIController::ClosedUI(const std::string& name) {
     if (openPanel_ != name) return;  // closed twice, or never opened through here
     openPanel_.clear();

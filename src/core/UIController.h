@@ -41,6 +41,9 @@ public:
     bool CloseOpenPanel();
     // A screen that closed by itself (its own close button): the footer comes back.
     void ClosedUI(const std::string& name);
+    // A registered screen that opened by itself (its own command): it takes the front, and the
+    // panel that was there closes first.
+    void OpenedUI(const std::string& name);
     void OnHomeButton();
 
 protected:

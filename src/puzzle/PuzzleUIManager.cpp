@@ -1,5 +1,8 @@
 #include "puzzle/PuzzleUIManager.h"
 
+#include "core/ScreenRegistry.h"
+#include "core/UIController.h"
+
 #include "core/ApplicationManager.h"
 #include "core/MusicRequested.h"
 #include "core/PushedPuzzleArrived.h"
@@ -101,8 +104,29 @@ void Remove(std::vector<engine::Ref<engine::GameObject>>& objects) {
 
 MainController* PuzzleUIManager::Main() const { return gameObject()->GetComponent<MainController>(); }
 
+void PuzzleUIManager::OnDestroy() {
+    ScreenRegistry::Current().Unregister(kWordsScreen);
+    ScreenRegistry::Current().Unregister(kLinkScreen);
+}
+
 void PuzzleUIManager::Awake() {
     engine::Ref<PuzzleUIManager> self(this);
+    // The footer's two puzzle buttons and /close reach the panel by these names.
+    auto close = [self] {
+        if (PuzzleUIManager* ui = self.Get()) ui->ClosePuzzle();
+    };
+    ScreenRegistry::Current().Register(
+        kWordsScreen,
+        [self] {
+            if (PuzzleUIManager* ui = self.Get()) ui->Show(BoardKind::Columns);
+        },
+        close);
+    ScreenRegistry::Current().Register(
+        kLinkScreen,
+        [self] {
+            if (PuzzleUIManager* ui = self.Get()) ui->Show(BoardKind::Crossword);
+        },
+        close);
     auto& events = engine::Engine::Current().Events();
     connections_.push_back(events.Subscribe<PushedPuzzleArrived>([self](const PushedPuzzleArrived&) {
         if (PuzzleUIManager* ui = self.Get()) ui->OnPushedPuzzle();
@@ -305,6 +329,9 @@ bool PuzzleUIManager::ShowWordLinkPuzzle() { return Show(BoardKind::Crossword); 
 bool PuzzleUIManager::Show(BoardKind board) {
     MainController* main = Main();
     if (!main || !canvas_) return false;
+    // Opened by its own command, it still takes the front of the house's panels.
+    if (auto* ui = UIController::instance(); ui && !isOpen())
+        ui->OpenedUI(board == BoardKind::Columns ? kWordsScreen : kLinkScreen);
     CloseDialogs();
     canvas_->SetActive(true);
     WordPuzzleShown = board == BoardKind::Columns;
@@ -347,6 +374,10 @@ void PuzzleUIManager::ClosePuzzle() {
     if (!wasOpen) return;
     engine::Engine::Current().Events().Raise(MusicRequested{""});
     engine::Engine::Current().Events().Raise(PuzzleClosed{});
+    if (auto* ui = UIController::instance()) {
+        ui->ClosedUI(kWordsScreen);
+        ui->ClosedUI(kLinkScreen);
+    }
 }
 
 void PuzzleUIManager::OnPushedPuzzle() {

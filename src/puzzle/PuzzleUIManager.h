@@ -26,6 +26,9 @@ class PuzzleUIManager : public engine::Component {
 public:
     // An object with the level flow and this panel manager, in the scene being built.
     static PuzzleUIManager* Create();
+    // Its names among the house's screens (the footer's buttons).
+    static constexpr const char* kWordsScreen = "puzzle";
+    static constexpr const char* kLinkScreen = "link-puzzle";
     // Builds the panel (hidden) on its own canvas in the object's scene.
     void Build();
 
@@ -52,6 +55,7 @@ public:
 
 protected:
     void Awake() override;
+    void OnDestroy() override;
     void Update() override;
 
 private:

@@ -64,7 +64,8 @@ protected:
 TEST_F(PuzzleCommandsTest, ANewUserSolvesTheFirstLevelBySwipingTheLettersTheScreenShows) {
     EXPECT_EQ(Run("/puzzle"), "[notice] the puzzle is in the house: /play first\n");
     EnterHouse();
-    EXPECT_EQ(Run("/puzzle"), "[puzzle] level 1 board words \"Puzzle(0 - 0 - 1)\"\n");
+    // The puzzle takes the front of the house's panels, as its footer button would.
+    EXPECT_EQ(Run("/puzzle"), "[menu] open puzzle\n[puzzle] level 1 board words \"Puzzle(0 - 0 - 1)\"\n");
     // How to play comes up on the first level; it takes the wheel until it is closed.
     app->Advance(0.6);
     ASSERT_NE(Run("/screen").find("Button CloseButton"), std::string::npos);
@@ -91,10 +92,10 @@ TEST_F(PuzzleCommandsTest, ANewUserSolvesTheFirstLevelBySwipingTheLettersTheScre
     EXPECT_NE(Run("/screen").find("Button puzzle.next"), std::string::npos);
     EXPECT_EQ(Run("/next"), "[puzzle] level 2 board words \"Puzzle(0 - 0 - 2)\"\n");
     EXPECT_EQ(Run("/board"), "[puzzle] level 2 board link \"Puzzle(0 - 0 - 2)\"\n");
-    EXPECT_EQ(Run("/close"), "[puzzle] closed\n");
+    EXPECT_EQ(Run("/close"), "[puzzle] closed\n[menu] closed puzzle\n");
     EXPECT_EQ(Run("/level"), "[notice] the puzzle is not open: /puzzle\n");
     // The last board used comes back.
-    EXPECT_EQ(Run("/puzzle"), "[puzzle] level 2 board link \"Puzzle(0 - 0 - 2)\"\n");
+    EXPECT_EQ(Run("/puzzle"), "[menu] open link-puzzle\n[puzzle] level 2 board link \"Puzzle(0 - 0 - 2)\"\n");
 }
 
 TEST_F(PuzzleCommandsTest, ThePickBoxOpensTheTappedBoxAndTheBackKeyPauses) {
@@ -131,7 +132,7 @@ TEST_F(PuzzleCommandsTest, ThePickBoxOpensTheTappedBoxAndTheBackKeyPauses) {
 
 TEST_F(PuzzleCommandsTest, APushedPuzzleOpensAtOnceInTheHouseAsABonusLevel) {
     EnterHouse();
-    EXPECT_EQ(Push("n-1", "25"), "[puzzle] bonus n-1 board words \"Bonus Level - 25 gems\"\n");
+    EXPECT_EQ(Push("n-1", "25"), "[menu] open puzzle\n[puzzle] bonus n-1 board words \"Bonus Level - 25 gems\"\n");
     EXPECT_EQ(Run("/word won"), "[word] won extra\n");
     Run("/word own");
     EXPECT_EQ(Run("/word now"), "[word] now found\n[puzzle] solved bonus n-1 reward 25\n[gems] +25 -> 25\n");
@@ -144,7 +145,7 @@ TEST_F(PuzzleCommandsTest, APuzzlePushedInTheMenuWaitsForTheHouse) {
     EnterHouse();
     EXPECT_FALSE(Printed("[puzzle] bonus"));
     app->Advance(1.1);
-    EXPECT_TRUE(Printed("[scene] U_ElfHouse\n[puzzle] bonus m-2 board words \"Bonus Level - 0 gems\"\n"))
+    EXPECT_TRUE(Printed("[menu] open puzzle\n[puzzle] bonus m-2 board words \"Bonus Level - 0 gems\"\n"))
         << output.str();
 }
 
