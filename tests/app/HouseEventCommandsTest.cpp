@@ -1,6 +1,7 @@
 #include "app/HouseEventCommands.h"
 
 #include "app/InjectedAppFixture.h"
+#include "conversation/ChatScriptManager.h"
 #include "core/ApplicationManager.h"
 #include "engine/CaptureLogSink.h"
 #include "engine/Log.h"
@@ -68,10 +69,14 @@ TEST_F(HouseEventCommandsTest, YogaStartsReachesTheServerWithinACycleAndStopAllE
     EXPECT_EQ(Run("/stopall"), "[event] stopped Dance_1\n");
     EXPECT_EQ(Run("/running"), "[event] none running\n");
 
-    // The queue goes to event.php at its clean cycle, at most 50 s later.
+    // The queue goes to event.php at its clean cycle, at most 50 s later (engine time: when the
+    // answer comes back depends on the machine, when the post leaves does not).
+    auto* client = app->Engine().FindObjectOfType<ChatScriptManager>();
+    ASSERT_NE(client, nullptr);
+    ASSERT_TRUE(StepUntil([&] { return !client->ClientEventList.isExistEvent(); }, std::chrono::seconds(60)));
+    EXPECT_LE(app->Engine().Time().time, 6.0 + 52.0 + 4.0);
     ASSERT_TRUE(
         StepUntil([&] { return log->Contains("Response Event From Server - stored"); }, std::chrono::seconds(60)));
-    EXPECT_LE(app->Engine().Time().time, 6.0 + 52.0 + 4.0);
     const std::string stored = StoredEvents();
     EXPECT_NE(stored.find("event_started:Yoga\n"), std::string::npos) << stored;
     EXPECT_NE(stored.find("event_started:Dance_1\n"), std::string::npos) << stored;
