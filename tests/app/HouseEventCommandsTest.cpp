@@ -71,7 +71,7 @@ TEST_F(HouseEventCommandsTest, YogaStartsReachesTheServerWithinACycleAndStopAllE
 
     // The queue goes to event.php at its clean cycle, at most 50 s later (engine time: when the
     // answer comes back depends on the machine, when the post leaves does not).
-    auto* client = app->Engine().FindObjectOfType<ChatScriptManager>();
+    auto* client = app->Engine().FindObjectOfType<lumi::ChatScriptManager>();
     ASSERT_NE(client, nullptr);
     ASSERT_TRUE(StepUntil([&] { return !client->ClientEventList.isExistEvent(); }, std::chrono::seconds(60)));
     EXPECT_LE(app->Engine().Time().time, 6.0 + 52.0 + 4.0);
