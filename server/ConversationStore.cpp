@@ -185,6 +185,11 @@ void ConversationStore::CommitLoop() {
                 for (auto& [key, write] : batch->users) Remember(key, std::move(write.state));
             batch->users.clear();
             batch->others.clear();
+            if (!backend->SyncNeeded()) {
+                ++commits;
+                End(lock, {batch}, {});
+                continue;
+            }
             // Committed; the syncer makes it durable, while the next batch is written.
             unsynced.push_back(std::move(batch));
             toSync.notify_one();

@@ -28,6 +28,7 @@ public:
     void Commit() override;
     void Rollback() noexcept override;
     std::string SyncCommitted() override { return {}; }
+    bool SyncNeeded() const override { return false; }
     bool SoleWriter() const override { return false; }
 
     UserState LoadUser(const std::string& user, const std::string& bot) override;

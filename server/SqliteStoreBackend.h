@@ -28,6 +28,7 @@ public:
     void Commit() override;
     void Rollback() noexcept override;
     std::string SyncCommitted() override;
+    bool SyncNeeded() const override { return path != ":memory:"; }
     bool SoleWriter() const override { return true; }
 
     UserState LoadUser(const std::string& user, const std::string& bot) override;

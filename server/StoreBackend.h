@@ -25,6 +25,8 @@ public:
     // Makes the last commit durable, where committing alone does not; called without the store's
     // lock, so other writes go on meanwhile. Returns an error text, empty when durable.
     virtual std::string SyncCommitted() = 0;
+    // False when a commit is durable (or all there is) as soon as it returns: nothing to sync.
+    virtual bool SyncNeeded() const = 0;
     // True when no other writer can change the tables while this connection is open, so what it
     // read and wrote may be remembered instead of read again.
     virtual bool SoleWriter() const = 0;
