@@ -22,6 +22,8 @@ public:
     HappeningLines(engine::EventBus& events, Printer print);
 
 private:
+    void WardrobeLines(engine::EventBus& events, const Printer& print);
+
     std::vector<engine::Connection> connections_;
 };
 

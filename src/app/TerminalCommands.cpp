@@ -2,6 +2,8 @@
 
 #include "app/InjectionCommands.h"
 #include "app/LumiApp.h"
+#include "app/RewardsCommands.h"
+#include "app/WardrobeCommands.h"
 #include "app/TerminalFrontEnd.h"
 #include "avatar/AvatarMovementController.h"
 #include "conversation/ChatMessageController.h"
@@ -53,6 +55,8 @@ void Feedback(TerminalFrontEnd& terminal, LumiApp& app, bool positive) {
 
 void TerminalCommands::Install(TerminalFrontEnd& terminal, LumiApp& app) {
     InjectionCommands::Install(terminal);
+    WardrobeCommands::Install(terminal, app);
+    RewardsCommands::Install(terminal, app);
     terminal.onChatLine = [&terminal](const std::string& line) {
         auto* chat = UIChatController::instance();
         if (!chat || !chat->sendField) {

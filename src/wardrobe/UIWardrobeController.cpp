@@ -76,7 +76,7 @@ const ShopItemRow* UIWardrobeController::Row(std::string_view productId) const {
 
 std::vector<ShopItemRow>& UIWardrobeController::ListOf(const ShopItemRow& row) { return lists_[row.group()]; }
 
-void UIWardrobeController::Open() {
+void UIWardrobeController::Open(std::string_view panel) {
     if (open_) return;
     open_ = true;
     if (auto* manager = ApplicationManager::Instance()) manager->isAvatarShoping = true;
@@ -101,7 +101,7 @@ void UIWardrobeController::Open() {
             if (report.text.starts_with(failed)) message_ = report.text.substr(failed.size());
         }));
     ServerVariables::Queue("user_open_shop", ShortTimeNow());
-    ShowPanel("tops");
+    if (!ShowPanel(panel)) ShowPanel("tops");
 }
 
 void UIWardrobeController::Close() {
