@@ -2,6 +2,7 @@
 
 #include "app/LumiApp.h"
 #include "app/TerminalFrontEnd.h"
+#include "app/WardrobeCommands.h"
 #include "engine/GameObject.h"
 #include "platform/device/Clock.h"
 #include "platform/device/LocalDateTime.h"
@@ -12,12 +13,6 @@
 namespace lumi {
 
 namespace {
-
-std::string Trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
 
 // The tip overlay of `type`, made on first use on a run-long object.
 Guide& GuideOf(const std::string& type) {
@@ -55,7 +50,7 @@ void RewardsCommands::Install(TerminalFrontEnd& terminal, LumiApp& app) {
         bonus->ClaimBonus();
     });
     terminal.AddCommand("/guide", [&terminal](const std::string& arguments) {
-        const std::string type = Trimmed(arguments);
+        const std::string type = WardrobeCommands::Trimmed(arguments);
         if (!Guide::IsKnownType(type)) {
             terminal.Print("[notice] no guide \"" + type + "\": SwitchBalls, TipSkipBall or TipSwitchBalls");
             return;
@@ -72,7 +67,7 @@ void RewardsCommands::Install(TerminalFrontEnd& terminal, LumiApp& app) {
             guide.Show();
     });
     terminal.AddCommand("/clock", [&terminal, &app](const std::string& arguments) {
-        const std::string text = Trimmed(arguments);
+        const std::string text = WardrobeCommands::Trimmed(arguments);
         if (!text.empty()) {
             auto offset = platform::Clock::ParseOffset(text);
             if (!offset) {

@@ -12,13 +12,13 @@
 
 namespace lumi {
 
-namespace {
-
-std::string Trimmed(const std::string& text) {
+std::string WardrobeCommands::Trimmed(const std::string& text) {
     const auto first = text.find_first_not_of(" \t");
     if (first == std::string::npos) return {};
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
+
+namespace {
 
 bool InHouse() {
     auto* manager = ApplicationManager::Instance();
@@ -56,7 +56,7 @@ void PrintPacks(TerminalFrontEnd& terminal) {
 
 void RowCommand(TerminalFrontEnd& terminal, const std::string& arguments,
                 bool (UIWardrobeController::*control)(std::string_view), const char* refusal) {
-    const std::string id = Trimmed(arguments);
+    const std::string id = WardrobeCommands::Trimmed(arguments);
     auto* wardrobe = OpenWardrobe(terminal);
     if (!wardrobe || !KnownItem(terminal, id)) return;
     if (!(wardrobe->*control)(id)) terminal.Print("[notice] " + id + " " + refusal);
@@ -102,7 +102,7 @@ void Store(TerminalFrontEnd& terminal, const std::string& arguments) {
 
 void WardrobeCommands::Install(TerminalFrontEnd& terminal, LumiApp&) {
     terminal.AddCommand("/wardrobe", [&terminal](const std::string& arguments) {
-        const std::string panel = Trimmed(arguments);
+        const std::string panel = WardrobeCommands::Trimmed(arguments);
         if (!InHouse()) {
             terminal.Print("[notice] the wardrobe is in the house: /play first");
             return;
@@ -132,7 +132,7 @@ void WardrobeCommands::Install(TerminalFrontEnd& terminal, LumiApp&) {
         if (panel == "packs") PrintPacks(terminal);
     });
     terminal.AddCommand("/try", [&terminal](const std::string& arguments) {
-        const std::string id = Trimmed(arguments);
+        const std::string id = WardrobeCommands::Trimmed(arguments);
         auto* wardrobe = OpenWardrobe(terminal);
         if (!wardrobe || !KnownItem(terminal, id)) return;
         if (const ShopItemRow* row = wardrobe->Row(id); row && row->isTried) {
@@ -142,7 +142,7 @@ void WardrobeCommands::Install(TerminalFrontEnd& terminal, LumiApp&) {
         wardrobe->BuyTrigger(id);
     });
     terminal.AddCommand("/buy", [&terminal](const std::string& arguments) {
-        const std::string id = Trimmed(arguments);
+        const std::string id = WardrobeCommands::Trimmed(arguments);
         auto* wardrobe = OpenWardrobe(terminal);
         if (!wardrobe || !KnownItem(terminal, id)) return;
         // The second tap buys; the first tries it on when that has not happened yet.
@@ -166,7 +166,7 @@ void WardrobeCommands::Install(TerminalFrontEnd& terminal, LumiApp&) {
         terminal.Print(line);
     });
     terminal.AddCommand("/region", [&terminal](const std::string& arguments) {
-        const std::string region = Trimmed(arguments);
+        const std::string region = WardrobeCommands::Trimmed(arguments);
         auto* wardrobe = OpenWardrobe(terminal);
         if (!wardrobe) return;
         if (!wardrobe->RegionSelected(region))
@@ -178,7 +178,7 @@ void WardrobeCommands::Install(TerminalFrontEnd& terminal, LumiApp&) {
     terminal.AddCommand("/packs", [&terminal](const std::string&) { PrintPacks(terminal); });
     terminal.AddCommand("/buypack", [&terminal](const std::string& arguments) {
         std::string error;
-        if (!StorePurchases::Current().BuyPack(Trimmed(arguments), error)) terminal.Print("[notice] " + error);
+        if (!StorePurchases::Current().BuyPack(WardrobeCommands::Trimmed(arguments), error)) terminal.Print("[notice] " + error);
     });
     terminal.AddCommand("/store", [&terminal](const std::string& arguments) { Store(terminal, arguments); });
 }

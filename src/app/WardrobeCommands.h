@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace lumi {
 
 class LumiApp;
@@ -9,6 +11,8 @@ class TerminalFrontEnd;
 // /deselect, /outfit, /region, /balance, /packs, /buypack and /store.
 struct WardrobeCommands {
     static void Install(TerminalFrontEnd& terminal, LumiApp& app);
+    // A command's argument text without the blanks around it.
+    static std::string Trimmed(const std::string& text);
 };
 
 }  // namespace lumi

@@ -49,6 +49,9 @@ public:
     bool Claiming() const { return claiming_; }
     const DailyBonusItemController* availableBonusItem() const;
     DailyBonusRule::Outcome Current() const;
+    // Pays the day and stores the streak: gems, "ReceiveDailyIndex" and both times (texts and
+    // instants) in one commit; the panel's copies follow.
+    void ReceiveDailyBonus(int gemCount, int dailyIndex);
 
 protected:
     void Awake() override;
@@ -60,7 +63,6 @@ private:
     void ReadTimes();
     long long Now() const;
     engine::Routine Claim(int slot);
-    void ReceiveDailyBonus(int gemCount, int dailyIndex);
 
     bool wasShown_ = false;
     bool claiming_ = false;

@@ -76,12 +76,9 @@ void SkinManager::InitSkine() {
         });
     }
     for (const ClothingItem& item : catalogue.Items()) {
-        if (store.GetPurchase(item.id) > 0 && store.GetSelected(item.id))
-            Wear(item);
-        else
-            TakeOff(item);
+        Dress(item, store.GetPurchase(item.id) > 0 && store.GetSelected(item.id));
     }
-    WriteSelectedPrefs();
+    FlushSelectedPrefs();
 }
 
 void SkinManager::AddMorphItem(std::string_view clothingIDs) {
@@ -155,16 +152,9 @@ engine::GameObject* SkinManager::FindBone(const std::string& name) {
     return found == bones_.end() ? nullptr : found->second.Get();
 }
 
-bool SkinManager::Wear(const ClothingItem& item) {
-    for (const auto& piece : item.pieces) ShowPiece(piece.morphId, true);
-    SetWorn(item.id, true);
-    return true;
-}
-
-bool SkinManager::TakeOff(const ClothingItem& item) {
-    for (const auto& piece : item.pieces) ShowPiece(piece.morphId, false);
-    SetWorn(item.id, false);
-    return true;
+void SkinManager::Dress(const ClothingItem& item, bool on) {
+    for (const auto& piece : item.pieces) ShowPiece(piece.morphId, on);
+    SetWorn(item.id, on);
 }
 
 void SkinManager::SetWorn(const std::string& id, bool on) {
@@ -173,36 +163,18 @@ void SkinManager::SetWorn(const std::string& id, bool on) {
     engine::Engine::Current().Events().Raise(OutfitChanged{id, on});
 }
 
-void SkinManager::TryItem(std::string_view productId) {
+void SkinManager::Change(std::string_view productId, bool on, const char* variablePrefix) {
     const ClothingItem* item = WardrobeCatalogue::Current().FindItem(productId);
     if (!item) return;
-    Wear(*item);
+    Dress(*item, on);
     WriteSelectedPrefs();
-    ServerVariables::Queue("clothes_try_" + item->group, item->title);
+    if (variablePrefix) ServerVariables::Queue(variablePrefix + item->group, item->title);
 }
 
-void SkinManager::UnSelectItemForTry(std::string_view productId) {
-    const ClothingItem* item = WardrobeCatalogue::Current().FindItem(productId);
-    if (!item) return;
-    TakeOff(*item);
-    WriteSelectedPrefs();
-}
-
-void SkinManager::OnItemSelected(std::string_view productId) {
-    const ClothingItem* item = WardrobeCatalogue::Current().FindItem(productId);
-    if (!item) return;
-    Wear(*item);
-    WriteSelectedPrefs();
-    ServerVariables::Queue("clothes_sel_" + item->group, item->title);
-}
-
-void SkinManager::OnItemDeselected(std::string_view productId) {
-    const ClothingItem* item = WardrobeCatalogue::Current().FindItem(productId);
-    if (!item) return;
-    TakeOff(*item);
-    WriteSelectedPrefs();
-    ServerVariables::Queue("clothes_unsel_" + item->group, item->title);
-}
+void SkinManager::TryItem(std::string_view productId) { Change(productId, true, "clothes_try_"); }
+void SkinManager::UnSelectItemForTry(std::string_view productId) { Change(productId, false, nullptr); }
+void SkinManager::OnItemSelected(std::string_view productId) { Change(productId, true, "clothes_sel_"); }
+void SkinManager::OnItemDeselected(std::string_view productId) { Change(productId, false, "clothes_unsel_"); }
 
 void SkinManager::ChangeTopSkin(std::string_view /*skinName*/) {
     const ClothingItem* jacket = WardrobeCatalogue::Current().FindItem("elf.item.clothes.jacket");
@@ -221,7 +193,18 @@ std::vector<std::string> SkinManager::WornItems() const {
     return worn;
 }
 
-void SkinManager::WriteSelectedPrefs() {
+void SkinManager::WriteSelectedPrefs() { selectedPrefsDue_ = true; }
+
+void SkinManager::LateUpdate() {
+    if (selectedPrefsDue_) FlushSelectedPrefs();
+}
+
+void SkinManager::OnDestroy() {
+    if (selectedPrefsDue_ && platform::Services::HasCurrent()) FlushSelectedPrefs();
+}
+
+void SkinManager::FlushSelectedPrefs() {
+    selectedPrefsDue_ = false;
     const auto& catalogue = WardrobeCatalogue::Current();
     auto& prefs = *platform::Services::Current().prefs;
     for (const auto& [group, key] : {std::pair{"tops", "selectedTop"}, std::pair{"bottoms", "selectedBot"}}) {

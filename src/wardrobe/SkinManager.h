@@ -24,8 +24,8 @@ struct ClothingItem;
 // skinned mesh; wearing shows it, taking off hides it. Headless the same objects exist and
 // nothing draws them.
 //
-// Ownership and selection live in the player data; every change rewrites the DevicePrefs
-// "selectedTop" and "selectedBot" with the worn top and bottom (the avatar variables read them).
+// Ownership and selection live in the player data; after each frame with a change the DevicePrefs
+// "selectedTop" and "selectedBot" hold the worn top and bottom (the avatar variables read them).
 class SkinManager : public engine::Component {
 public:
     static constexpr const char* kDefaultOwned = "elf.item.hair.ShortPonytailHair_Black";
@@ -66,15 +66,20 @@ public:
 protected:
     void Awake() override;
     void Start() override;
+    void LateUpdate() override;
+    void OnDestroy() override;
 
 private:
     void BuildTables();
-    bool Wear(const ClothingItem& item);
-    bool TakeOff(const ClothingItem& item);
+    void Dress(const ClothingItem& item, bool on);
+    // Puts an item on or takes it off; with `variablePrefix` tells the server (+ group).
+    void Change(std::string_view productId, bool on, const char* variablePrefix);
     engine::GameObject* LoadPiece(MorphPackDesc& piece);
     void ShowPiece(std::string_view morphId, bool shown);
     void SetWorn(const std::string& id, bool on);
+    // Each prefs write is a durable commit: changes within a frame are written once, after it.
     void WriteSelectedPrefs();
+    void FlushSelectedPrefs();
     engine::GameObject* FindBone(const std::string& name);
 
     std::vector<std::pair<std::string, std::string>> itemSkinTable_;
@@ -82,6 +87,7 @@ private:
     std::set<std::string> worn_;
     std::map<std::string, engine::Ref<engine::GameObject>> bones_;
     bool tablesBuilt_ = false;
+    bool selectedPrefsDue_ = false;
     int piecesLoaded_ = 0;
 };
 

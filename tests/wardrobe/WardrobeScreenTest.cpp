@@ -105,6 +105,7 @@ TEST_F(WardrobeScreenTest, OwnedRowsAreSelectedAndDeselected) {
     Run("/wardrobe close");
     EXPECT_EQ(Run("/outfit"),
               "[outfit] wearing elf.item.hair.ShortPonytailHair_Black elf.item.clothes.Ailmer_Outfit_Top\n");
+    Frames(1);
     EXPECT_FALSE(app->Services().prefs->HasKey("selectedBot"));
 }
 
