@@ -20,6 +20,8 @@ public:
 
 protected:
     void OnEnable() override;
+    // Again once its label may have been set by whoever built it.
+    void Start() override { Refresh(); }
     void OnDisable() override;
 
 private:
