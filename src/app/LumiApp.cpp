@@ -33,6 +33,7 @@
 #include "wardrobe/StorePurchases.h"
 #include "wardrobe/UIWardrobeController.h"
 #include "wardrobe/WardrobeCatalogue.h"
+#include "wardrobe/WardrobeScreenView.h"
 
 #include <nlohmann/json.hpp>
 
@@ -177,7 +178,8 @@ void DressTheHouse(engine::Scene& scene) {
     for (engine::GameObject* object : scene.Objects())
         if (object->name == "Lumi" && !object->transform().parent() && !object->GetComponent<SkinManager>())
             object->AddComponent<SkinManager>();
-    engine::GameObject::Create("Wardrobe")->AddComponent<UIWardrobeController>();
+    auto* wardrobe = engine::GameObject::Create("Wardrobe")->AddComponent<UIWardrobeController>();
+    WardrobeScreenView::Build(*wardrobe);
 }
 
 }  // namespace

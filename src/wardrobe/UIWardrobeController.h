@@ -35,7 +35,7 @@ public:
     static UIWardrobeController* Instance();
 
     // Screen area behind Lumi that takes swipes: x, y, width, height on the 1280x720 screen.
-    glm::vec4 bodyArea{420.0f, 40.0f, 440.0f, 640.0f};
+    glm::vec4 bodyArea{130.0f, 40.0f, 500.0f, 640.0f};
 
     // Opens on `panel` (see ShowPanel); an unknown panel opens on "tops".
     void Open(std::string_view panel = "tops");

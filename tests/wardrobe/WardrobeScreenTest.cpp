@@ -3,6 +3,10 @@
 #include "wardrobe/StorePurchases.h"
 #include "wardrobe/UIWardrobeController.h"
 #include "wardrobe/WardrobeAppFixture.h"
+#include "wardrobe/WardrobeCatalogue.h"
+#include "wardrobe/WardrobeScreenView.h"
+
+#include <algorithm>
 
 #include <glm/geometric.hpp>
 
@@ -131,10 +135,10 @@ TEST_F(WardrobeScreenTest, TheSameRegionZoomsBackOutAndAnotherWhileZoomedGoesHom
 
 TEST_F(WardrobeScreenTest, ASwipeThatStartsBehindLumiTurnsHerAndOneElsewhereDoesNot) {
     OpenWardrobe();
-    Run("/swipe 100 360 300 360");
+    Run("/swipe 1000 360 1200 360");  // on the shop panel
     Frames(40);
     EXPECT_TRUE(Lines("[camera] turn").empty());
-    Run("/swipe 600 360 700 360");
+    Run("/swipe 300 360 400 360");
     Frames(40);
     EXPECT_EQ(Lines("[camera] turn"), (std::vector<std::string>{"[camera] turn 20"}));
 }
@@ -149,6 +153,32 @@ TEST_F(WardrobeScreenTest, UnknownNamesGetANoticeAndChangeNothing) {
     EXPECT_NE(Run("/try elf.item.shoes.Flipflops").find("[notice] no item elf.item.shoes.Flipflops"), std::string::npos);
     EXPECT_NE(Run("/select elf.item.shoes.Sneakers").find("[notice]"), std::string::npos);  // not owned
     EXPECT_EQ(Run("/outfit"), kDefaults);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WardrobeScreenTest, TheDrawnScreenShowsWhileOpenAndItsControlsWorkTheRows) {
+    OpenWardrobe();
+    Frames(1);
+    auto* wardrobe = UIWardrobeController::Instance();
+    auto* view = wardrobe->gameObject()->GetComponent<WardrobeScreenView>();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->screen->activeInHierarchy());
+    ASSERT_EQ(view->Rows().size(), WardrobeCatalogue::Current().ItemsOf("tops").size());
+    const auto& hoodie = *std::find_if(view->Rows().begin(), view->Rows().end(),
+                                       [](const auto& row) { return row.productId == "elf.item.clothes.Hoodie"; });
+    ASSERT_TRUE(hoodie.buy->Click());
+    Frames(1);
+    EXPECT_TRUE(wardrobe->Row("elf.item.clothes.Hoodie")->isTried);
+    EXPECT_NE(hoodie.label->text.find("trying"), std::string::npos);
+    ASSERT_TRUE(hoodie.buy->Click());  // the second tap buys: too few gems
+    Frames(1);
+    EXPECT_EQ(view->message->text, "Insufficient funds.");
+    wardrobe->Close();
+    Frames(1);
+    EXPECT_FALSE(view->screen->activeSelf());
 }
 
 }  // namespace
