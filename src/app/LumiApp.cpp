@@ -29,6 +29,7 @@
 #include "platform/store/PlayerDataStore.h"
 #include "platform/device/Clock.h"
 #include "rewards/BonusController.h"
+#include "rewards/BonusPanelView.h"
 #include "wardrobe/SkinManager.h"
 #include "wardrobe/StorePurchases.h"
 #include "wardrobe/UIWardrobeController.h"
@@ -172,6 +173,7 @@ void StartWardrobeAndBonus(const AppOptions& options) {
     engine::Object::DontDestroyOnLoad(bonusObject);
     auto* bonus = bonusObject->AddComponent<BonusController>();
     if (auto* manager = ApplicationManager::Instance()) bonus->panel = manager->BonusPanelObject;
+    BonusPanelView::Build(*bonus);
 }
 
 void DressTheHouse(engine::Scene& scene) {

@@ -1,5 +1,6 @@
 #include "platform/store/PlayerDataStore.h"
 #include "rewards/BonusController.h"
+#include "rewards/BonusPanelView.h"
 #include "wardrobe/WardrobeAppFixture.h"
 
 #include <cstdlib>
@@ -101,6 +102,34 @@ TEST_F(BonusTest, TheClockCommandMovesEveryNow) {
     EXPECT_EQ(Run("/clock 2d").rfind("[clock] ", 0), 0u);
     EXPECT_EQ(Run("/bonus"), "[bonus] day 1 offered 20\n");
     EXPECT_NE(Run("/clock soon").find("[notice] no clock offset \"soon\""), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BonusTest, ThePanelOpensOnceTheHouseHasLoadedAndItsSlotsClaimAndClose) {
+    Launch();
+    auto* bonus = BonusController::Instance();
+    ASSERT_NE(bonus, nullptr);
+    auto* view = bonus->gameObject()->GetComponent<BonusPanelView>();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(StepUntil([&] { return bonus->IsShown(); })) << output.str();
+    Frames(2);
+    EXPECT_EQ(Lines("[bonus] day 1 offered 20").size(), 1u);
+    ASSERT_EQ(view->slots.size(), 7u);
+    ASSERT_TRUE(view->screen->activeInHierarchy());
+    EXPECT_TRUE(view->slots[0].claim->IsInteractable());
+    EXPECT_FALSE(view->slots[1].claim->gameObject()->activeSelf());
+    ASSERT_TRUE(view->slots[0].claim->Click());
+    Frames(2);
+    EXPECT_FALSE(view->slots[0].claim->IsInteractable());  // opening: further taps do nothing
+    Frames(70);
+    EXPECT_EQ(Lines("[bonus] day 1 paid 20 -> 20").size(), 1u);
+    EXPECT_FALSE(bonus->IsShown());
+    Frames(1);
+    EXPECT_FALSE(view->screen->activeSelf());
+    EXPECT_EQ(Balance(), 20);
 }
 
 }  // namespace
