@@ -1,11 +1,15 @@
 #include "engine/CaptureLogSink.h"
 #include "engine/Log.h"
+#include "engine/Resources.h"
 #include "engine/SkinnedMeshRenderer.h"
 #include "platform/prefs/DevicePrefs.h"
 #include "platform/prefs/SqliteDevicePrefs.h"
 #include "platform/store/PlayerDataStore.h"
 #include "wardrobe/WardrobeAppFixture.h"
 #include "wardrobe/WardrobeCatalogue.h"
+
+#include <fstream>
+#include <sstream>
 
 using namespace lumi;
 
@@ -47,11 +51,18 @@ TEST_F(OutfitTest, OnlyWhatIsBoughtAndSelectedIsWornAndAnyPurchaseKeepsTheDefaul
         store.SetSelected("elf.item.clothes.Hoodie", false);
         store.SetPurchase("elf.item.pants.ciaobella", 1);          // bought, not selected
         store.SetSelected("elf.item.hair.BritHair_Red", false);    // selected, not bought
+        store.SetPurchase("elf.item.clothes.Retired_Robe", 1);     // the catalogue no longer sells it
+        store.SetSelected("elf.item.clothes.Retired_Robe", false);
     }
     Launch();
     EnterHouse();
     EXPECT_EQ(Run("/outfit"), "[outfit] wearing elf.item.clothes.Hoodie\n");
     EXPECT_EQ(Store().GetPurchase(SkinManager::kDefaultOwned), 0);
+    Run("/wardrobe");
+    Run("/try elf.item.clothes.TS_Shirt");
+    Run("/wardrobe close");
+    EXPECT_EQ(Store().GetPurchase("elf.item.clothes.Retired_Robe"), 1);
+    EXPECT_TRUE(Store().GetSelected("elf.item.clothes.Retired_Robe"));
     EXPECT_FALSE(app->Services().prefs->HasKey("selectedBot"));
 }
 
@@ -103,6 +114,51 @@ TEST_F(OutfitTest, TryingTellsTheServerAndTakingOffForTryingDoesNot) {
                                         "[client] clothes_sel_hair Short_Ponytail_Black",
                                         "[client] clothes_unsel_hair Short_Ponytail_Black"}));
     EXPECT_EQ(Lines("[outfit] off elf.item.accessori.SunGlasses").size(), 1u);
+}
+
+// A resources folder that is the shipped one except for one clothing model.
+class DamagedPieceTest : public OutfitTest {
+protected:
+    DamagedPieceTest() {
+        namespace fs = std::filesystem;
+        const fs::path shipped = fs::path(LUMI_SOURCE_DIR) / "resources";
+        for (const auto& entry : fs::directory_iterator(shipped))
+            if (entry.path().filename() != "wardrobe") fs::create_directory_symlink(entry.path(), root.path() / entry.path().filename());
+        fs::create_directory(root.path() / "wardrobe");
+        for (const auto& entry : fs::directory_iterator(shipped / "wardrobe"))
+            if (entry.path().filename() != "Errands_Shoes.gltf")
+                fs::create_symlink(entry.path(), root.path() / "wardrobe" / entry.path().filename());
+        // The right shoe's node renamed: that piece cannot be found, the left one can.
+        std::ifstream in(shipped / "wardrobe/Errands_Shoes.gltf");
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string gltf = text.str();
+        gltf.replace(gltf.find("\"Errands Shoes Right\""), 21, "\"Errands Shoes Gone\" ");
+        std::ofstream(root.path() / "wardrobe/Errands_Shoes.gltf") << gltf;
+    }
+    // The root stays with the process: the tests after this one read the shipped resources.
+    ~DamagedPieceTest() override {
+        Quit();
+        engine::Resources::SetRoot(shippedRoot);
+    }
+    const std::filesystem::path shippedRoot = engine::Resources::Root();
+    lumi::testing::TempDir root;
+};
+
+TEST_F(DamagedPieceTest, APieceThatCannotLoadIsAWarningAndTheItemsOtherPiecesAreStillWorn) {
+    Launch([&](AppOptions& o) { o.resourcesDir = root.path(); });
+    EnterHouse();
+    auto log = std::make_shared<engine::CaptureLogSink>();
+    engine::Log::AddSink(log);
+    Run("/wardrobe shoes");
+    const std::string tried = Run("/try elf.item.shoes.Errands_Shoes");
+    engine::Log::RemoveSink(log);
+    EXPECT_NE(tried.find("[outfit] on elf.item.shoes.Errands_Shoes"), std::string::npos) << tried;
+    EXPECT_EQ(log->Count(engine::LogLevel::Warning, "Errands Shoes Right"), 1);
+    ASSERT_NE(Piece("Errands Shoes Left"), nullptr);
+    EXPECT_TRUE(Piece("Errands Shoes Left")->activeSelf());
+    EXPECT_EQ(Piece("Errands Shoes Right"), nullptr);
+    EXPECT_NE(Run("/outfit").find("elf.item.shoes.Errands_Shoes"), std::string::npos);
 }
 
 }  // namespace
