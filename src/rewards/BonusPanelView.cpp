@@ -33,35 +33,34 @@ BonusPanelView* BonusPanelView::Build(BonusController& bonus) {
     auto* canvas = engine::Canvas::Create("BonusScreen", {1280, 720}, 20);
     auto* root = canvas->gameObject()->GetComponent<engine::RectTransform>();
     engine::Ref<BonusController> owner = &bonus;
-    // The dimmed background takes the taps that miss the slots.
-    auto* background = Place("BonusBackground", root, {0, 0}, {1280, 720});
-    background->gameObject()->AddComponent<engine::Image>()->color = {0.0f, 0.0f, 0.0f, 0.45f};
-    background->gameObject()->AddComponent<engine::Button>()->onClick.Subscribe([owner] {
+    // On Lumi's side of the screen, above the play button: the chat panel and play stay usable.
+    // A tap on the panel that misses the slots is the background's.
+    auto* panel = Place("DailyBonus", root, {-320, 90}, {620, 340});
+    panel->gameObject()->AddComponent<engine::Image>()->color = {1.0f, 0.96f, 0.88f, 0.97f};
+    panel->gameObject()->AddComponent<engine::Button>()->onClick.Subscribe([owner] {
         if (auto* b = owner.Get()) b->TouchBakcground();
     });
-    auto* panel = Place("DailyBonus", root, {0, 0}, {1180, 300});
-    panel->gameObject()->AddComponent<engine::Image>()->color = {1.0f, 0.96f, 0.88f, 1.0f};
-    Label("Title", panel, {0, 115}, "Daily bonus", 24, {300, 36});
+    Label("Title", panel, {-60, 140}, "Daily bonus", 24, {300, 36});
     auto* view = bonus.gameObject()->AddComponent<BonusPanelView>();
-    float x = -495;
+    float x = -258;
     for (const DailyBonusItemController& slot : bonus.DailyBonusItems) {
-        auto* box = Place("Day" + std::to_string(slot.dailyIndex), panel, {x, -10}, {150, 200});
+        auto* box = Place("Day" + std::to_string(slot.dailyIndex), panel, {x, -20}, {82, 240});
         box->gameObject()->AddComponent<engine::Image>()->color = {0.98f, 0.85f, 0.6f, 1.0f};
-        Label("DailyIndexText", box, {0, 70}, slot.DailyIndexText(), 20);
-        Label("bonusMarkText", box, {0, 30}, slot.BonusMarkText(), 18);
+        Label("DailyIndexText", box, {0, 95}, slot.DailyIndexText(), 16, {76, 26});
+        Label("bonusMarkText", box, {0, 60}, slot.BonusMarkText(), 14, {76, 26});
         SlotView slotView;
-        slotView.state = Label("State", box, {0, -20}, "", 16);
-        auto* claim = Place("ClaimButton", box, {0, -70}, {120, 40});
+        slotView.state = Label("State", box, {0, 0}, "", 14, {76, 40});
+        auto* claim = Place("ClaimButton", box, {0, -90}, {72, 36});
         claim->gameObject()->AddComponent<engine::Image>()->color = {0.95f, 0.62f, 0.25f, 1.0f};
-        Label("Text", claim, {0, 0}, "Claim", 18);
+        Label("Text", claim, {0, 0}, "Claim", 14, {66, 30});
         slotView.claim = claim->gameObject()->AddComponent<engine::Button>();
         slotView.claim->onClick.Subscribe([owner] {
             if (auto* b = owner.Get()) b->ClaimBonus();
         });
         view->slots.push_back(slotView);
-        x += 165;
+        x += 86;
     }
-    auto* close = Place("CloseBonus", panel, {530, 115}, {90, 40});
+    auto* close = Place("CloseBonus", panel, {250, 140}, {90, 40});
     close->gameObject()->AddComponent<engine::Image>()->color = {0.95f, 0.75f, 0.45f, 1.0f};
     Label("Text", close, {0, 0}, "Close", 18);
     close->gameObject()->AddComponent<engine::Button>()->onClick.Subscribe([owner] {
