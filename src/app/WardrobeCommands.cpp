@@ -9,6 +9,7 @@
 #include "wardrobe/WardrobeCatalogue.h"
 
 #include <sstream>
+#include <stdexcept>
 
 namespace lumi {
 
@@ -62,7 +63,17 @@ void RowCommand(TerminalFrontEnd& terminal, const std::string& arguments,
     if (!(wardrobe->*control)(id)) terminal.Print("[notice] " + id + " " + refusal);
 }
 
+void StoreVerb(TerminalFrontEnd& terminal, const std::string& arguments);
+
 void Store(TerminalFrontEnd& terminal, const std::string& arguments) {
+    try {
+        StoreVerb(terminal, arguments);
+    } catch (const std::runtime_error& failure) {
+        terminal.Print(std::string("[notice] the store failed: ") + failure.what());
+    }
+}
+
+void StoreVerb(TerminalFrontEnd& terminal, const std::string& arguments) {
     std::istringstream in(arguments);
     std::string verb, value;
     in >> verb >> value;

@@ -10,6 +10,8 @@
 #include "wardrobe/WardrobeCatalogue.h"
 #include "wardrobe/WardrobeEvents.h"
 
+#include <stdexcept>
+
 namespace lumi {
 
 using engine::Log;
@@ -79,14 +81,20 @@ bool StorePurchases::BuyPack(std::string_view packId, std::string& error) {
         Report(pack->id, "failed: " + std::string(platform::SandboxStore::kUnavailable));
         return true;
     }
-    std::string storeError;
-    auto transaction = store_->Request(pack->id, storeError);
-    if (!transaction) {
-        Report(pack->id, "failed: " + storeError);
-        return true;
+    try {
+        std::string storeError;
+        auto transaction = store_->Request(pack->id, storeError);
+        if (!transaction) {
+            Report(pack->id, "failed: " + storeError);
+            return true;
+        }
+        Report(pack->id, "pending");
+        store_->Respond(transaction->id);
+    } catch (const std::runtime_error& failure) {
+        // The store's book could not be written: what it holds on disk stands.
+        Log::Error(failure.what());
+        Report(pack->id, "failed: the store could not keep the request");
     }
-    Report(pack->id, "pending");
-    store_->Respond(transaction->id);
     return true;
 }
 
@@ -115,10 +123,19 @@ void StorePurchases::OnStoreUpdate(const StoreTransaction& transaction) {
     }
 }
 
+void StorePurchases::Acknowledge(const StoreTransaction& transaction) {
+    try {
+        store_->Acknowledge(transaction.id);
+    } catch (const std::runtime_error& failure) {
+        // Credited all the same; the store delivers it again and it is acknowledged then.
+        Log::Error(failure.what());
+    }
+}
+
 void StorePurchases::Credit(const StoreTransaction& transaction) {
     platform::CrashPoint::Reach("store-approved");
     if (IsCredited(transaction.id)) {
-        store_->Acknowledge(transaction.id);
+        Acknowledge(transaction);
         Report(transaction.productId, "already credited");
         return;
     }
@@ -142,7 +159,7 @@ void StorePurchases::Credit(const StoreTransaction& transaction) {
         return;
     }
     platform::CrashPoint::Reach("funds-committed");
-    store_->Acknowledge(transaction.id);
+    Acknowledge(transaction);
     const int balance = Balance();
     Raise(GemsAwarded{pack->gems, balance});
     Report(transaction.productId, "credited " + std::to_string(pack->gems) + " -> " + std::to_string(balance));

@@ -59,6 +59,7 @@ public:
 private:
     void OnStoreUpdate(const platform::StoreTransaction& transaction);
     void Credit(const platform::StoreTransaction& transaction);
+    void Acknowledge(const platform::StoreTransaction& transaction);
     void Revoke(const platform::StoreTransaction& transaction);
     static void Report(const std::string& productId, const std::string& text);
 
