@@ -168,7 +168,10 @@ void StorePurchases::Credit(const StoreTransaction& transaction) {
 
 void StorePurchases::Revoke(const StoreTransaction& transaction) {
     auto& prefs = *Services().prefs;
-    if (prefs.HasKey(kRefundedPrefix + transaction.id)) return;
+    if (prefs.HasKey(kRefundedPrefix + transaction.id)) {
+        Acknowledge(transaction);
+        return;
+    }
     const GemPack* pack = WardrobeCatalogue::Current().FindPack(transaction.productId);
     const int gems = pack && IsCredited(transaction.id) ? pack->gems : 0;
     auto& store = *Services().store;
@@ -179,9 +182,10 @@ void StorePurchases::Revoke(const StoreTransaction& transaction) {
         },
         {{kRefundedPrefix + transaction.id, transaction.productId}});
     if (!committed) {
-        Log::Error("The refund of " + transaction.id + " could not be saved");
+        Log::Error("The refund of " + transaction.id + " could not be saved; the store delivers it again");
         return;
     }
+    Acknowledge(transaction);
     const int balance = Balance();
     if (gems) Raise(GemsAwarded{-gems, balance});
     Report(transaction.productId, "refunded -" + std::to_string(gems) + " -> " + std::to_string(balance));

@@ -60,6 +60,7 @@ TEST_F(GemPackTest, ARefundTakesThePackBackOnceAndNeverBelowZero) {
     EXPECT_NE(Run("/store refund tx-000001").find("[notice] no refund"), std::string::npos);
     EXPECT_EQ(Balance(), 0);
     Launch();
+    EXPECT_TRUE(Lines("[purchase]").empty()) << output.str();  // taken in already: not delivered again
     EXPECT_EQ(Balance(), 0);
     EXPECT_NE(Run("/store list").find("[store] tx-000001 elf.gempack01 refunded"), std::string::npos);
 }

@@ -160,6 +160,7 @@ bool SandboxStore::Refund(std::string_view transactionId, std::string& error) {
         return false;
     }
     t->state = StoreTransaction::State::Refunded;
+    t->acknowledged = false;  // the app must take it in, as a purchase
     Write();
     const StoreTransaction refunded = *t;
     Deliver(refunded);
@@ -176,7 +177,9 @@ void SandboxStore::Restore() {
 void SandboxStore::DeliverUnacknowledged() {
     std::vector<StoreTransaction> due;
     for (const StoreTransaction& t : transactions_)
-        if (t.state == StoreTransaction::State::Purchased && !t.acknowledged) due.push_back(t);
+        if ((t.state == StoreTransaction::State::Purchased || t.state == StoreTransaction::State::Refunded) &&
+            !t.acknowledged)
+            due.push_back(t);
     for (const StoreTransaction& t : due) Deliver(t);
 }
 

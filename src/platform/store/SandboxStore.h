@@ -45,12 +45,13 @@ public:
     // Settles the oldest pending transaction (approved: purchased; else failed as declined);
     // false when none is pending.
     bool SettleOldest(bool approve);
-    // Refunds a purchased transaction; false (with `error`) for an unknown id or another state.
+    // Refunds a purchased transaction, delivered (at once, then at each start) until the app
+    // acknowledges it; false (with `error`) for an unknown id or another state.
     bool Refund(std::string_view transactionId, std::string& error);
     // Delivers every purchased transaction again, acknowledged or not (the app tells apart
     // what it has already credited).
     void Restore();
-    // Delivers what is purchased and not yet acknowledged (at start).
+    // Delivers what is purchased or refunded and not yet acknowledged (at start).
     void DeliverUnacknowledged();
     // The app has credited it: no more deliveries. False for an unknown id.
     bool Acknowledge(std::string_view transactionId);

@@ -110,9 +110,15 @@ TEST_F(SandboxStoreTest, OnlyAPurchasedTransactionCanBeRefundedAndThenOnlyOnce) 
     EXPECT_TRUE(store->Refund(id, error));
     EXPECT_EQ(delivered, (std::vector<std::string>{id + " refunded"}));
     EXPECT_FALSE(store->Refund(id, error));
-    // A refunded purchase is no longer delivered.
+    // A refunded purchase is no longer restored, and its refund is delivered until acknowledged.
     delivered.clear();
     store->Restore();
+    EXPECT_TRUE(delivered.empty());
+    store->DeliverUnacknowledged();
+    EXPECT_EQ(delivered, (std::vector<std::string>{id + " refunded"}));
+    store->Acknowledge(id);
+    delivered.clear();
+    store->DeliverUnacknowledged();
     EXPECT_TRUE(delivered.empty());
 }
 
