@@ -11,6 +11,7 @@
 #include "wardrobe/WardrobeCatalogue.h"
 #include "wardrobe/WardrobeEvents.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace lumi {
@@ -160,7 +161,26 @@ void SkinManager::Dress(const ClothingItem& item, bool on) {
 void SkinManager::SetWorn(const std::string& id, bool on) {
     const bool changed = on ? worn_.insert(id).second : worn_.erase(id) > 0;
     if (!changed) return;
+    if (id.starts_with("elf.item.hair.")) ShowOwnHair();
     engine::Engine::Current().Events().Raise(OutfitChanged{id, on});
+}
+
+void SkinManager::ShowOwnHair() {
+    // Her model's own hair styles ("Hair_…") give way to a worn hair item and come back after.
+    const bool hairWorn = std::any_of(worn_.begin(), worn_.end(),
+                                      [](const std::string& id) { return id.starts_with("elf.item.hair."); });
+    if (hairWorn && ownHair_.empty()) {
+        for (engine::Transform* child : transform().children()) {
+            engine::GameObject* object = child->gameObject();
+            if (object->name.starts_with("Hair_")) ownHair_.emplace_back(object, object->activeSelf());
+        }
+        for (auto& [object, shown] : ownHair_)
+            if (auto* hair = object.Get()) hair->SetActive(false);
+    } else if (!hairWorn) {
+        for (auto& [object, shown] : ownHair_)
+            if (auto* hair = object.Get()) hair->SetActive(shown);
+        ownHair_.clear();
+    }
 }
 
 void SkinManager::Change(std::string_view productId, bool on, const char* variablePrefix) {

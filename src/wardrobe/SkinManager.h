@@ -77,6 +77,7 @@ private:
     engine::GameObject* LoadPiece(MorphPackDesc& piece);
     void ShowPiece(std::string_view morphId, bool shown);
     void SetWorn(const std::string& id, bool on);
+    void ShowOwnHair();
     // Each prefs write is a durable commit: changes within a frame are written once, after it.
     void WriteSelectedPrefs();
     void FlushSelectedPrefs();
@@ -86,6 +87,8 @@ private:
     std::unordered_map<std::string, MorphPackDesc> itemLoadTable_;
     std::set<std::string> worn_;
     std::map<std::string, engine::Ref<engine::GameObject>> bones_;
+    // Her model's hair objects, hidden while a hair item is worn, with whether each was shown.
+    std::vector<std::pair<engine::Ref<engine::GameObject>, bool>> ownHair_;
     bool tablesBuilt_ = false;
     bool selectedPrefsDue_ = false;
     int piecesLoaded_ = 0;

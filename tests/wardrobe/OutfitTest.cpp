@@ -39,6 +39,16 @@ TEST_F(OutfitTest, SheWearsTheDefaultsTheFirstTimeSheEntersTheHouse) {
     EXPECT_EQ(app->Services().prefs->GetString("selectedBot"), "elf.item.pants.Betty_Capris_Grace");
     ASSERT_NE(Piece("Ailmer Outfit Top"), nullptr);
     EXPECT_TRUE(Piece("Ailmer Outfit Top")->activeSelf());
+    // Her model's own hair gives way to the worn hair item, and comes back without one.
+    auto ownHairShown = [&] {
+        int shown = 0;
+        for (const char* style : {"Hair_Bob", "Hair_Ponytail"})
+            if (auto* hair = Piece(style)) shown += hair->activeSelf() ? 1 : 0;
+        return shown;
+    };
+    EXPECT_EQ(ownHairShown(), 0);
+    SkinManager::Instance()->UnSelectItemForTry("elf.item.hair.ShortPonytailHair_Red");
+    EXPECT_EQ(ownHairShown(), 1);
 }
 
 TEST_F(OutfitTest, OnlyWhatIsBoughtAndSelectedIsWornAndAnyPurchaseKeepsTheDefaultsAway) {
