@@ -27,6 +27,13 @@ struct AppOptions {
     bool simple = false;
     std::filesystem::path screenshot;  // PNG of the frame drawn at quit
 
+    // The sandbox gem store: its folder (default: <data dir>/store-sandbox) and how it answers
+    // requests ("approve", "cancel", "pending", "fail" or "unavailable").
+    std::filesystem::path storeDir;
+    std::string storeSandbox = "approve";
+    // Added to the system time wherever the app reads "now" (--clock-offset 25h).
+    long long clockOffsetSeconds = 0;
+
     // Saved games (cloud copy).
     bool cloudEnabled = true;
     std::string cloudAccount = "local";

@@ -3,6 +3,8 @@
 #include "app/TerminalHelp.h"
 #include "engine/Resources.h"
 #include "ui/ServerAddress.h"
+#include "platform/device/Clock.h"
+#include "platform/store/SandboxStore.h"
 
 #include <toml++/toml.h>
 #include <CLI/CLI.hpp>
@@ -72,6 +74,7 @@ CommandLine::Result CommandLine::Parse(int argc, char** argv) {
     app.footer("In the terminal each input line is something you say to Lumi; commands start with /:\n" +
                TerminalHelp::Text());
     std::string dataDir, config, logFile, speechOut, micFile, parseReply, resources, screenshot;
+    std::string storeDir, clockOffset;
     double quitAfter = -1;
     const std::string range = "0 to " + PlainNumber(kMaxQuitAfterSeconds);
     CLI::Validator quitRange(
@@ -106,6 +109,12 @@ CommandLine::Result CommandLine::Parse(int argc, char** argv) {
     app.add_flag("--simple", o.simple, "With --parse-reply: switch the tree to simple mode");
     app.add_option("--screenshot", screenshot,
                    "Write the frame drawn at quit as a 1280x720 PNG (with --quit-after N: at N s)");
+    app.add_option("--store-dir", storeDir, "Folder of the sandbox gem store (default: store-sandbox in the data dir)");
+    app.add_option("--store-sandbox", o.storeSandbox,
+                   "How the sandbox store answers a gem-pack request: approve, cancel, pending, fail or unavailable")
+        ->type_name("MODE");
+    app.add_option("--clock-offset", clockOffset, "Add this to the clock wherever the app reads now: 25h, -1d, 1d2h30m")
+        ->type_name("OFFSET");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -125,6 +134,14 @@ CommandLine::Result CommandLine::Parse(int argc, char** argv) {
     if (!o.eventAddress.empty() && !IsHttpAddress(o.eventAddress))
         return fail(AddressError("--event-address", o.eventAddress));
     o.dataDir = dataDir.empty() ? AppOptions::DefaultDataDir() : std::filesystem::path(dataDir);
+    if (!platform::SandboxStore::ParseAnswer(o.storeSandbox))
+        return fail("--store-sandbox needs approve, cancel, pending, fail or unavailable, not \"" + o.storeSandbox + "\"");
+    o.storeDir = storeDir.empty() ? o.dataDir / "store-sandbox" : std::filesystem::path(storeDir);
+    if (!clockOffset.empty()) {
+        auto offset = platform::Clock::ParseOffset(clockOffset);
+        if (!offset) return fail("--clock-offset needs an offset such as 25h, -1d or 1d2h30m, not \"" + clockOffset + "\"");
+        o.clockOffsetSeconds = offset->count();
+    }
     if (quitAfter >= 0) o.quitAfterSeconds = quitAfter;
     o.logFile = logFile;
     o.speechOut = speechOut;

@@ -4,6 +4,7 @@
 #include "avatar/NumberText.h"
 #include "conversation/ChatEvents.h"
 #include "core/MenuEvents.h"
+#include "conversation/ClientEventQueued.h"
 #include "core/SceneSwitched.h"
 #include "core/SettingsEvents.h"
 #include "engine/EventBus.h"
@@ -12,6 +13,9 @@
 #include "ui/DialogEvents.h"
 #include "engine/ui/UiTree.h"
 #include "puzzle/PuzzleEvents.h"
+#include "rewards/DailyBonusRule.h"
+#include "rewards/RewardsEvents.h"
+#include "wardrobe/WardrobeEvents.h"
 
 namespace lumi {
 
@@ -85,6 +89,7 @@ HappeningLines::HappeningLines(engine::EventBus& events, Printer print) {
     }));
     c.push_back(Line<PageChanged>(
         events, print, [](const PageChanged& e) { return "[page] " + e.name + " " + std::to_string(e.index); }));
+    WardrobeLines(events, print);
     c.push_back(Line<WalkArrived>(events, print, [](const WalkArrived& e) {
         return "[walk] arrived " + NumberText(e.x) + " " + NumberText(e.z);
     }));
@@ -152,6 +157,50 @@ void HappeningLines::PuzzleLines(engine::EventBus& events, const Printer& print)
     c.push_back(Line<PuzzleExtraClaimed>(
         events, print, [](const PuzzleExtraClaimed& e) { return "[extra] claimed " + std::to_string(e.gems); }));
     c.push_back(Line<PuzzleNotice>(events, print, [](const PuzzleNotice& e) { return "[notice] " + e.text; }));
+}
+
+// The wardrobe's, the gem store's, the daily bonus's and the client queue's lines.
+void HappeningLines::WardrobeLines(engine::EventBus& events, const Printer& print) {
+    auto& c = connections_;
+    c.push_back(Line<ClientEventQueued>(
+        events, print, [](const ClientEventQueued& e) { return "[client] " + e.name + " " + e.value; }));
+    c.push_back(Line<OutfitChanged>(
+        events, print, [](const OutfitChanged& e) { return std::string("[outfit] ") + (e.on ? "on " : "off ") + e.id; }));
+    c.push_back(
+        Line<WardrobeOpened>(events, print, [](const WardrobeOpened& e) { return "[wardrobe] open " + e.panel; }));
+    c.push_back(Line<WardrobeRowShown>(events, print, [](const WardrobeRowShown& e) {
+        return "[wardrobe] item " + e.id + " " + std::to_string(e.price) + " " + e.state + " \"" + e.title + "\"";
+    }));
+    c.push_back(Line<WardrobeClosed>(events, print, [](const WardrobeClosed&) { return std::string("[wardrobe] closed"); }));
+    c.push_back(
+        Line<WardrobeItemTried>(events, print, [](const WardrobeItemTried& e) { return "[wardrobe] try " + e.id; }));
+    c.push_back(Line<WardrobeItemBought>(events, print, [](const WardrobeItemBought& e) {
+        return "[wardrobe] bought " + e.id + " -> " + std::to_string(e.balance);
+    }));
+    c.push_back(Line<WardrobePurchaseRefused>(events, print, [](const WardrobePurchaseRefused& e) {
+        return "[wardrobe] refused " + e.id + ": " + e.message;
+    }));
+    c.push_back(
+        Line<BodyCameraZoomed>(events, print, [](const BodyCameraZoomed& e) { return "[camera] zoom " + e.region; }));
+    c.push_back(Line<BodyCameraTurned>(
+        events, print, [](const BodyCameraTurned& e) { return "[camera] turn " + NumberText(e.degrees); }));
+    c.push_back(Line<PackPurchaseReported>(
+        events, print, [](const PackPurchaseReported& e) { return "[purchase] " + e.productId + " " + e.text; }));
+    c.push_back(Line<StoreTransactionShown>(events, print, [](const StoreTransactionShown& e) {
+        return "[store] " + e.transactionId + " " + e.productId + " " + e.state;
+    }));
+    c.push_back(Line<BonusOffered>(events, print, [](const BonusOffered& e) {
+        return "[bonus] day " + std::to_string(e.day) + " offered " + std::to_string(e.gems);
+    }));
+    c.push_back(Line<BonusPaid>(events, print, [](const BonusPaid& e) {
+        return "[bonus] day " + std::to_string(e.day) + " paid " + std::to_string(e.gems) + " -> " +
+               std::to_string(e.balance);
+    }));
+    c.push_back(Line<BonusCountdown>(events, print, [](const BonusCountdown& e) {
+        return "[bonus] next in " + DailyBonusRule::FormatCountdown(e.seconds);
+    }));
+    c.push_back(
+        Line<GuideChanged>(events, print, [](const GuideChanged& e) { return "[guide] " + e.type + " " + e.what; }));
 }
 
 }  // namespace lumi

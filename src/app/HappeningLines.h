@@ -24,6 +24,7 @@ public:
 private:
     // The word puzzle's lines.
     void PuzzleLines(engine::EventBus& events, const Printer& print);
+    void WardrobeLines(engine::EventBus& events, const Printer& print);
 
     std::vector<engine::Connection> connections_;
 };

@@ -31,6 +31,14 @@
 #include "platform/store/PlayerDataStore.h"
 #include "ui/ServerAddress.h"
 #include "puzzle/PuzzleUIManager.h"
+#include "platform/device/Clock.h"
+#include "rewards/BonusController.h"
+#include "rewards/BonusPanelView.h"
+#include "wardrobe/SkinManager.h"
+#include "wardrobe/StorePurchases.h"
+#include "wardrobe/UIWardrobeController.h"
+#include "wardrobe/WardrobeCatalogue.h"
+#include "wardrobe/WardrobeScreenView.h"
 
 #include <nlohmann/json.hpp>
 
@@ -150,12 +158,42 @@ bool LumiApp::Busy() const {
 
 // The word puzzle's panel and level flow, over the house.
 void LumiApp::AddPuzzlePanel() { PuzzleUIManager::Create(); }
+// The wardrobe, the gem store and the daily bonus. The store's book and the clock offset are
+// the run's; Lumi gets her outfit manager and the house its wardrobe screen when it is built.
+namespace {
+
+void StartWardrobeAndBonus(const AppOptions& options) {
+    (void)WardrobeCatalogue::Current();  // read once, at start
+    auto answer = platform::SandboxStore::ParseAnswer(options.storeSandbox).value_or(platform::SandboxStore::Answer::Approve);
+    try {
+        StorePurchases::Current().OpenStore(options.storeDir.empty() ? options.dataDir / "store-sandbox" : options.storeDir,
+                                            answer);
+    } catch (const std::exception& error) {
+        Log::Error(std::string("The gem store is closed for this run: ") + error.what());
+    }
+    auto* bonusObject = engine::GameObject::Create("DailyBonus");
+    engine::Object::DontDestroyOnLoad(bonusObject);
+    auto* bonus = bonusObject->AddComponent<BonusController>();
+    if (auto* manager = ApplicationManager::Instance()) bonus->panel = manager->BonusPanelObject;
+    BonusPanelView::Build(*bonus);
+}
+
+void DressTheHouse(engine::Scene& scene) {
+    for (engine::GameObject* object : scene.Objects())
+        if (object->name == "Lumi" && !object->transform().parent() && !object->GetComponent<SkinManager>())
+            object->AddComponent<SkinManager>();
+    auto* wardrobe = engine::GameObject::Create("Wardrobe")->AddComponent<UIWardrobeController>();
+    WardrobeScreenView::Build(*wardrobe);
+}
+
+}  // namespace
 
 void LumiApp::RegisterScenes() {
     auto& scenes = engine_->Scenes();
     scenes.RegisterScene(ApplicationManager::kMenuScene, MenuSceneBuilder(conversation_));
     // The house UI root takes the house chat panel and the controller that opens it.
     auto buildUi = [](engine::Scene& scene) {
+        DressTheHouse(scene);
         for (engine::GameObject* object : scene.Objects()) {
             if (object->name != "TopRoot" || object->transform().parent()) continue;
             engine::Transform* panelObject = object->transform().Find("ChatPanel");
@@ -179,6 +217,7 @@ void LumiApp::Start() {
     if (started_) return;
     started_ = true;
     if (!options_.resourcesDir.empty()) engine::Resources::SetRoot(options_.resourcesDir);
+    platform::Clock::SetOffset(std::chrono::seconds(options_.clockOffsetSeconds));
     BuildServices();
     ChooseAudioAndSpeech(options_, *services_, *engine_);
     StartConversationServer();
@@ -186,6 +225,7 @@ void LumiApp::Start() {
     RegisterScenes();
     engine_->Scenes().LoadScene(ApplicationManager::kMenuScene);
     engine_->Events().Raise(SceneSwitched{ApplicationManager::kMenuScene});
+    StartWardrobeAndBonus(options_);
     Frame(0.0f);  // the menu's first frame
 }
 

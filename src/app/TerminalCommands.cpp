@@ -7,6 +7,8 @@
 #include "app/MenuCommands.h"
 #include "app/SettingsCommands.h"
 #include "app/PuzzleCommands.h"
+#include "app/RewardsCommands.h"
+#include "app/WardrobeCommands.h"
 #include "app/TerminalFrontEnd.h"
 #include "avatar/AvatarMovementController.h"
 #include "conversation/ChatMessageController.h"
@@ -63,6 +65,8 @@ void TerminalCommands::Install(TerminalFrontEnd& terminal, LumiApp& app) {
     SettingsCommands::Install(terminal, app);
     DialogCommands::Install(terminal, app);
     PuzzleCommands::Install(terminal, app);
+    WardrobeCommands::Install(terminal, app);
+    RewardsCommands::Install(terminal, app);
     terminal.onChatLine = [&terminal](const std::string& line) {
         auto* chat = UIChatController::instance();
         if (!chat || !chat->sendField) {

@@ -1,5 +1,8 @@
 #include "conversation/ClientEvent.h"
 
+#include "conversation/ClientEventQueued.h"
+#include "engine/Engine.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -8,6 +11,8 @@ namespace lumi {
 
 void ClientEvent::SetVariableOnServer(std::string_view variableName, std::string_view value) {
     EventDic.push_back({{std::string(variableName), std::string(value)}});
+    if (engine::Engine::HasCurrent())
+        engine::Engine::Current().Events().Raise(ClientEventQueued{std::string(variableName), std::string(value)});
 }
 
 std::string ClientEvent::JsonString() const {

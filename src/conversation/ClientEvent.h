@@ -13,6 +13,7 @@ class ClientEvent {
 public:
     std::vector<std::map<std::string, std::string>> EventDic;
 
+    // Queues one entry and raises ClientEventQueued on the current engine's events.
     void SetVariableOnServer(std::string_view variableName, std::string_view value);
     bool isExistEvent() const { return !EventDic.empty(); }
     void CleanEvent() { EventDic.clear(); }

@@ -273,6 +273,7 @@ TEST_F(ConversationClientTest, ThumbsOfAReplySendFeedbackNamingTheDevice) {
 TEST_F(ConversationClientTest, RawMessageToNoListenerSaysWhyItWasNotSent) {
     LoadMenu({"http://127.0.0.1:9/"});
     client->port = 9;  // nothing listens there
+    happenings.clear();  // the menu's own start (its chat panel opening is a queued client event)
     engine->FindObjectOfType<VariableManager>()->PostValues();
     EXPECT_TRUE(happenings.empty()) << "nothing is said before the exchange";
     ASSERT_TRUE(StepUntil([&] { return !happenings.empty(); }));

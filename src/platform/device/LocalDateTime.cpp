@@ -1,5 +1,7 @@
 #include "platform/device/LocalDateTime.h"
 
+#include "platform/device/Clock.h"
+
 #include "engine/Log.h"
 
 #include <cctype>
@@ -75,7 +77,7 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-LocalDateTime LocalDateTime::Now() { return FromTimePoint(std::chrono::system_clock::now()); }
+LocalDateTime LocalDateTime::Now() { return FromTimePoint(Clock::Now()); }
 
 LocalDateTime LocalDateTime::FromTimePoint(std::chrono::system_clock::time_point when) {
     std::time_t seconds = std::chrono::system_clock::to_time_t(when);

@@ -19,6 +19,7 @@ public:
     // 1 January 1970, 00:00:00.
     LocalDateTime() = default;
 
+    // Now as the app's clock gives it (system time plus the set offset).
     static LocalDateTime Now();
     static LocalDateTime FromTimePoint(std::chrono::system_clock::time_point when);
     // nullopt when a field is out of range (year 1..9999, real calendar days).

@@ -30,3 +30,13 @@ std::string DevicePrefs::CorruptSuffix() {
 }
 
 }  // namespace lumi::platform
+
+namespace lumi::platform {
+
+bool DevicePrefs::SetStrings(const std::vector<StringWrite>& values) {
+    bool all = true;
+    for (const auto& [key, value] : values) all = SetString(key, value) && all;
+    return all;
+}
+
+}  // namespace lumi::platform

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace lumi::platform {
@@ -33,6 +34,11 @@ public:
 
     virtual std::string GetString(std::string_view key, std::string_view defaultValue = {}) const = 0;
     virtual bool SetString(std::string_view key, std::string_view value) = 0;
+
+    // Several text values written together: either all of them are stored or none is. A
+    // store without transactions writes them in turn (it has no crash to survive).
+    using StringWrite = std::pair<std::string, std::string>;
+    virtual bool SetStrings(const std::vector<StringWrite>& values);
 
     virtual bool HasKey(std::string_view key) const = 0;
     virtual bool DeleteKey(std::string_view key) = 0;

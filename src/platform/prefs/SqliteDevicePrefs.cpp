@@ -261,6 +261,30 @@ bool SqliteDevicePrefs::SetString(std::string_view key, std::string_view value) 
     return StepWrite(upsert_, key, "write");
 }
 
+bool SqliteDevicePrefs::SetStrings(const std::vector<StringWrite>& values) {
+    std::lock_guard guard(lock_);
+    if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        Log::Error(std::string("Preferences write of several keys could not begin: ") + sqlite3_errmsg(db_));
+        return false;
+    }
+    for (const auto& [key, value] : values) {
+        StatementScope scope{upsert_};
+        BindText(upsert_, 1, key);
+        BindText(upsert_, 2, TypeText(ValueType::String));
+        BindText(upsert_, 3, value);
+        if (!StepWrite(upsert_, key, "write")) {
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            return false;
+        }
+    }
+    if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        Log::Error(std::string("Preferences write of several keys could not commit: ") + sqlite3_errmsg(db_));
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
+    }
+    return true;
+}
+
 bool SqliteDevicePrefs::HasKey(std::string_view key) const {
     std::lock_guard guard(lock_);
     StatementScope scope{select_};

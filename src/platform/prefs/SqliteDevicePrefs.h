@@ -17,6 +17,7 @@ namespace lumi::platform {
 // DevicePrefs kept in one SQLite file (`prefs.sqlite3` in the data dir). Every write is its
 // own transaction in WAL mode with synchronous=FULL, so once a setter returns the value
 // survives a killed process or a power cut; Save() therefore has nothing left to do.
+// SetStrings writes several keys in one such transaction.
 //
 // A file that is not a valid database is renamed aside ("<name>.corrupt-YYYYmmdd-HHMMSS",
 // with "-2", "-3"... when that name is taken), one error line says so, and a fresh store
@@ -39,6 +40,9 @@ public:
 
     std::string GetString(std::string_view key, std::string_view defaultValue = {}) const override;
     bool SetString(std::string_view key, std::string_view value) override;
+
+    // One transaction for all of them, durable once it returns true.
+    bool SetStrings(const std::vector<StringWrite>& values) override;
 
     bool HasKey(std::string_view key) const override;
     bool DeleteKey(std::string_view key) override;

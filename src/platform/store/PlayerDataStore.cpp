@@ -338,6 +338,39 @@ void PlayerDataStore::SetDeselected(std::string_view itemId) {
 
 void PlayerDataStore::Save(std::string_view key) { Persist(key); }
 
+bool PlayerDataStore::Commit(const std::function<void()>& change, const std::vector<DevicePrefs::StringWrite>& alongside) {
+    if (holding_) throw std::logic_error("PlayerDataStore::Commit does not nest");
+    json before = *document_;
+    holding_ = true;
+    heldKeys_.clear();
+    try {
+        change();
+    } catch (...) {
+        holding_ = false;
+        *document_ = std::move(before);
+        throw;
+    }
+    holding_ = false;
+    std::vector<std::string> keys = std::move(heldKeys_);
+    heldKeys_.clear();
+    if (!memoryOnly_) {
+        std::string text = document_->dump();
+        std::vector<DevicePrefs::StringWrite> writes;
+        writes.reserve(alongside.size() + 1);
+        writes.emplace_back(std::string(kDataKey), text);
+        writes.insert(writes.end(), alongside.begin(), alongside.end());
+        if (!prefs_.SetStrings(writes)) {
+            *document_ = std::move(before);
+            return false;
+        }
+        if (cloudMirror) cloudMirror(text);
+    }
+    auto listeners = listeners_;
+    for (const std::string& key : keys)
+        for (const auto& [token, listener] : listeners) listener(key);
+    return true;
+}
+
 bool PlayerDataStore::CloudRestore(std::string_view cloudText) {
     if (!startedFresh_ || cloudText.empty()) return false;
     auto parsed = ParseDocument(cloudText);
@@ -363,6 +396,10 @@ void PlayerDataStore::Unsubscribe(int token) {
 }
 
 void PlayerDataStore::Persist(std::string_view key) {
+    if (holding_) {
+        heldKeys_.emplace_back(key);
+        return;
+    }
     if (!memoryOnly_) {
         std::string text = document_->dump();
         prefs_.SetString(kDataKey, text);

@@ -82,6 +82,12 @@ public:
 
     // Persists the document now and raises data-changed with `key` (which may be empty).
     void Save(std::string_view key = {});
+    // Several changes saved as one: `change` runs with saving held back, then the document and
+    // `alongside` (further prefs texts, such as the record of a store transaction) are written
+    // in one atomic prefs write, and data-changed is raised for each changed key. When `change`
+    // throws or the write fails, the document is put back as it was (nothing is stored, nothing
+    // raised); a throw is passed on, a failed write returns false.
+    bool Commit(const std::function<void()>& change, const std::vector<DevicePrefs::StringWrite>& alongside = {});
     // First launch after the cloud load. When this installation had no document of its own
     // (none stored, or a damaged one kept aside), a valid cloud text becomes the document and
     // is persisted; otherwise the local document stays as it is. Returns whether it was taken.
@@ -117,6 +123,8 @@ private:
     // Held by pointer so that this header needs only json_fwd.hpp.
     std::unique_ptr<nlohmann::json> document_;
     bool memoryOnly_ = false;
+    bool holding_ = false;                  // inside Commit: saves wait for its one write
+    std::vector<std::string> heldKeys_;
     bool startedFresh_ = false;  // no document of its own when opened
     int nextToken_ = 1;
     std::vector<std::pair<int, std::function<void(const std::string&)>>> listeners_;
