@@ -6,6 +6,9 @@
 
 #include <gmock/gmock.h>
 
+#include <sstream>
+#include <string>
+
 using namespace lumi;
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -20,45 +23,54 @@ protected:
         ASSERT_TRUE(StepUntil([&] { return Printed("[menu] open chat\n"); })) << output.str();
     }
     bool FooterShown() { return Run("/screen").find("FooterSettings") != std::string::npos; }
+    // Lines without the client events queued for the server (they carry the time).
+    static std::string WithoutClientEvents(const std::string& text) {
+        std::string kept, line;
+        std::istringstream lines(text);
+        while (std::getline(lines, line))
+            if (line.rfind("[client] ", 0) != 0) kept += line + "\n";
+        return kept;
+    }
+    std::string RunMenu(const std::string& command) { return WithoutClientEvents(Run(command)); }
 };
 
 TEST_F(MenusTest, TheFooterOpensOnePanelAtATimeAndCloseBringsItBack) {
-    EXPECT_EQ(Run("/footer chat"), "[notice] the footer is in the house: /play first\n");
-    EXPECT_EQ(Run("/menu"), "[menu] screen menu frozen false\n");
+    EXPECT_EQ(RunMenu("/footer chat"), "[notice] the footer is in the house: /play first\n");
+    EXPECT_EQ(RunMenu("/menu"), "[menu] screen menu frozen false\n");
     EnterHouse();
-    EXPECT_EQ(Run("/menu"), "[menu] screen chat frozen true\n");
+    EXPECT_EQ(RunMenu("/menu"), "[menu] screen chat frozen true\n");
     EXPECT_FALSE(FooterShown());
-    EXPECT_EQ(Run("/footer settings"), "[notice] the footer is hidden while chat is open: /close first\n");
-    EXPECT_EQ(Run("/close"), "[menu] closed chat\n");
-    EXPECT_EQ(Run("/menu"), "[menu] screen house frozen false\n");
+    EXPECT_EQ(RunMenu("/footer settings"), "[notice] the footer is hidden while chat is open: /close first\n");
+    EXPECT_EQ(RunMenu("/close"), "[menu] closed chat\n");
+    EXPECT_EQ(RunMenu("/menu"), "[menu] screen house frozen false\n");
     Frames(2);
     ASSERT_TRUE(FooterShown());
 
     // The real footer button, tapped.
     Run("/press FooterSettings");
     ASSERT_TRUE(StepUntil([&] { return Printed("[menu] open settings\n"); }));
-    EXPECT_EQ(Run("/menu"), "[menu] screen settings frozen true\n");
+    EXPECT_EQ(RunMenu("/menu"), "[menu] screen settings frozen true\n");
     // Escape closes the panel in front through its close button.
     VirtualScreen::Current().Key(engine::KeyCode::Escape, true);
     VirtualScreen::Current().Key(engine::KeyCode::Escape, false);
     ASSERT_TRUE(StepUntil([&] { return Printed("[menu] closed settings\n"); }));
     Frames(2);
     EXPECT_FALSE(app->QuitRequested());  // the press closed the panel, and only that
-    EXPECT_EQ(Run("/close"), "[notice] no panel is open\n");
+    EXPECT_EQ(RunMenu("/close"), "[notice] no panel is open\n");
 
     // A screen another part of the app registers; until then the button says so.
-    EXPECT_EQ(Run("/footer shop"), "[notice] shop is not available yet\n");
-    EXPECT_EQ(Run("/footer dance"), "[notice] no footer button \"dance\": one of chat, home, shop, settings, puzzle, "
+    EXPECT_EQ(RunMenu("/footer shop"), "[notice] shop is not available yet\n");
+    EXPECT_EQ(RunMenu("/footer dance"), "[notice] no footer button \"dance\": one of chat, home, shop, settings, puzzle, "
                                     "link-puzzle, share\n");
     ScreenRegistry::Current().Register(
         "shop", [&] { terminal->Print("[shop] opened"); }, [&] { terminal->Print("[shop] closed"); });
-    EXPECT_EQ(Run("/footer shop"), "[menu] open shop\n[shop] opened\n");
+    EXPECT_EQ(RunMenu("/footer shop"), "[menu] open shop\n[shop] opened\n");
     EXPECT_TRUE(ApplicationManager::Instance()->isFrozen);
     EXPECT_TRUE(UIController::instance()->isMenuOpen);
-    EXPECT_EQ(Run("/close"), "[shop] closed\n[menu] closed shop\n");
+    EXPECT_EQ(RunMenu("/close"), "[shop] closed\n[menu] closed shop\n");
     EXPECT_FALSE(ApplicationManager::Instance()->isFrozen);
     EXPECT_FALSE(UIController::instance()->isMenuOpen);
-    EXPECT_EQ(Run("/footer share"), "[notice] share is not available yet\n");
+    EXPECT_EQ(RunMenu("/footer share"), "[notice] share is not available yet\n");
 }
 
 TEST_F(MenusTest, TheSwitcherGoesFromTheChatToTheSettingsWithTheFooterStillHidden) {
@@ -68,22 +80,22 @@ TEST_F(MenusTest, TheSwitcherGoesFromTheChatToTheSettingsWithTheFooterStillHidde
     Run("/press HeadSettingsIcon");
     ASSERT_TRUE(StepUntil([&] { return Printed("[menu] open settings\n"); }));
     Frames(2);
-    EXPECT_EQ(output.str().substr(from), "[menu] closed chat\n[menu] open settings\n");
+    EXPECT_EQ(WithoutClientEvents(output.str().substr(from)), "[menu] closed chat\n[menu] open settings\n");
     EXPECT_FALSE(FooterShown());
-    EXPECT_EQ(Run("/menu"), "[menu] screen settings frozen true\n");
+    EXPECT_EQ(RunMenu("/menu"), "[menu] screen settings frozen true\n");
     const std::size_t back = output.str().size();
     Run("/press HeadChatIcon");
     ASSERT_TRUE(StepUntil([&] { return output.str().find("[menu] open chat\n", back) != std::string::npos; }));
-    EXPECT_EQ(Run("/close"), "[menu] closed chat\n");
+    EXPECT_EQ(RunMenu("/close"), "[menu] closed chat\n");
     Frames(2);
     EXPECT_TRUE(FooterShown());
-    EXPECT_EQ(Run("/screen").find("HeadBar"), std::string::npos);
+    EXPECT_EQ(RunMenu("/screen").find("HeadBar"), std::string::npos);
 }
 
 TEST_F(MenusTest, SoundAndMusicOffAreBothKeysAndSurviveARestart) {
-    EXPECT_EQ(Run("/sound off"), "[settings] Settings_SoundState 0\n[settings] sound_enabled false\n[audio] sound off\n");
-    EXPECT_EQ(Run("/music off"), "[settings] Settings_MusicState 0\n[settings] music_enabled false\n[audio] music off\n");
-    EXPECT_EQ(Run("/sound loud"), "[notice] usage: /sound on|off\n");
+    EXPECT_EQ(RunMenu("/sound off"), "[settings] Settings_SoundState 0\n[settings] sound_enabled false\n[audio] sound off\n");
+    EXPECT_EQ(RunMenu("/music off"), "[settings] Settings_MusicState 0\n[settings] music_enabled false\n[audio] music off\n");
+    EXPECT_EQ(RunMenu("/sound loud"), "[notice] usage: /sound on|off\n");
     EXPECT_THAT(Run("/music play"), HasSubstr("[notice] usage: /music on|off, or /music play TYPE"));
     EXPECT_THAT(Run("/set Settings_MusicState 2"), HasSubstr("[notice] Settings_MusicState takes 1 or 0"));
     terminal.reset();
@@ -107,24 +119,24 @@ TEST_F(MenusTest, SoundAndMusicOffAreBothKeysAndSurviveARestart) {
 TEST_F(MenusTest, DialogsStackAndCloseToNoneFromTheTerminal) {
     EXPECT_THAT(Run("/dialog Nope"), HasSubstr("[notice] no dialog type Nope: one of PromoteQuit, PromotePopup"));
     EXPECT_THAT(Run("/dialog YesNo SIDEWAYS"), HasSubstr("[notice] no show mode SIDEWAYS: one of "));
-    EXPECT_EQ(Run("/dialog close"), "[notice] no dialog is open\n");
-    EXPECT_EQ(Run("/dialog YesNo"), "[dialog] open YesNo DONT_SHOW_IF_OTHERS_SHOWING\n[dialog] overlay on\n");
-    EXPECT_EQ(Run("/dialog Ok STACK"), "[dialog] hidden YesNo\n[dialog] open Ok STACK\n");
-    EXPECT_EQ(Run("/dialogs"), "[dialog] front Ok stack YesNo Ok\n");
-    EXPECT_EQ(Run("/dialog yes"), "[notice] Ok has no yes button; it has: ok\n");
-    EXPECT_EQ(Run("/dialog ok"), "[dialog] closed Ok\n[dialog] shown YesNo\n");
-    EXPECT_EQ(Run("/dialog close"), "[dialog] closed YesNo\n[dialog] overlay off\n");
-    EXPECT_EQ(Run("/dialogs"), "[dialog] none open\n");
+    EXPECT_EQ(RunMenu("/dialog close"), "[notice] no dialog is open\n");
+    EXPECT_EQ(RunMenu("/dialog YesNo"), "[dialog] open YesNo DONT_SHOW_IF_OTHERS_SHOWING\n[dialog] overlay on\n");
+    EXPECT_EQ(RunMenu("/dialog Ok STACK"), "[dialog] hidden YesNo\n[dialog] open Ok STACK\n");
+    EXPECT_EQ(RunMenu("/dialogs"), "[dialog] front Ok stack YesNo Ok\n");
+    EXPECT_EQ(RunMenu("/dialog yes"), "[notice] Ok has no yes button; it has: ok\n");
+    EXPECT_EQ(RunMenu("/dialog ok"), "[dialog] closed Ok\n[dialog] shown YesNo\n");
+    EXPECT_EQ(RunMenu("/dialog close"), "[dialog] closed YesNo\n[dialog] overlay off\n");
+    EXPECT_EQ(RunMenu("/dialogs"), "[dialog] none open\n");
     Run("/dialog HowtoPlay");
-    EXPECT_EQ(Run("/page HowtoPlay 3"), "[page] HowtoPlay 3\n");
-    EXPECT_EQ(Run("/page HowtoPlay x"), "[notice] usage: /page NAME N (pages count from 0)\n");
+    EXPECT_EQ(RunMenu("/page HowtoPlay 3"), "[page] HowtoPlay 3\n");
+    EXPECT_EQ(RunMenu("/page HowtoPlay x"), "[notice] usage: /page NAME N (pages count from 0)\n");
 }
 
 TEST_F(MenusTest, TheServerAddressMustBeHttp) {
-    EXPECT_EQ(Run("/set server ftp://example.org/"),
+    EXPECT_EQ(RunMenu("/set server ftp://example.org/"),
               "[notice] the server needs an http:// or https:// address, not \"ftp://example.org/\"\n");
     EXPECT_THAT(Run("/settings"), Not(HasSubstr("ftp://")));
-    EXPECT_EQ(Run("/set server http://127.0.0.1:9"), "[settings] server http://127.0.0.1:9/\n");
+    EXPECT_EQ(RunMenu("/set server http://127.0.0.1:9"), "[settings] server http://127.0.0.1:9/\n");
     EXPECT_THAT(Run("/settings"), HasSubstr("[settings] server http://127.0.0.1:9/\n"));
 }
 

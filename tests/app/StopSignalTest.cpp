@@ -62,11 +62,12 @@ TEST(StopSignalTest, SignalWhileAFrameIsBlockedOnOutputQuitsWithinASecondThrough
         int queued = 0, previous = -1;
         while (Clock::now() < deadline) {
             ioctl(lumi.output, FIONREAD, &queued);
-            if (queued >= 60000 && queued == previous) break;
+            if (queued >= 32768 && queued == previous) break;
             previous = queued;
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
-        ASSERT_GE(queued, 60000) << "lumi never filled its output";
+        // A pipe holds 64 KB less what long lines leave unused at the end of each page.
+        ASSERT_GE(queued, 32768) << "lumi never filled its output";
         // LastConnectTime has seconds: the one the quit writes must differ from the first's.
         std::this_thread::sleep_for(std::chrono::milliseconds(1100));
 
