@@ -2,6 +2,8 @@
 
 #include "avatar/AvatarReferenceController.h"
 #include "core/ApplicationManager.h"
+#include "core/ScreenRegistry.h"
+#include "core/UIController.h"
 #include "engine/Easing.h"
 #include "engine/Engine.h"
 #include "engine/Input.h"
@@ -39,9 +41,22 @@ UIWardrobeController* UIWardrobeController::Instance() {
     return engine::Engine::HasCurrent() ? engine::Engine::Current().FindObjectOfType<UIWardrobeController>() : nullptr;
 }
 
-void UIWardrobeController::Awake() { BuildRows(); }
+void UIWardrobeController::Awake() {
+    BuildRows();
+    // The footer's shop button and /close reach the wardrobe by this name.
+    engine::Ref<UIWardrobeController> self(this);
+    ScreenRegistry::Current().Register(
+        kScreen,
+        [self] {
+            if (auto* wardrobe = self.Get()) wardrobe->Open();
+        },
+        [self] {
+            if (auto* wardrobe = self.Get()) wardrobe->Close();
+        });
+}
 
 void UIWardrobeController::OnDestroy() {
+    ScreenRegistry::Current().Unregister(kScreen);
     if (open_) Close();
 }
 
@@ -78,6 +93,8 @@ std::vector<ShopItemRow>& UIWardrobeController::ListOf(const ShopItemRow& row) {
 
 void UIWardrobeController::Open(std::string_view panel) {
     if (open_) return;
+    // Opened by its own command, it still takes the front of the house's panels.
+    if (auto* ui = UIController::instance()) ui->OpenedUI(kScreen);
     open_ = true;
     if (auto* manager = ApplicationManager::Instance()) manager->isAvatarShoping = true;
     message_.clear();
@@ -121,6 +138,8 @@ void UIWardrobeController::Close() {
     rotationBeforeOpen_.reset();
     ServerVariables::Queue("user_close_shop", ShortTimeNow());
     Raise(WardrobeClosed{});
+    if (!ApplicationManager::applicationIsQuitting())
+        if (auto* ui = UIController::instance()) ui->ClosedUI(kScreen);
 }
 
 bool UIWardrobeController::ShowPanel(std::string_view panel) {

@@ -38,6 +38,7 @@ public:
     glm::vec4 bodyArea{130.0f, 40.0f, 500.0f, 640.0f};
 
     // Opens on `panel` (see ShowPanel); an unknown panel opens on "tops".
+    static constexpr const char* kScreen = "shop";  // its name among the house's screens
     void Open(std::string_view panel = "tops");
     void Close();
     bool IsOpen() const { return open_; }

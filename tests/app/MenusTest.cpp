@@ -58,7 +58,8 @@ TEST_F(MenusTest, TheFooterOpensOnePanelAtATimeAndCloseBringsItBack) {
     EXPECT_FALSE(app->QuitRequested());  // the press closed the panel, and only that
     EXPECT_EQ(RunMenu("/close"), "[notice] no panel is open\n");
 
-    // A screen another part of the app registers; until then the button says so.
+    // A screen another part of the app registers; without one the button says so.
+    ScreenRegistry::Current().Unregister("shop");
     EXPECT_EQ(RunMenu("/footer shop"), "[notice] shop is not available yet\n");
     EXPECT_EQ(RunMenu("/footer dance"), "[notice] no footer button \"dance\": one of chat, home, shop, settings, puzzle, "
                                     "link-puzzle, share\n");
