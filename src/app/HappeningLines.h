@@ -22,6 +22,9 @@ public:
     HappeningLines(engine::EventBus& events, Printer print);
 
 private:
+    // Music and voice input.
+    void AddSoundLines(engine::EventBus& events, const Printer& print);
+
     std::vector<engine::Connection> connections_;
 };
 

@@ -1,5 +1,7 @@
 #include "app/TerminalCommands.h"
 
+#include "app/VoiceCommands.h"
+
 #include "app/InjectionCommands.h"
 #include "app/LumiApp.h"
 #include "app/TerminalFrontEnd.h"
@@ -53,6 +55,7 @@ void Feedback(TerminalFrontEnd& terminal, LumiApp& app, bool positive) {
 
 void TerminalCommands::Install(TerminalFrontEnd& terminal, LumiApp& app) {
     InjectionCommands::Install(terminal);
+    VoiceCommands::Install(terminal, app);
     terminal.onChatLine = [&terminal](const std::string& line) {
         auto* chat = UIChatController::instance();
         if (!chat || !chat->sendField) {

@@ -117,11 +117,12 @@ TEST(CommandLineTest, ConfigFileUnknownNamesWarnWrongTypesFailNamingKeyAndLine) 
     }
 }
 
-TEST(CommandLineTest, HelpListsEveryTerminalCommandAndNotTheMicFile) {
+TEST(CommandLineTest, HelpListsEveryTerminalCommandAndTheMicFile) {
     auto help = ParseArgs({"--help"});
     ASSERT_TRUE(help.exitCode);
     EXPECT_EQ(*help.exitCode, 0);
-    EXPECT_EQ(help.message.find("--mic-file"), std::string::npos) << help.message;
+    EXPECT_NE(help.message.find("--mic-file"), std::string::npos) << help.message;
+    EXPECT_NE(help.message.find("--audio-out"), std::string::npos) << help.message;
     EXPECT_NE(help.message.find("-v,--verbose"), std::string::npos) << help.message;
 
     // The commands the front end really has, from its answer to an unknown one.
