@@ -89,7 +89,7 @@ std::vector<float> SynthRenderer::Render(const Composer::Piece& piece, bool loop
         for (float& value : mono) value *= peak / loudest;
     if (!loop) {  // trailing near-silence goes, then a short fade so a one-shot never ends on a step
         std::size_t end = mono.size();
-        while (end > 1 && std::abs(mono[end - 1]) < 0.002f) --end;
+        while (end > 1 && std::abs(mono[end - 1]) < 0.01f) --end;
         mono.resize(end);
         const std::size_t fade = std::min<std::size_t>(mono.size(), static_cast<std::size_t>(sampleRate_ / 100));
         for (std::size_t i = 0; i < fade; ++i) mono[mono.size() - 1 - i] *= static_cast<float>(i) / fade;

@@ -98,8 +98,9 @@ BENCHMARK(BM_RecognizerRealTimeFactor)->Unit(benchmark::kMillisecond);
 void BM_WordErrorRate(benchmark::State& state) {
     const int rate = static_cast<int>(state.range(0));
     const RuleCorpus corpus(kSource / "resources/server");
-    // One sentence of each of the first rule patterns, drawn apart from the model's own corpus.
-    std::vector<std::string> phrases = corpus.Sentences(1, 2024);
+    // One sentence of each of the first rule patterns, drawn apart from the model's own corpus,
+    // with the optional wildcards left out, as people mostly say them.
+    std::vector<std::string> phrases = corpus.Sentences(1, 2024, true);
     if (phrases.size() > 120) phrases.resize(120);
     std::vector<std::vector<std::int16_t>> spoken;
     for (const auto& phrase : phrases) spoken.push_back(Speak(phrase, rate));

@@ -131,6 +131,7 @@ void PocketSphinxRecognizer::Listen(SphinxDecoder& decoder, std::uint64_t genera
     decoder.StartUtterance();
     const int rate = capture_->SampleRate();
     std::vector<std::int16_t> chunk(static_cast<std::size_t>(rate / 10));
+    std::vector<std::int16_t> recorded;
     std::uint64_t heard = 0;  // samples
     bool speechSeen = false;
     std::string lastPartial;
@@ -142,6 +143,7 @@ void PocketSphinxRecognizer::Listen(SphinxDecoder& decoder, std::uint64_t genera
         }
         const std::size_t count = capture_->Read(chunk.data(), chunk.size(), std::chrono::milliseconds(100));
         decoder.Process(chunk.data(), count);
+        recorded.insert(recorded.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(count));
         heard += count;
         const double seconds = static_cast<double>(heard) / rate;
         const bool inSpeech = decoder.InSpeech();
@@ -157,7 +159,10 @@ void PocketSphinxRecognizer::Listen(SphinxDecoder& decoder, std::uint64_t genera
         const bool ended = speechSeen && !inSpeech;
         if (ended || seconds >= limits_.utteranceSeconds || (!speechSeen && seconds >= limits_.noSpeechSeconds)) {
             capture_->Stop();
-            std::string text = decoder.EndUtterance();
+            decoder.EndUtterance();
+            // The live pass normalises with running estimates that lag on a short first
+            // utterance; decoding the whole recording again normalises over all of it.
+            std::string text = speechSeen ? decoder.Decode(recorded) : std::string();
             Deliver(generation,
                     [this, text, speechSeen] {
                         if (speechSeen && listener_.endOfSpeech) listener_.endOfSpeech();

@@ -17,7 +17,7 @@ namespace lumi::platform {
 
 // Voice input with PocketSphinx. Recording and decoding run on a worker thread that reads the
 // microphone in 100 ms chunks; the decoder's voice detector ends the utterance once speech has
-// been followed by silence. Results reach the listener on the main thread. Authorisation is the
+// been followed by silence, and the final result is a second pass over the whole recording. Results reach the listener on the main thread. Authorisation is the
 // app's own stored setting, so RequestAccess answers at once.
 class PocketSphinxRecognizer final : public SpeechRecognizer {
 public:
