@@ -1,0 +1,112 @@
+#include "InjectedAppFixture.h"
+
+#include "app/RecordAudioPanel.h"
+#include "core/ApplicationManager.h"
+#include "engine/ui/EventSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// "hello lumi how are you" as espeak-ng says it, made once per test program.
+fs::path HelloFile() {
+    static const fs::path file = [] {
+        const fs::path dir = fs::temp_directory_path() / ("lumi-voice-test-" + std::to_string(getpid()));
+        fs::create_directories(dir);
+        const fs::path wav = dir / "hello.wav";
+        const std::string command = "espeak-ng -v en-us -s 150 -g 8 -w '" + wav.string() + "' 'hello lumi how are you'";
+        if (std::system(command.c_str()) != 0) throw std::runtime_error("espeak-ng failed");
+        return wav;
+    }();
+    return file;
+}
+
+struct VoiceAppTest : InjectedAppFixture {
+    VoiceAppTest()
+        : InjectedAppFixture([](lumi::AppOptions& options) {
+              options.micFile = HelloFile();
+              options.audioOut = options.dataDir / "audio";
+          }) {}
+    void Allow(bool allowed) { lumi::ApplicationManager::Instance()->isRecordAudioGuranted = allowed; }
+    std::size_t Count(const std::string& text) const {
+        std::size_t count = 0;
+        for (auto at = output.str().find(text); at != std::string::npos; at = output.str().find(text, at + 1)) ++count;
+        return count;
+    }
+};
+
+TEST_F(VoiceAppTest, ASpokenSentenceIsPostedLikeTypedTextOnlyWithThePermission) {
+    Frames(2);
+    EXPECT_EQ(Run("/listen"), "[voice] the microphone is not allowed: /mic on\n");
+    Allow(true);
+    EXPECT_EQ(Run("/listen"), "[voice] listening\n");
+    ASSERT_TRUE(StepUntil([&] { return Printed("[voice] heard"); }, 30s)) << output.str();
+    EXPECT_TRUE(Printed("[voice] heard \"hello lumi how are you\"")) << output.str();
+    ASSERT_TRUE(StepUntil([&] { return Printed("[chat] You: hello lumi how are you"); }, 5s)) << output.str();
+    // The microphone button was pressed, so it clicked; the click went to the effect channel.
+    bool clicked = false;
+    for (const auto& entry : fs::directory_iterator(dir.path() / "audio"))
+        clicked |= entry.path().filename().string().find("-effect-Default.wav") != std::string::npos;
+    EXPECT_TRUE(clicked);
+}
+
+TEST_F(VoiceAppTest, PressingTheMicrophoneAgainStopsWithoutSendingAndANewPressListensFromTheStart) {
+    Frames(2);
+    Allow(true);
+    EXPECT_EQ(Run("/listen"), "[voice] listening\n");
+    Frames(20);
+    EXPECT_EQ(Run("/listen"), "[voice] stopped\n");
+    const auto start = std::chrono::steady_clock::now();
+    StepUntil([&] { return std::chrono::steady_clock::now() - start > 3s; }, 5s);
+    EXPECT_FALSE(Printed("[voice] heard")) << output.str();
+    auto* panel = lumi::RecordAudioPanel::Instance();
+    panel->StartVoiceRec();
+    panel->StartVoiceRec();  // a second start while listening is ignored
+    ASSERT_TRUE(StepUntil([&] { return Printed("[voice] heard \"hello lumi how are you\""); }, 30s)) << output.str();
+    EXPECT_EQ(Count("[voice] listening"), 2u) << output.str();
+    EXPECT_EQ(Count("[voice] heard"), 1u) << output.str();
+    EXPECT_EQ(Count("[chat] You: "), 1u) << output.str();
+    panel->StartVoiceRec();
+    EXPECT_TRUE(panel->IsRecording());
+    panel->StopVoiceRec();
+    EXPECT_FALSE(panel->IsRecording()) << "stopping the voice recording stops the recording";
+}
+
+struct NoMicrophoneTest : InjectedAppFixture {
+    NoMicrophoneTest()
+        : InjectedAppFixture([](lumi::AppOptions& options) { options.resourcesDir = EmptyVoice(); }) {}
+    // The shipped resources without the voice model: what an install that lost it has.
+    static fs::path EmptyVoice() {
+        static const fs::path root = [] {
+            const fs::path copy = fs::temp_directory_path() / ("lumi-novoice-" + std::to_string(getpid()));
+            fs::create_directories(copy);
+            for (const auto& entry : fs::directory_iterator(fs::path(LUMI_SOURCE_DIR) / "resources"))
+                if (entry.path().filename() != "voice") fs::create_symlink(entry.path(), copy / entry.path().filename());
+            return copy;
+        }();
+        return root;
+    }
+};
+
+TEST_F(NoMicrophoneTest, WithoutAModelTheButtonsAreOffAndEveryPressSaysWhy) {
+    Frames(2);
+    EXPECT_TRUE(Printed("[voice] no microphone: ")) << output.str();
+    auto* mic = lumi::engine::EventSystem::FindWidget<lumi::engine::Button>("MicButton");
+    ASSERT_NE(mic, nullptr);
+    EXPECT_FALSE(mic->interactable);
+    lumi::ApplicationManager::Instance()->isRecordAudioGuranted = true;
+    const std::string said = Run("/listen");
+    EXPECT_EQ(said.rfind("[voice] no microphone: ", 0), 0u) << said;
+    EXPECT_TRUE(Printed("[scene] Menu")) << "the app goes on";
+}
+
+}  // namespace
