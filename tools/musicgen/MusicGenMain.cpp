@@ -86,22 +86,19 @@ int main(int argc, char** argv) {
         const nlohmann::json pieces = nlohmann::json::parse(in);
         SynthRenderer renderer(soundFont, kRate);
         nlohmann::ordered_json catalogue;
-        catalogue["music"] = nlohmann::ordered_json::object();
-        catalogue["effects"] = nlohmann::ordered_json::object();
-        for (const auto& track : pieces.at("music")) {
-            const std::string name = track.at("name").get<std::string>();
-            const std::string file = "music/" + FileName(name);
-            WriteOgg(out / file, renderer.Render(Composer::Track(track), true, 0.7f), quality);
-            catalogue["music"][name] = file;
-            std::printf("music %s -> %s\n", name.c_str(), file.c_str());
-        }
-        for (const auto& effect : pieces.at("effects")) {
-            const std::string name = effect.at("name").get<std::string>();
-            const std::string file = "effects/" + FileName(name);
-            WriteOgg(out / file, renderer.Render(Composer::Effect(effect), false, 0.8f), quality);
-            catalogue["effects"][name] = file;
-            std::printf("effect %s -> %s\n", name.c_str(), file.c_str());
-        }
+        // Tracks loop (their tails fold onto their starts); effects play once.
+        auto writeGroup = [&](const char* group, bool loop, float peak, Composer::Piece (*compose)(const nlohmann::json&)) {
+            catalogue[group] = nlohmann::ordered_json::object();
+            for (const auto& piece : pieces.at(group)) {
+                const std::string name = piece.at("name").get<std::string>();
+                const std::string file = std::string(group) + "/" + FileName(name);
+                WriteOgg(out / file, renderer.Render(compose(piece), loop, peak), quality);
+                catalogue[group][name] = file;
+                std::printf("%s %s -> %s\n", group, name.c_str(), file.c_str());
+            }
+        };
+        writeGroup("music", true, 0.7f, &Composer::Track);
+        writeGroup("effects", false, 0.8f, &Composer::Effect);
         std::ofstream list(out / "audio.json", std::ios::trunc);
         list << catalogue.dump(2) << '\n';
         if (!list) throw std::runtime_error("cannot write " + (out / "audio.json").string());
