@@ -1,7 +1,7 @@
 #include "app/HappeningLines.h"
 
-#include "avatar/AvatarEvents.h"
 #include "app/VoiceEvents.h"
+#include "avatar/AvatarEvents.h"
 #include "avatar/NumberText.h"
 #include "conversation/ChatEvents.h"
 #include "core/MusicEvents.h"
@@ -25,7 +25,8 @@ void HappeningLines::AddSoundLines(engine::EventBus& events, const Printer& prin
     c.push_back(
         Line<VoiceListening>(events, print, [](const VoiceListening&) { return std::string("[voice] listening"); }));
     c.push_back(Line<VoiceStopped>(events, print, [](const VoiceStopped&) { return std::string("[voice] stopped"); }));
-    c.push_back(Line<VoiceHeard>(events, print, [](const VoiceHeard& e) { return "[voice] heard \"" + e.text + "\""; }));
+    c.push_back(
+        Line<VoiceHeard>(events, print, [](const VoiceHeard& e) { return "[voice] heard \"" + e.text + "\""; }));
     c.push_back(Line<VoiceHeardNothing>(events, print,
                                         [](const VoiceHeardNothing&) { return std::string("[voice] heard nothing"); }));
     c.push_back(Line<VoiceError>(events, print, [](const VoiceError& e) { return "[voice] error " + e.text; }));

@@ -13,8 +13,8 @@
 #include "core/ApplicationManager.h"
 #include "core/GPG_CloudSaveSystem.h"
 #include "core/Music.h"
-#include "core/Sound.h"
 #include "core/SceneSwitched.h"
+#include "core/Sound.h"
 #include "engine/AudioMixer.h"
 #include "engine/AudioTapSet.h"
 #include "engine/GameObject.h"
@@ -89,7 +89,8 @@ std::unique_ptr<platform::SpeechRecognizer> LumiApp::MakeRecognizer(const AppOpt
         if (options.micFile.empty())
             microphone = std::make_unique<platform::SdlAudioCapture>(platform::SphinxDecoder::kSampleRate);
         else
-            microphone = std::make_unique<platform::MicFileCapture>(options.micFile, platform::SphinxDecoder::kSampleRate);
+            microphone =
+                std::make_unique<platform::MicFileCapture>(options.micFile, platform::SphinxDecoder::kSampleRate);
     } catch (const std::exception& error) {
         Log::Error(std::string("No microphone: ") + error.what());
     }

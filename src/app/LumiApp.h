@@ -59,7 +59,7 @@ public:
     static void ChooseAudioAndSpeech(const AppOptions& options, platform::Services& services, engine::Engine& engine);
     // PocketSphinx with the domain model, listening to --mic-file or the SDL2 capture device.
     static std::unique_ptr<platform::SpeechRecognizer> MakeRecognizer(const AppOptions& options,
-                                                                       engine::Engine& engine);
+                                                                      engine::Engine& engine);
 
 private:
     // How long the quit waits for saved-games work still under way.

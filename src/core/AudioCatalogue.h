@@ -27,7 +27,7 @@ public:
 
 private:
     std::string group_;
-    std::map<std::string, std::string> files_;  // name -> path under audio/
+    std::map<std::string, std::string> files_;                                // name -> path under audio/
     std::map<std::string, std::shared_ptr<const engine::AudioClip>> loaded_;  // null: failed
 };
 

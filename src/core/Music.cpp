@@ -140,23 +140,25 @@ engine::Routine Music::Change(std::string name) {
         source->volume -= 0.2f;
         co_await engine::WaitForSeconds(0.1);
     }
-    StopSounding();
+    source->Stop();
     currentName = name;
     currentType = TypeFromName(name).value_or(Type::None);
     source->volume = kVolume;
-    StartTrack(name);
+    // One track following another is one line, the new track's; "stopped" only when none follows.
+    if (!StartTrack(name)) StopSounding();
 }
 
-void Music::StartTrack(const std::string& name) {
+bool Music::StartTrack(const std::string& name) {
     auto* source = audioSource.Get();
-    if (!source || !IsEnabled()) return;
+    if (!source || !IsEnabled()) return false;
     auto clip = catalogue_ ? catalogue_->Clip(name) : nullptr;
-    if (!clip) return;  // the catalogue has logged why
+    if (!clip) return false;  // the catalogue has logged why
     source->clip = std::move(clip);
     source->loop = true;
     source->Play();
     sounding_ = name;
     engine::Engine::Current().Events().Raise(MusicStarted{name});
+    return true;
 }
 
 void Music::StopSounding() {

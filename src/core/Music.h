@@ -16,9 +16,9 @@ namespace lumi {
 // One background track at a time, by type or by name (the house events' tracks), with a short
 // fade between tracks. Listens to MusicRequested (an empty name stops the music) and to the
 // scene switches (the menu's track; a house track picked at random). Raises MusicStarted when
-// a track starts sounding and MusicStopped when it stops. The music switch
-// (ApplicationManager::isMusicMutedPref) is followed every frame: off mutes the "music"
-// channel in the mixer and stops the track, on plays the current track again.
+// a track starts sounding and MusicStopped when the music stops (not between two tracks). The
+// music switch (ApplicationManager::isMusicMutedPref) is followed every frame: off mutes the
+// "music" channel in the mixer and stops the track, on plays the current track again.
 class Music : public Singleton<Music> {
 public:
     enum class Type { None = 0, Menu = 1, Main_0 = 2, Main_1 = 3, Main_2 = 4 };
@@ -63,7 +63,8 @@ protected:
 
 private:
     engine::Routine Change(std::string name);
-    void StartTrack(const std::string& name);
+    // False when the track cannot sound now (music off, no clip).
+    bool StartTrack(const std::string& name);
     void StopSounding();
 
     std::optional<AudioCatalogue> catalogue_;

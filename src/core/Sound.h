@@ -23,8 +23,8 @@ public:
     enum class Button { Default = 0 };
     enum class Others { Match = 0, Win = 1 };
 
-    engine::Ref<engine::AudioSource> audioSource;      // effects
-    engine::Ref<engine::AudioSource> loopAudioSource;  // the looping effect
+    engine::Ref<engine::AudioSource> audioSource;                       // effects
+    engine::Ref<engine::AudioSource> loopAudioSource;                   // the looping effect
     std::vector<std::shared_ptr<const engine::AudioClip>> buttonClips;  // by Button
     std::vector<std::shared_ptr<const engine::AudioClip>> otherClips;   // by Others
 
@@ -50,8 +50,8 @@ protected:
     void OnDestroy() override;
 
 private:
-    static std::shared_ptr<const engine::AudioClip> At(const std::vector<std::shared_ptr<const engine::AudioClip>>& clips,
-                                                       int index);
+    static std::shared_ptr<const engine::AudioClip> At(
+        const std::vector<std::shared_ptr<const engine::AudioClip>>& clips, int index);
 
     std::optional<AudioCatalogue> catalogue_;
     engine::Connection clicked_;

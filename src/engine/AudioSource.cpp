@@ -135,7 +135,8 @@ bool AudioSource::RenderVoice(Voice& voice, float* mix, std::size_t count, int s
     const auto length = static_cast<double>(source.samples());
     const double speed = std::isfinite(pitch) ? std::clamp(static_cast<double>(pitch), 0.0, 3.0) : 1.0;
     const double step = static_cast<double>(source.frequency()) / sampleRate * speed;
-    const float gain = mute || silenced ? 0.0f : std::clamp(std::isfinite(volume) ? volume : 0.0f, 0.0f, 1.0f) * voice.scale;
+    const float gain =
+        mute || silenced ? 0.0f : std::clamp(std::isfinite(volume) ? volume : 0.0f, 0.0f, 1.0f) * voice.scale;
     const bool looping = voice.looping && length > 0;
 
     scratch.resize(count);

@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -82,15 +82,15 @@ TEST_F(VoiceAppTest, PressingTheMicrophoneAgainStopsWithoutSendingAndANewPressLi
 }
 
 struct NoMicrophoneTest : InjectedAppFixture {
-    NoMicrophoneTest()
-        : InjectedAppFixture([](lumi::AppOptions& options) { options.resourcesDir = EmptyVoice(); }) {}
+    NoMicrophoneTest() : InjectedAppFixture([](lumi::AppOptions& options) { options.resourcesDir = EmptyVoice(); }) {}
     // The shipped resources without the voice model: what an install that lost it has.
     static fs::path EmptyVoice() {
         static const fs::path root = [] {
             const fs::path copy = fs::temp_directory_path() / ("lumi-novoice-" + std::to_string(getpid()));
             fs::create_directories(copy);
             for (const auto& entry : fs::directory_iterator(fs::path(LUMI_SOURCE_DIR) / "resources"))
-                if (entry.path().filename() != "voice") fs::create_symlink(entry.path(), copy / entry.path().filename());
+                if (entry.path().filename() != "voice")
+                    fs::create_symlink(entry.path(), copy / entry.path().filename());
             return copy;
         }();
         return root;

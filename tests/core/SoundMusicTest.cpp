@@ -139,7 +139,7 @@ TEST_F(SoundMusicTest, ARequestFadesToTheNamedTrackAnUnknownNameChangesNothingAn
     EXPECT_EQ(music->currentType, Music::Type::Main_2);
     engine->Events().Raise(MusicRequested{""});
     Advance(0.1);
-    EXPECT_EQ(lines, (std::vector<std::string>{"Menu", "stopped", "Dance 1", "stopped", "Main_2", "stopped"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"Menu", "Dance 1", "Main_2", "stopped"}));
     EXPECT_FALSE(music->audioSource->isPlaying());
     ASSERT_FALSE(played->Of("Dance 1").empty());
     EXPECT_EQ(played->Of("Dance 1")[0].channel, "music");
@@ -186,8 +186,8 @@ TEST_F(SoundMusicTest, TheMusicSwitchStopsAndResumesTheTrackAtOnce) {
 TEST(AudioContentTest, EveryTrackTheAppNamesAndEveryEffectLoadsAndSounds) {
     engine::Engine engine;
     AudioCatalogue tracks("music");
-    for (const char* name : {"Menu", "Main_0", "Main_1", "Main_2", "Yoga", "Dance 1", "Dance 2", "Dance 3",
-                             "Hiphop Dance"}) {
+    for (const char* name :
+         {"Menu", "Main_0", "Main_1", "Main_2", "Yoga", "Dance 1", "Dance 2", "Dance 3", "Hiphop Dance"}) {
         auto clip = tracks.Clip(name);
         ASSERT_TRUE(clip) << name;
         EXPECT_EQ(clip->frequency(), kRate) << name;

@@ -23,7 +23,8 @@ std::set<std::string> ArpaUnigrams(const fs::path& file) {
     std::set<std::string> words;
     bool unigrams = false;
     for (std::string line; std::getline(in, line);) {
-        if (line.rfind("\\", 0) == 0) unigrams = line == "\\1-grams:";
+        if (line.rfind("\\", 0) == 0)
+            unigrams = line == "\\1-grams:";
         else if (unigrams && !line.empty()) {
             std::istringstream parts(line);
             std::string probability, word;
@@ -75,13 +76,12 @@ TEST(LangModelTest, PatternsExpandTheirAlternativesAndFillWildcardsFromWordSets)
 }
 
 TEST(LangModelTest, EveryHistoryOfTheBackoffModelSumsToOne) {
-    const TrigramModel model({"hello lumi", "hello lumi how are you", "how are you", "i am fine",
-                              "hello there", "are you fine"});
+    const TrigramModel model(
+        {"hello lumi", "hello lumi how are you", "how are you", "i am fine", "hello there", "are you fine"});
     auto words = model.Vocabulary();
     words.push_back("</s>");
-    for (const std::vector<std::string>& history :
-         std::vector<std::vector<std::string>>{{"<s>"}, {"hello"}, {"<s>", "hello"}, {"how", "are"}, {"are", "you"},
-                                               {"lumi", "fine"}, {"fine"}}) {
+    for (const std::vector<std::string>& history : std::vector<std::vector<std::string>>{
+             {"<s>"}, {"hello"}, {"<s>", "hello"}, {"how", "are"}, {"are", "you"}, {"lumi", "fine"}, {"fine"}}) {
         double total = 0.0;
         for (const auto& word : words) total += std::pow(10.0, model.LogProbability(history, word));
         EXPECT_NEAR(total, 1.0, 1e-6) << history.back();

@@ -12,15 +12,15 @@ namespace {
 
 // What a wildcard stands for: first names (the most common thing users tell her), a few
 // everyday words and phrases; word sets are added to these.
-const std::vector<std::string> kNames = {"emma", "olivia", "sophie", "lily", "mia", "amelia", "ella", "grace",
-                                         "jack", "oliver", "harry", "leo", "noah", "james", "charlie", "max",
-                                         "sam", "alex", "lucy", "ben", "anna", "tom", "zoe", "lumi"};
-const std::vector<std::string> kPhrases = {"it", "that", "this", "you", "me", "my friend", "my mum", "a lot",
-                                           "really", "very much", "today", "now", "please", "lumi", "so much",
-                                           "a story", "a game", "my dog", "the house", "yes", "no"};
-const std::vector<std::string> kNumbers = {"one", "two", "three", "four", "five", "six", "seven", "eight",
-                                           "nine", "ten", "eleven", "twelve", "fifteen", "twenty", "twenty one",
-                                           "thirty", "fifty", "a hundred", "seven hundred"};
+const std::vector<std::string> kNames = {"emma", "olivia", "sophie", "lily", "mia",  "amelia", "ella",    "grace",
+                                         "jack", "oliver", "harry",  "leo",  "noah", "james",  "charlie", "max",
+                                         "sam",  "alex",   "lucy",   "ben",  "anna", "tom",    "zoe",     "lumi"};
+const std::vector<std::string> kPhrases = {
+    "it",  "that",   "this", "you",     "me",      "my friend", "my mum", "a lot",     "really", "very much", "today",
+    "now", "please", "lumi", "so much", "a story", "a game",    "my dog", "the house", "yes",    "no"};
+const std::vector<std::string> kNumbers = {
+    "one",    "two",    "three",   "four",   "five",       "six",    "seven", "eight",     "nine",         "ten",
+    "eleven", "twelve", "fifteen", "twenty", "twenty one", "thirty", "fifty", "a hundred", "seven hundred"};
 
 std::string Trim(const std::string& text) {
     const auto first = text.find_first_not_of(" \t\r");

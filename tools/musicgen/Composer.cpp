@@ -63,7 +63,8 @@ Composer::Piece Composer::Track(const nlohmann::json& track) {
         const int chord = progression[static_cast<std::size_t>(bar) % progression.size()] - 1;
         const double barStart = bar * 4 * beat;
         // Pad: the triad held over the bar.
-        for (int tone : {0, 2, 4}) Add(piece.notes, barStart, 4 * beat * 0.98, kPad, Degree(scale, root, chord + tone), 58);
+        for (int tone : {0, 2, 4})
+            Add(piece.notes, barStart, 4 * beat * 0.98, kPad, Degree(scale, root, chord + tone), 58);
         // Bass: the root on one and three, the fifth before the next bar.
         const int bassRoot = Degree(scale, root - 24, chord);
         Add(piece.notes, barStart, beat * 1.5, kBass, bassRoot, 96);
@@ -92,7 +93,8 @@ Composer::Piece Composer::Track(const nlohmann::json& track) {
                 int best = degree, bestDistance = 99;
                 for (int tone : {0, 2, 4, 7, 9, 11}) {
                     const int candidate = chord + tone;
-                    if (std::abs(candidate - degree) < bestDistance) bestDistance = std::abs(candidate - degree), best = candidate;
+                    if (std::abs(candidate - degree) < bestDistance)
+                        bestDistance = std::abs(candidate - degree), best = candidate;
                 }
                 degree = best;
             }
@@ -137,7 +139,8 @@ Composer::Piece Composer::Effect(const nlohmann::json& effect) {
     if (channel != kDrums) piece.programs[0] = Need(effect, "program").get<int>();
     piece.length = Need(effect, "length").get<double>();
     for (const auto& note : Need(effect, "notes")) {
-        if (!note.is_array() || note.size() != 4) throw std::runtime_error("score: an effect note is [start, key, velocity, length]");
+        if (!note.is_array() || note.size() != 4)
+            throw std::runtime_error("score: an effect note is [start, key, velocity, length]");
         Add(piece.notes, note[0].get<double>(), note[3].get<double>(), channel, note[1].get<int>(), note[2].get<int>());
     }
     if (piece.length <= 0 || piece.length > 5) throw std::runtime_error("score: an effect lasts 0..5 s");

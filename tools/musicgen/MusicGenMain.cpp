@@ -4,8 +4,8 @@
 #include "Composer.h"
 #include "SynthRenderer.h"
 
-#include <nlohmann/json.hpp>
 #include <sndfile.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <exception>
@@ -87,7 +87,8 @@ int main(int argc, char** argv) {
         SynthRenderer renderer(soundFont, kRate);
         nlohmann::ordered_json catalogue;
         // Tracks loop (their tails fold onto their starts); effects play once.
-        auto writeGroup = [&](const char* group, bool loop, float peak, Composer::Piece (*compose)(const nlohmann::json&)) {
+        auto writeGroup = [&](const char* group, bool loop, float peak,
+                              Composer::Piece (*compose)(const nlohmann::json&)) {
             catalogue[group] = nlohmann::ordered_json::object();
             for (const auto& piece : pieces.at(group)) {
                 const std::string name = piece.at("name").get<std::string>();

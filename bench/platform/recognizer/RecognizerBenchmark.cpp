@@ -88,9 +88,8 @@ void BM_RecognizerRealTimeFactor(benchmark::State& state) {
     std::string heard;
     for (auto _ : state) heard = Decoder().Decode(audio);
     // A rate counter divides by CPU time: inverted, CPU seconds per audio second.
-    state.counters["realTimeFactor"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * audioSeconds,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["realTimeFactor"] = benchmark::Counter(static_cast<double>(state.iterations()) * audioSeconds,
+                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.SetLabel("heard \"" + heard + "\"");
 }
 BENCHMARK(BM_RecognizerRealTimeFactor)->Unit(benchmark::kMillisecond);
@@ -113,7 +112,8 @@ void BM_WordErrorRate(benchmark::State& state) {
             words += said.size();
         }
     }
-    state.counters["wordErrorRate"] = static_cast<double>(errors) / static_cast<double>(std::max<std::size_t>(words, 1));
+    state.counters["wordErrorRate"] =
+        static_cast<double>(errors) / static_cast<double>(std::max<std::size_t>(words, 1));
     state.counters["phrases"] = static_cast<double>(phrases.size());
 }
 BENCHMARK(BM_WordErrorRate)->Arg(130)->Arg(160)->Iterations(1)->Unit(benchmark::kMillisecond);

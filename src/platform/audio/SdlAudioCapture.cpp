@@ -73,8 +73,9 @@ void SdlAudioCapture::Fill(void* self, std::uint8_t* stream, int bytes) {
         capture->queue_.insert(capture->queue_.end(), samples, samples + count);
         const std::size_t limit = kMaxQueuedSeconds * static_cast<std::size_t>(capture->sampleRate_);
         if (capture->queue_.size() > limit)
-            capture->queue_.erase(capture->queue_.begin(),
-                                  capture->queue_.begin() + static_cast<std::ptrdiff_t>(capture->queue_.size() - limit));
+            capture->queue_.erase(
+                capture->queue_.begin(),
+                capture->queue_.begin() + static_cast<std::ptrdiff_t>(capture->queue_.size() - limit));
     }
     capture->arrived_.notify_one();
 }

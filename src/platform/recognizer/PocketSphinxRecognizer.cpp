@@ -107,7 +107,12 @@ void PocketSphinxRecognizer::Work() {
                 decoder.emplace(model_);
             } catch (const std::exception& error) {
                 const std::string text = error.what();
-                Deliver(generation, [this, text] { if (listener_.errorOnStart) listener_.errorOnStart(text); }, true);
+                Deliver(
+                    generation,
+                    [this, text] {
+                        if (listener_.errorOnStart) listener_.errorOnStart(text);
+                    },
+                    true);
                 continue;
             }
         }
@@ -116,8 +121,12 @@ void PocketSphinxRecognizer::Work() {
         } catch (const std::exception& error) {
             capture_->Stop();
             const std::string text = error.what();
-            Deliver(generation, [this, text] { if (listener_.errorDuringRecording) listener_.errorDuringRecording(text); },
-                    true);
+            Deliver(
+                generation,
+                [this, text] {
+                    if (listener_.errorDuringRecording) listener_.errorDuringRecording(text);
+                },
+                true);
         }
     }
 }
@@ -125,7 +134,12 @@ void PocketSphinxRecognizer::Work() {
 void PocketSphinxRecognizer::Listen(SphinxDecoder& decoder, std::uint64_t generation, bool partials) {
     if (!capture_->Start()) {
         const std::string text = capture_->Problem().value_or("the microphone could not start");
-        Deliver(generation, [this, text] { if (listener_.errorOnStart) listener_.errorOnStart(text); }, true);
+        Deliver(
+            generation,
+            [this, text] {
+                if (listener_.errorOnStart) listener_.errorOnStart(text);
+            },
+            true);
         return;
     }
     decoder.StartUtterance();
@@ -152,8 +166,12 @@ void PocketSphinxRecognizer::Listen(SphinxDecoder& decoder, std::uint64_t genera
             std::string partial = decoder.Partial();
             if (partial != lastPartial) {
                 lastPartial = partial;
-                Deliver(generation, [this, partial] { if (listener_.partialResult) listener_.partialResult(partial); },
-                        false);
+                Deliver(
+                    generation,
+                    [this, partial] {
+                        if (listener_.partialResult) listener_.partialResult(partial);
+                    },
+                    false);
             }
         }
         const bool ended = speechSeen && !inSpeech;
@@ -163,12 +181,13 @@ void PocketSphinxRecognizer::Listen(SphinxDecoder& decoder, std::uint64_t genera
             // The live pass normalises with running estimates that lag on a short first
             // utterance; decoding the whole recording again normalises over all of it.
             std::string text = speechSeen ? decoder.Decode(recorded) : std::string();
-            Deliver(generation,
-                    [this, text, speechSeen] {
-                        if (speechSeen && listener_.endOfSpeech) listener_.endOfSpeech();
-                        if (listener_.finalResult) listener_.finalResult(text);
-                    },
-                    true);
+            Deliver(
+                generation,
+                [this, text, speechSeen] {
+                    if (speechSeen && listener_.endOfSpeech) listener_.endOfSpeech();
+                    if (listener_.finalResult) listener_.finalResult(text);
+                },
+                true);
             return;
         }
     }

@@ -17,12 +17,12 @@ namespace lumi::platform {
 
 // Voice input with PocketSphinx. Recording and decoding run on a worker thread that reads the
 // microphone in 100 ms chunks; the decoder's voice detector ends the utterance once speech has
-// been followed by silence, and the final result is a second pass over the whole recording. Results reach the listener on the main thread. Authorisation is the
-// app's own stored setting, so RequestAccess answers at once.
+// been followed by silence, and the final result is a second pass over the whole recording. Results reach the listener
+// on the main thread. Authorisation is the app's own stored setting, so RequestAccess answers at once.
 class PocketSphinxRecognizer final : public SpeechRecognizer {
 public:
     struct Limits {
-        double noSpeechSeconds = 8.0;   // listening without hearing a voice ends with nothing heard
+        double noSpeechSeconds = 8.0;    // listening without hearing a voice ends with nothing heard
         double utteranceSeconds = 15.0;  // the longest utterance
     };
 
@@ -62,7 +62,7 @@ private:
     std::mutex lock_;
     std::condition_variable wake_;
     std::atomic<std::uint64_t> generation_{0};  // each start and stop moves it on
-    std::uint64_t requested_ = 0;                // the generation asked to record (under lock_)
+    std::uint64_t requested_ = 0;               // the generation asked to record (under lock_)
     bool partials_ = false;
     bool quit_ = false;
     std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);

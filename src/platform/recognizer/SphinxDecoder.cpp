@@ -32,8 +32,8 @@ SphinxDecoder::SphinxDecoder(const Model& model) {
     // narrow beams lose on a synthetic or distant voice. A higher language weight trusts the
     // domain model more.
     config_ = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", model.acoustic.c_str(), "-lm", model.language.c_str(),
-                          "-dict", model.dictionary.c_str(), "-beam", "1e-60", "-wbeam", "1e-50", "-lw", "12",
-                          "-logfn", "/dev/null", nullptr);
+                          "-dict", model.dictionary.c_str(), "-beam", "1e-60", "-wbeam", "1e-50", "-lw", "12", "-logfn",
+                          "/dev/null", nullptr);
     if (!config_) throw std::runtime_error("the recognizer's settings were refused");
     decoder_ = ps_init(config_);
     if (!decoder_) {

@@ -90,7 +90,8 @@ TEST_F(AudioOutTapTest, EveryChannelIsWrittenByChannelAndNameNextToTheSpeechFile
     std::vector<std::string> names;
     for (const auto& path : all->Written()) names.push_back(path.filename().string());
     // Numbered in the order the playbacks ended; a name with a space keeps to plain characters.
-    EXPECT_EQ(names, (std::vector<std::string>{"0001-speech-say.wav", "0002-music-Dance_1.wav", "0003-effect-Default.wav"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"0001-speech-say.wav", "0002-music-Dance_1.wav", "0003-effect-Default.wav"}));
     ASSERT_EQ(speechOnly->Written().size(), 1u);
     EXPECT_EQ(speechOnly->Written()[0].filename(), "0001-say.wav");
     EXPECT_EQ(WavFile::Read(all->Written()[1]).samples, Tone(0.3, 0.05));

@@ -10,14 +10,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <stdexcept>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,7 +35,8 @@ const fs::path kVoice = fs::path(LUMI_SOURCE_DIR) / "resources/voice";
 fs::path Spoken(const fs::path& dir, const std::string& text) {
     const fs::path file = dir / "spoken.wav";
     const std::string command = "espeak-ng -v en-us -s 150 -g 8 -w '" + file.string() + "' '" + text + "'";
-    if (std::system(command.c_str()) != 0 || !fs::exists(file)) throw std::runtime_error("espeak-ng failed: " + command);
+    if (std::system(command.c_str()) != 0 || !fs::exists(file))
+        throw std::runtime_error("espeak-ng failed: " + command);
     return file;
 }
 
@@ -112,9 +113,9 @@ struct RecognizerRun {
     int partials = 0;
 
     RecognizerRun(const fs::path& micFile, SphinxDecoder::Model model, PocketSphinxRecognizer::Limits limits = {}) {
-        recognizer = std::make_unique<PocketSphinxRecognizer>(std::make_unique<MicFileCapture>(micFile, 16000),
-                                                              std::move(model),
-                                                              engine::MainThreadQueue::PosterFor(queue), limits);
+        recognizer =
+            std::make_unique<PocketSphinxRecognizer>(std::make_unique<MicFileCapture>(micFile, 16000), std::move(model),
+                                                     engine::MainThreadQueue::PosterFor(queue), limits);
         SpeechRecognizer::Listener listener;
         listener.finalResult = [this](const std::string& text) { final = text; };
         listener.partialResult = [this](const std::string&) { ++partials; };
