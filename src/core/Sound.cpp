@@ -66,9 +66,10 @@ void Sound::PlayButton(Button type) {
 
 void Sound::Play(Others type, float volume) {
     auto* source = audioSource.Get();
-    if (!source) return;
-    source->volume = std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 1.0f;
-    Play(At(otherClips, static_cast<int>(type)));
+    auto clip = At(otherClips, static_cast<int>(type));
+    if (!source || !clip) return;
+    // The volume goes with this one shot, so the button clicks after it stay at full volume.
+    source->PlayOneShot(std::move(clip), std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 1.0f);
 }
 
 void Sound::PlayLooping(Others type, float volume) {

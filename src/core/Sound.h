@@ -32,7 +32,7 @@ public:
     // Starts `source` only while sound is on.
     void Play(engine::AudioSource& source);
     void PlayButton(Button type = Button::Default);
-    // Sets the effects volume and plays otherClips[type] once.
+    // Plays otherClips[type] once at `volume`.
     void Play(Others type, float volume = 1.0f);
     void PlayLooping(Others type, float volume = 1.0f);
     void StopLooping();

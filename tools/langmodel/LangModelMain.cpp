@@ -3,6 +3,7 @@
 // app's own phrases. Fails, naming them, when a word has no pronunciation.
 #include "Pronunciations.h"
 #include "RuleCorpus.h"
+#include "ToolArguments.h"
 #include "TrigramModel.h"
 
 #include <cstdio>
@@ -17,16 +18,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void PrintUsage(std::FILE* out) {
-    std::fputs(
-        "usage: lumi-langmodel [--rules DIR] [--phrases FILE] [--extra-dict FILE] [--dict FILE] [--out DIR]\n"
-        "  --rules DIR        the server's rule files (default: resources/server)\n"
-        "  --phrases FILE     the app's own phrases (default: tools/langmodel/phrases.txt)\n"
-        "  --extra-dict FILE  pronunciations the dictionary lacks (default: tools/langmodel/extra.dict)\n"
-        "  --dict FILE        the base dictionary (default: Debian's cmudict-en-us.dict)\n"
-        "  --out DIR          where lumi.lm and lumi.dict go (default: resources/voice)\n",
-        out);
-}
+const char* kUsage =
+    "usage: lumi-langmodel [--rules DIR] [--phrases FILE] [--extra-dict FILE] [--dict FILE] [--out DIR]\n"
+    "  --rules DIR        the server's rule files (default: resources/server)\n"
+    "  --phrases FILE     the app's own phrases (default: tools/langmodel/phrases.txt)\n"
+    "  --extra-dict FILE  pronunciations the dictionary lacks (default: tools/langmodel/extra.dict)\n"
+    "  --dict FILE        the base dictionary (default: Debian's cmudict-en-us.dict)\n"
+    "  --out DIR          where lumi.lm and lumi.dict go (default: resources/voice)\n";
 
 }  // namespace
 
@@ -35,28 +33,13 @@ int main(int argc, char** argv) {
     fs::path rules = source / "resources/server", phrases = source / "tools/langmodel/phrases.txt";
     fs::path extra = source / "tools/langmodel/extra.dict", out = source / "resources/voice";
     fs::path dict = "/usr/share/pocketsphinx/model/en-us/cmudict-en-us.dict";
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (arg == "--help" || arg == "-h") {
-            PrintUsage(stdout);
-            return 0;
-        } else if (arg == "--rules" && hasValue) {
-            rules = argv[++i];
-        } else if (arg == "--phrases" && hasValue) {
-            phrases = argv[++i];
-        } else if (arg == "--extra-dict" && hasValue) {
-            extra = argv[++i];
-        } else if (arg == "--dict" && hasValue) {
-            dict = argv[++i];
-        } else if (arg == "--out" && hasValue) {
-            out = argv[++i];
-        } else {
-            std::fprintf(stderr, "lumi-langmodel: unknown or incomplete argument %s\n", arg.c_str());
-            PrintUsage(stderr);
-            return 2;
-        }
-    }
+    ToolArguments arguments("lumi-langmodel", kUsage);
+    arguments.Path("--rules", rules);
+    arguments.Path("--phrases", phrases);
+    arguments.Path("--extra-dict", extra);
+    arguments.Path("--dict", dict);
+    arguments.Path("--out", out);
+    if (const auto exit = arguments.Parse(argc, argv)) return *exit;
     try {
         const RuleCorpus corpus(rules);
         std::vector<std::string> sentences = corpus.Sentences(40, 7);

@@ -3,6 +3,7 @@
 // (audio.json) that names them. The same score gives the same notes.
 #include "Composer.h"
 #include "SynthRenderer.h"
+#include "ToolArguments.h"
 
 #include <sndfile.h>
 #include <nlohmann/json.hpp>
@@ -21,15 +22,12 @@ namespace fs = std::filesystem;
 
 constexpr int kRate = 22050;
 
-void PrintUsage(std::FILE* out) {
-    std::fputs(
-        "usage: lumi-musicgen [--score FILE] [--soundfont FILE] [--out DIR] [--quality Q]\n"
-        "  --score FILE      the pieces to write (default: tools/musicgen/score.json of the source tree)\n"
-        "  --soundfont FILE  General MIDI sound font (default: Debian's fluid-soundfont-gm)\n"
-        "  --out DIR         folder for audio.json, music/ and effects/ (default: resources/audio)\n"
-        "  --quality Q       Vorbis quality 0..1 (default 0.25)\n",
-        out);
-}
+const char* kUsage =
+    "usage: lumi-musicgen [--score FILE] [--soundfont FILE] [--out DIR] [--quality Q]\n"
+    "  --score FILE      the pieces to write (default: tools/musicgen/score.json of the source tree)\n"
+    "  --soundfont FILE  General MIDI sound font (default: Debian's fluid-soundfont-gm)\n"
+    "  --out DIR         folder for audio.json, music/ and effects/ (default: resources/audio)\n"
+    "  --quality Q       Vorbis quality 0..1 (default 0.25)\n";
 
 // Mono Ogg Vorbis through libsndfile, at `quality` (0..1).
 void WriteOgg(const fs::path& path, const std::vector<float>& samples, double quality) {
@@ -60,26 +58,12 @@ int main(int argc, char** argv) {
     fs::path soundFont = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
     fs::path out = fs::path(LUMI_SOURCE_DIR) / "resources/audio";
     double quality = 0.25;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (arg == "--help" || arg == "-h") {
-            PrintUsage(stdout);
-            return 0;
-        } else if (arg == "--score" && hasValue) {
-            score = argv[++i];
-        } else if (arg == "--soundfont" && hasValue) {
-            soundFont = argv[++i];
-        } else if (arg == "--out" && hasValue) {
-            out = argv[++i];
-        } else if (arg == "--quality" && hasValue) {
-            quality = std::stod(argv[++i]);
-        } else {
-            std::fprintf(stderr, "lumi-musicgen: unknown or incomplete argument %s\n", arg.c_str());
-            PrintUsage(stderr);
-            return 2;
-        }
-    }
+    ToolArguments arguments("lumi-musicgen", kUsage);
+    arguments.Path("--score", score);
+    arguments.Path("--soundfont", soundFont);
+    arguments.Path("--out", out);
+    arguments.Number("--quality", quality);
+    if (const auto exit = arguments.Parse(argc, argv)) return *exit;
     try {
         std::ifstream in(score);
         if (!in) throw std::runtime_error("cannot read " + score.string());

@@ -89,6 +89,17 @@ void PocketSphinxRecognizer::Deliver(std::uint64_t generation, std::function<voi
     });
 }
 
+void PocketSphinxRecognizer::DeliverError(std::uint64_t generation,
+                                          std::function<void(const std::string&)> Listener::*which,
+                                          const std::string& text) {
+    Deliver(
+        generation,
+        [this, which, text] {
+            if (listener_.*which) (listener_.*which)(text);
+        },
+        true);
+}
+
 void PocketSphinxRecognizer::Work() {
     std::optional<SphinxDecoder> decoder;
     for (;;) {
@@ -106,13 +117,7 @@ void PocketSphinxRecognizer::Work() {
             try {
                 decoder.emplace(model_);
             } catch (const std::exception& error) {
-                const std::string text = error.what();
-                Deliver(
-                    generation,
-                    [this, text] {
-                        if (listener_.errorOnStart) listener_.errorOnStart(text);
-                    },
-                    true);
+                DeliverError(generation, &Listener::errorOnStart, error.what());
                 continue;
             }
         }
@@ -120,26 +125,15 @@ void PocketSphinxRecognizer::Work() {
             Listen(*decoder, generation, partials);
         } catch (const std::exception& error) {
             capture_->Stop();
-            const std::string text = error.what();
-            Deliver(
-                generation,
-                [this, text] {
-                    if (listener_.errorDuringRecording) listener_.errorDuringRecording(text);
-                },
-                true);
+            DeliverError(generation, &Listener::errorDuringRecording, error.what());
         }
     }
 }
 
 void PocketSphinxRecognizer::Listen(SphinxDecoder& decoder, std::uint64_t generation, bool partials) {
     if (!capture_->Start()) {
-        const std::string text = capture_->Problem().value_or("the microphone could not start");
-        Deliver(
-            generation,
-            [this, text] {
-                if (listener_.errorOnStart) listener_.errorOnStart(text);
-            },
-            true);
+        DeliverError(generation, &Listener::errorOnStart,
+                     capture_->Problem().value_or("the microphone could not start"));
         return;
     }
     decoder.StartUtterance();

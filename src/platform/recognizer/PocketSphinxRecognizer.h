@@ -50,6 +50,9 @@ private:
     bool Cancelled(std::uint64_t generation) const { return generation_.load() != generation; }
     // Runs `deliver` on the main thread unless the recording it belongs to was stopped meanwhile.
     void Deliver(std::uint64_t generation, std::function<void()> deliver, bool ends);
+    // An error of the recording `generation` to one of the listener's error notifications.
+    void DeliverError(std::uint64_t generation, std::function<void(const std::string&)> Listener::*which,
+                      const std::string& text);
 
     std::unique_ptr<AudioCapture> capture_;
     SphinxDecoder::Model model_;
