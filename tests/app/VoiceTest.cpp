@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -19,10 +18,9 @@ using namespace std::chrono_literals;
 
 // "hello lumi how are you" as espeak-ng says it, made once per test program.
 fs::path HelloFile() {
+    static const lumi::testing::TempDir dir;  // removed when the test program ends
     static const fs::path file = [] {
-        const fs::path dir = fs::temp_directory_path() / ("lumi-voice-test-" + std::to_string(getpid()));
-        fs::create_directories(dir);
-        const fs::path wav = dir / "hello.wav";
+        const fs::path wav = dir.path() / "hello.wav";
         const std::string command = "espeak-ng -v en-us -s 150 -g 8 -w '" + wav.string() + "' 'hello lumi how are you'";
         if (std::system(command.c_str()) != 0) throw std::runtime_error("espeak-ng failed");
         return wav;
@@ -85,8 +83,9 @@ struct NoMicrophoneTest : InjectedAppFixture {
     NoMicrophoneTest() : InjectedAppFixture([](lumi::AppOptions& options) { options.resourcesDir = EmptyVoice(); }) {}
     // The shipped resources without the voice model: what an install that lost it has.
     static fs::path EmptyVoice() {
+        static const lumi::testing::TempDir dir;
         static const fs::path root = [] {
-            const fs::path copy = fs::temp_directory_path() / ("lumi-novoice-" + std::to_string(getpid()));
+            const fs::path copy = dir.path() / "resources";
             fs::create_directories(copy);
             for (const auto& entry : fs::directory_iterator(fs::path(LUMI_SOURCE_DIR) / "resources"))
                 if (entry.path().filename() != "voice")
