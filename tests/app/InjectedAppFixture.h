@@ -19,13 +19,10 @@
 // injection commands installed as the program installs them.
 class InjectedAppFixture : public ::testing::Test {
 protected:
-    InjectedAppFixture() : InjectedAppFixture([](lumi::AppOptions&) {}) {}
-    // `adjust` changes the options before the app is made (a microphone file, an output folder).
-    explicit InjectedAppFixture(const std::function<void(lumi::AppOptions&)>& adjust) {
+    InjectedAppFixture() {
         lumi::AppOptions options;
         options.dataDir = dir.path();
         options.headless = true;
-        adjust(options);
         app = std::make_unique<lumi::LumiApp>(options);
         terminal = std::make_unique<lumi::TerminalFrontEnd>(*app, input, output);
         lumi::TerminalCommands::Install(*terminal, *app);

@@ -1,4 +1,7 @@
-#include "InjectedAppFixture.h"
+#include "app/LumiApp.h"
+#include "app/TerminalCommands.h"
+#include "app/TerminalFrontEnd.h"
+#include "support/TempDir.h"
 
 #include "app/RecordAudioPanel.h"
 #include "core/ApplicationManager.h"
@@ -6,10 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -28,9 +36,52 @@ fs::path HelloFile() {
     return file;
 }
 
-struct VoiceAppTest : InjectedAppFixture {
+// The whole app headless with the terminal's commands, on options the test chooses.
+struct VoiceFixture : ::testing::Test {
+    explicit VoiceFixture(const std::function<void(lumi::AppOptions&)>& adjust) {
+        lumi::AppOptions options;
+        options.dataDir = dir.path();
+        options.headless = true;
+        adjust(options);
+        app = std::make_unique<lumi::LumiApp>(options);
+        terminal = std::make_unique<lumi::TerminalFrontEnd>(*app, input, output);
+        lumi::TerminalCommands::Install(*terminal, *app);
+        app->Start();
+    }
+    ~VoiceFixture() override {
+        terminal.reset();
+        app->Stop();
+    }
+    void Frames(int count) {
+        for (int i = 0; i < count; ++i) app->Frame(1.0f / 60);
+    }
+    // Steps frames until `done` holds or the real-time limit passes.
+    bool StepUntil(const std::function<bool()>& done, std::chrono::seconds limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            Frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+    bool Printed(const std::string& text) const { return output.str().find(text) != std::string::npos; }
+    std::string Run(const std::string& line) {
+        const std::size_t from = output.str().size();
+        terminal->HandleLine(line);
+        return output.str().substr(from);
+    }
+
+    lumi::testing::TempDir dir;
+    std::istringstream input;
+    std::ostringstream output;
+    std::unique_ptr<lumi::LumiApp> app;
+    std::unique_ptr<lumi::TerminalFrontEnd> terminal;
+};
+
+struct VoiceAppTest : VoiceFixture {
     VoiceAppTest()
-        : InjectedAppFixture([](lumi::AppOptions& options) {
+        : VoiceFixture([](lumi::AppOptions& options) {
               options.micFile = HelloFile();
               options.audioOut = options.dataDir / "audio";
           }) {}
@@ -44,6 +95,7 @@ struct VoiceAppTest : InjectedAppFixture {
 
 TEST_F(VoiceAppTest, ASpokenSentenceIsPostedLikeTypedTextOnlyWithThePermission) {
     Frames(2);
+    Allow(false);
     EXPECT_EQ(Run("/listen"), "[voice] the microphone is not allowed: /mic on\n");
     Allow(true);
     EXPECT_EQ(Run("/listen"), "[voice] listening\n");
@@ -79,8 +131,8 @@ TEST_F(VoiceAppTest, PressingTheMicrophoneAgainStopsWithoutSendingAndANewPressLi
     EXPECT_FALSE(panel->IsRecording()) << "stopping the voice recording stops the recording";
 }
 
-struct NoMicrophoneTest : InjectedAppFixture {
-    NoMicrophoneTest() : InjectedAppFixture([](lumi::AppOptions& options) { options.resourcesDir = EmptyVoice(); }) {}
+struct NoMicrophoneTest : VoiceFixture {
+    NoMicrophoneTest() : VoiceFixture([](lumi::AppOptions& options) { options.resourcesDir = EmptyVoice(); }) {}
     // The shipped resources without the voice model: what an install that lost it has.
     static fs::path EmptyVoice() {
         static const lumi::testing::TempDir dir;

@@ -196,6 +196,8 @@ TEST(AudioContentTest, EveryTrackTheAppNamesAndEveryEffectLoadsAndSounds) {
         for (std::size_t i = 0; i < clip->samples(); ++i) energy += clip->SampleAt(i) * clip->SampleAt(i);
         EXPECT_GT(std::sqrt(energy / clip->samples()), 0.03) << name << " is too quiet";
     }
+    // The names the house events and the puzzle ask for.
+    for (const char* alias : {"yoga", "dance", "hiphop", "calm", "puzzle"}) EXPECT_TRUE(tracks.Clip(alias)) << alias;
     AudioCatalogue effects("effects");
     for (const char* name : {"Default", "Match", "Win"}) {
         auto clip = effects.Clip(name);

@@ -84,6 +84,13 @@ int main(int argc, char** argv) {
         };
         writeGroup("music", true, 0.7f, &Composer::Track);
         writeGroup("effects", false, 0.8f, &Composer::Effect);
+        // Other names the app asks for (the house events' and the puzzle's) play a track above.
+        const nlohmann::json aliases = pieces.value("aliases", nlohmann::json::object());
+        for (const auto& [alias, track] : aliases.items()) {
+            if (!catalogue["music"].contains(track.get<std::string>()))
+                throw std::runtime_error("alias " + alias + " names no track " + track.dump());
+            catalogue["music"][alias] = catalogue["music"][track.get<std::string>()];
+        }
         std::ofstream list(out / "audio.json", std::ios::trunc);
         list << catalogue.dump(2) << '\n';
         if (!list) throw std::runtime_error("cannot write " + (out / "audio.json").string());
