@@ -6,6 +6,7 @@
 #include "app/RecordAudioPanel.h"
 #include "core/ApplicationManager.h"
 #include "engine/ui/EventSystem.h"
+#include "platform/prefs/SqliteDevicePrefs.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +44,8 @@ struct VoiceFixture : ::testing::Test {
         options.dataDir = dir.path();
         options.headless = true;
         adjust(options);
+        // The microphone question answered already (allowed), as after a first start.
+        lumi::platform::SqliteDevicePrefs(options.dataDir / "prefs.sqlite3").SetInt("Settings_MicrophoneState", 1);
         app = std::make_unique<lumi::LumiApp>(options);
         terminal = std::make_unique<lumi::TerminalFrontEnd>(*app, input, output);
         lumi::TerminalCommands::Install(*terminal, *app);
