@@ -21,7 +21,8 @@ struct AppOptions {
     std::string eventAddress;           // base address for client events
     std::optional<long> postTimeoutMs;  // how long a post waits for its reply (default 500 ms)
     std::filesystem::path speechOut;
-    std::filesystem::path micFile;  // accepted for voice input, not used yet
+    std::filesystem::path micFile;   // stands for the microphone: fed from its start at each recording
+    std::filesystem::path audioOut;  // every playback of every channel as a numbered WAV file
     bool dumpPrefs = false;
     std::optional<std::string> parseReply;
     bool simple = false;

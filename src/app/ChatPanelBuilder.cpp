@@ -1,5 +1,7 @@
 #include "app/ChatPanelBuilder.h"
 
+#include "app/RecordAudioPanel.h"
+
 #include "conversation/ChatFaceCamera.h"
 #include "conversation/ChatMessageController.h"
 #include "conversation/UIChatController.h"
@@ -105,6 +107,8 @@ UIChatController* ChatPanelBuilder::BuildInto(RectTransform& panelRect) {
     reconnecting->gameObject()->SetActive(false);
 
     auto* balance = Place("Balance", panel, {220, 320}, {140, 44});
+    auto* mic = MakeButton("MicButton", panel, {-240, 320}, {100, 44}, "Speak", 20);
+    RecordAudioPanel::Register(*mic);
     auto* camera = GameObject::Create("FaceCamera");
     camera->transform().SetParent(&panel->transform(), false);
     auto* face = camera->AddComponent<ChatFaceCamera>();
@@ -125,6 +129,7 @@ UIChatController* ChatPanelBuilder::BuildInto(RectTransform& panelRect) {
     chat->BalanceObject = balance;
     chat->ReconnectingPanel = reconnecting->gameObject();
     chat->FaceCameraObject = face;
+    chat->MicIconObject = mic->gameObject();
     chat->ClaimTrans = {0.0f, 0.0f};
     engine::Ref<UIChatController> ref(chat);
     send->onClick.Subscribe([ref] {

@@ -5,6 +5,7 @@
 #include "ui/ServerAddress.h"
 #include "platform/device/Clock.h"
 #include "platform/store/SandboxStore.h"
+#include "platform/audio/MicFileCapture.h"
 
 #include <toml++/toml.h>
 #include <CLI/CLI.hpp>
@@ -73,7 +74,7 @@ CommandLine::Result CommandLine::Parse(int argc, char** argv) {
     CLI::App app{"Lumi, a companion elf who lives in a house and talks with you"};
     app.footer("In the terminal each input line is something you say to Lumi; commands start with /:\n" +
                TerminalHelp::Text());
-    std::string dataDir, config, logFile, speechOut, micFile, parseReply, resources, screenshot;
+    std::string dataDir, config, logFile, speechOut, micFile, parseReply, resources, screenshot, audioOut;
     std::string storeDir, clockOffset;
     double quitAfter = -1;
     const std::string range = "0 to " + PlainNumber(kMaxQuitAfterSeconds);
@@ -102,8 +103,10 @@ CommandLine::Result CommandLine::Parse(int argc, char** argv) {
         ->check(CLI::Range(1L, kLongestPostTimeoutMs))
         ->type_name("MS");
     app.add_option("--speech-out", speechOut, "Write every utterance and clip as a numbered WAV file here");
-    // Accepted so that scripts which pass it keep working; not shown until voice input works.
-    app.add_option("--mic-file", micFile)->group("");
+    app.add_option("--audio-out", audioOut,
+                   "Write every playback of every channel (speech, music, effect) as a numbered WAV file here");
+    app.add_option("--mic-file", micFile, "Use this sound file as the microphone (any PCM rate and channels)")
+        ->type_name("WAV");
     app.add_flag("--dump-prefs", o.dumpPrefs, "Print every device pref and the player document, then exit");
     app.add_option("--parse-reply", parseReply, "Print the token tree of a server reply as JSON, then exit");
     app.add_flag("--simple", o.simple, "With --parse-reply: switch the tree to simple mode");
@@ -146,6 +149,11 @@ CommandLine::Result CommandLine::Parse(int argc, char** argv) {
     o.logFile = logFile;
     o.speechOut = speechOut;
     o.micFile = micFile;
+    o.audioOut = audioOut;
+    if (!o.micFile.empty()) {
+        // Checked now, so a wrong path stops the start with its name rather than a silent microphone.
+        if (auto problem = platform::MicFileCapture::Check(o.micFile)) return fail("--mic-file: " + *problem);
+    }
     o.screenshot = screenshot;
     if (app.count("--parse-reply")) o.parseReply = parseReply;
     try {

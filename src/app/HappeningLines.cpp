@@ -1,10 +1,12 @@
 #include "app/HappeningLines.h"
 
+#include "app/VoiceEvents.h"
 #include "avatar/AvatarEvents.h"
 #include "avatar/NumberText.h"
 #include "conversation/ChatEvents.h"
 #include "core/MenuEvents.h"
 #include "conversation/ClientEventQueued.h"
+#include "core/MusicEvents.h"
 #include "core/SceneSwitched.h"
 #include "core/SettingsEvents.h"
 #include "engine/EventBus.h"
@@ -31,6 +33,25 @@ engine::Connection Line(engine::EventBus& events, const HappeningLines::Printer&
     return events.Subscribe<E>([print, format](const E& happening) { print(format(happening)); });
 }
 }  // namespace
+
+void HappeningLines::AddSoundLines(engine::EventBus& events, const Printer& print) {
+    auto& c = connections_;
+    c.push_back(Line<MusicStarted>(events, print, [](const MusicStarted& e) { return "[music] " + e.name; }));
+    c.push_back(Line<MusicStopped>(events, print, [](const MusicStopped&) { return std::string("[music] stopped"); }));
+    c.push_back(
+        Line<VoiceListening>(events, print, [](const VoiceListening&) { return std::string("[voice] listening"); }));
+    c.push_back(Line<VoiceStopped>(events, print, [](const VoiceStopped&) { return std::string("[voice] stopped"); }));
+    c.push_back(
+        Line<VoiceHeard>(events, print, [](const VoiceHeard& e) { return "[voice] heard \"" + e.text + "\""; }));
+    c.push_back(Line<VoiceHeardNothing>(events, print,
+                                        [](const VoiceHeardNothing&) { return std::string("[voice] heard nothing"); }));
+    c.push_back(Line<VoiceError>(events, print, [](const VoiceError& e) { return "[voice] error " + e.text; }));
+    c.push_back(Line<VoiceNoMicrophone>(
+        events, print, [](const VoiceNoMicrophone& e) { return "[voice] no microphone: " + e.reason; }));
+    c.push_back(Line<VoiceNotAllowed>(events, print, [](const VoiceNotAllowed&) {
+        return std::string("[voice] the microphone is not allowed: /mic on");
+    }));
+}
 
 HappeningLines::HappeningLines(engine::EventBus& events, Printer print) {
     auto& c = connections_;
@@ -201,6 +222,7 @@ void HappeningLines::WardrobeLines(engine::EventBus& events, const Printer& prin
     }));
     c.push_back(
         Line<GuideChanged>(events, print, [](const GuideChanged& e) { return "[guide] " + e.type + " " + e.what; }));
+    AddSoundLines(events, print);
 }
 
 }  // namespace lumi

@@ -25,6 +25,8 @@ private:
     // The word puzzle's lines.
     void PuzzleLines(engine::EventBus& events, const Printer& print);
     void WardrobeLines(engine::EventBus& events, const Printer& print);
+    // Music and voice input.
+    void AddSoundLines(engine::EventBus& events, const Printer& print);
 
     std::vector<engine::Connection> connections_;
 };

@@ -7,17 +7,25 @@
 #include "app/HouseSceneBuilder.h"
 #include "app/LumiPerformer.h"
 #include "app/MenuSceneBuilder.h"
+#include "app/RecordAudioPanel.h"
 #include "conversation/ChatScriptManager.h"
 #include "conversation/TopRootController.h"
 #include "conversation/UIChatController.h"
 #include "core/ApplicationManager.h"
 #include "core/GPG_CloudSaveSystem.h"
+#include "core/Music.h"
 #include "core/SceneSwitched.h"
+#include "core/Sound.h"
 #include "engine/AudioMixer.h"
+#include "engine/AudioTapSet.h"
+#include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
 #include "house/HouseEventsBuilder.h"
+#include "platform/audio/AudioOutTap.h"
 #include "platform/audio/AudioOutput.h"
+#include "platform/audio/MicFileCapture.h"
+#include "platform/audio/SdlAudioCapture.h"
 #include "platform/audio/SpeechOutTap.h"
 #include "platform/device/DataDirPermissions.h"
 #include "platform/device/DeviceIdentifier.h"
@@ -25,7 +33,7 @@
 #include "platform/net/SocketTcpClient.h"
 #include "platform/prefs/SqliteDevicePrefs.h"
 #include "platform/push/LoggingPushService.h"
-#include "platform/recognizer/LoggingSpeechRecognizer.h"
+#include "platform/recognizer/PocketSphinxRecognizer.h"
 #include "platform/savedgames/DirectorySavedGames.h"
 #include "platform/speech/EspeakTextToSpeech.h"
 #include "platform/store/PlayerDataStore.h"
@@ -66,16 +74,52 @@ void LumiApp::ChooseAudioAndSpeech(const AppOptions& options, platform::Services
         }
     }
     services.audioSink = platform::AudioOutput::Open(services.hasSoundDevice);
+    auto taps = std::make_shared<engine::AudioTapSet>();
     if (!options.speechOut.empty()) {
         try {
-            services.audioTap = std::make_shared<platform::SpeechOutTap>(options.speechOut);
+            taps->Add(std::make_shared<platform::SpeechOutTap>(options.speechOut));
         } catch (const std::exception& error) {
             Log::Error(std::string("--speech-out is off: ") + error.what());
         }
     }
+    if (!options.audioOut.empty()) {
+        try {
+            taps->Add(std::make_shared<platform::AudioOutTap>(options.audioOut));
+        } catch (const std::exception& error) {
+            Log::Error(std::string("--audio-out is off: ") + error.what());
+        }
+    }
+    if (taps->Size() > 0) services.audioTap = taps;
     engine::AudioMixer* mixer = engine::AudioMixer::Ensure();
     mixer->SetSink(services.audioSink);
     if (services.audioTap) mixer->SetTap(services.audioTap);
+}
+
+std::unique_ptr<platform::SpeechRecognizer> LumiApp::MakeRecognizer(const AppOptions& options, engine::Engine& engine) {
+    std::unique_ptr<platform::AudioCapture> microphone;
+    try {
+        if (options.micFile.empty())
+            microphone = std::make_unique<platform::SdlAudioCapture>(platform::SphinxDecoder::kSampleRate);
+        else
+            microphone =
+                std::make_unique<platform::MicFileCapture>(options.micFile, platform::SphinxDecoder::kSampleRate);
+    } catch (const std::exception& error) {
+        Log::Error(std::string("No microphone: ") + error.what());
+    }
+    return std::make_unique<platform::PocketSphinxRecognizer>(
+        std::move(microphone), platform::SphinxDecoder::DomainModel(engine::Resources::Root() / "voice"),
+        engine::MainThreadQueue::PosterFor(engine.MainThread()));
+}
+
+void LumiApp::AddSoundAndVoice() {
+    // Persistent, so the switches, the music and the microphone carry across the scenes.
+    engine::GameObject* audio = engine::GameObject::Create("Audio");
+    audio->AddComponent<Sound>();
+    audio->AddComponent<Music>();
+    engine::Object::DontDestroyOnLoad(audio);
+    engine::GameObject* voice = engine::GameObject::Create("RecordAudioPanel");
+    voice->AddComponent<RecordAudioPanel>();
+    engine::Object::DontDestroyOnLoad(voice);
 }
 
 void LumiApp::BuildServices() {
@@ -97,7 +141,7 @@ void LumiApp::BuildServices() {
     s.savedGames = std::make_unique<platform::DirectorySavedGames>(
         cloud, engine::MainThreadQueue::PosterFor(engine_->MainThread()));
     s.push = std::make_unique<platform::LoggingPushService>();
-    s.recognizer = std::make_unique<platform::LoggingSpeechRecognizer>();
+    s.recognizer = MakeRecognizer(options_, *engine_);
     s.http = std::make_unique<platform::CurlHttpClient>(engine_->MainThread());
     s.tcp = std::make_unique<platform::SocketTcpClient>(engine_->MainThread());
     platform::Services::SetCurrent(services_.get());
@@ -220,6 +264,7 @@ void LumiApp::Start() {
     platform::Clock::SetOffset(std::chrono::seconds(options_.clockOffsetSeconds));
     BuildServices();
     ChooseAudioAndSpeech(options_, *services_, *engine_);
+    AddSoundAndVoice();
     StartConversationServer();
     conversation_.performer = performer_.get();
     RegisterScenes();

@@ -4,6 +4,7 @@
 #include "app/ConversationSettings.h"
 #include "engine/Engine.h"
 #include "engine/LogSink.h"
+#include "platform/recognizer/SpeechRecognizer.h"
 #include "platform/services/Services.h"
 
 #include <chrono>
@@ -56,12 +57,17 @@ public:
     // opens, a null output otherwise) and with --speech-out the tap that keeps every utterance
     // and clip as a numbered WAV file; puts them into `services` and the engine's mixer.
     static void ChooseAudioAndSpeech(const AppOptions& options, platform::Services& services, engine::Engine& engine);
+    // PocketSphinx with the domain model, listening to --mic-file or the SDL2 capture device.
+    static std::unique_ptr<platform::SpeechRecognizer> MakeRecognizer(const AppOptions& options,
+                                                                      engine::Engine& engine);
 
 private:
     // How long the quit waits for saved-games work still under way.
     static constexpr std::chrono::milliseconds kQuitFlushLimit{2000};
 
     void BuildServices();
+    // The effects and music players and the voice input panel, kept across the scenes.
+    void AddSoundAndVoice();
     void StartConversationServer();
     void RegisterScenes();
     static void AddPuzzlePanel();

@@ -2,6 +2,8 @@
 
 #include "app/HouseEventCommands.h"
 #include "app/DialogCommands.h"
+#include "app/VoiceCommands.h"
+
 #include "app/InjectionCommands.h"
 #include "app/LumiApp.h"
 #include "app/MenuCommands.h"
@@ -67,6 +69,7 @@ void TerminalCommands::Install(TerminalFrontEnd& terminal, LumiApp& app) {
     PuzzleCommands::Install(terminal, app);
     WardrobeCommands::Install(terminal, app);
     RewardsCommands::Install(terminal, app);
+    VoiceCommands::Install(terminal, app);
     terminal.onChatLine = [&terminal](const std::string& line) {
         auto* chat = UIChatController::instance();
         if (!chat || !chat->sendField) {

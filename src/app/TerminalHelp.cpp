@@ -66,6 +66,7 @@ const std::vector<TerminalHelp::Entry>& TerminalHelp::Commands() {
         {"/claim", "", "claim the daily bonus's gift"},
         {"/guide", "TYPE", "show a tip overlay (SwitchBalls, TipSkipBall, TipSwitchBalls); again marks it done"},
         {"/clock", "[OFFSET]", "[clock] LOCAL-TIME; with OFFSET (25h, -1d, 1d2h30m) the app's clock runs that far ahead"},
+        {"/listen", "", "the microphone button: listen for one sentence and send it (again: stop listening)"},
         {"/quit", "", "quit (end of input quits too, once pending replies have arrived)"},
     };
     return commands;

@@ -59,6 +59,13 @@ void AudioMixer::SetSink(std::shared_ptr<AudioSink> sink) {
     sink_ = std::move(sink);
 }
 
+void AudioMixer::SetChannelMuted(const std::string& channel, bool muted) {
+    if (muted)
+        mutedChannels_.insert(channel);
+    else
+        mutedChannels_.erase(channel);
+}
+
 int AudioMixer::SampleRate() const { return sink_ ? sink_->SampleRate() : DefaultSampleRate; }
 
 void AudioMixer::OnDestroy() { Release(); }
@@ -91,7 +98,8 @@ void AudioMixer::LateUpdate() {
         remaining -= count;
         mix_.assign(count, 0.0f);
         for (AudioSource* source : sources)
-            if (!source->IsDead()) source->Render(mix_.data(), count, rate, tap_.get(), scratch_);
+            if (!source->IsDead())
+                source->Render(mix_.data(), count, rate, tap_.get(), scratch_, IsChannelMuted(source->channel));
         for (float& sample : mix_) sample = std::clamp(sample, -1.0f, 1.0f);
         if (sink_) sink_->Write(mix_.data(), count);
     }

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -36,6 +38,11 @@ public:
     void SetTap(std::shared_ptr<AudioTap> tap) { tap_ = std::move(tap); }
     const std::shared_ptr<AudioTap>& tap() const { return tap_; }
 
+    // A muted channel ("speech", "music", "effect": a source's `channel`) plays silence: its
+    // playbacks go on and the tap sees the silence, as with a source's own mute.
+    void SetChannelMuted(const std::string& channel, bool muted);
+    bool IsChannelMuted(const std::string& channel) const { return mutedChannels_.contains(channel); }
+
     int SampleRate() const;
     // Samples rendered since the rate was last set.
     std::uint64_t SamplesRendered() const { return rendered_; }
@@ -59,6 +66,7 @@ private:
 
     std::shared_ptr<AudioSink> sink_;
     std::shared_ptr<AudioTap> tap_;
+    std::set<std::string, std::less<>> mutedChannels_;
     Engine* engine_ = nullptr;
     int renderRate_ = 0;
     double renderedTime_ = 0.0;  // engine seconds covered at renderRate_

@@ -117,15 +117,17 @@ void AudioSource::EndVoice(const Voice& voice) {
     if (AudioMixer* mixer = AudioMixer::Current()) mixer->NotifyEnded(voice.playback);
 }
 
-void AudioSource::Render(float* mix, std::size_t count, int sampleRate, AudioTap* tap, std::vector<float>& scratch) {
+void AudioSource::Render(float* mix, std::size_t count, int sampleRate, AudioTap* tap, std::vector<float>& scratch,
+                         bool silenced) {
     if (paused_) return;
-    if (main_ && !RenderVoice(*main_, mix, count, sampleRate, tap, scratch)) main_.reset();
+    if (main_ && !RenderVoice(*main_, mix, count, sampleRate, tap, scratch, silenced)) main_.reset();
     // Render may not add one-shots (taps are observers), so the list is stable here.
-    std::erase_if(oneShots_, [&](Voice& voice) { return !RenderVoice(voice, mix, count, sampleRate, tap, scratch); });
+    std::erase_if(oneShots_,
+                  [&](Voice& voice) { return !RenderVoice(voice, mix, count, sampleRate, tap, scratch, silenced); });
 }
 
 bool AudioSource::RenderVoice(Voice& voice, float* mix, std::size_t count, int sampleRate, AudioTap* tap,
-                              std::vector<float>& scratch) {
+                              std::vector<float>& scratch, bool silenced) {
     const AudioClip& source = *voice.clip;
     if (tap && !voice.announced) tap->PlaybackStarted(voice.playback, channel, source.name(), sampleRate);
     voice.announced = true;
@@ -133,7 +135,8 @@ bool AudioSource::RenderVoice(Voice& voice, float* mix, std::size_t count, int s
     const auto length = static_cast<double>(source.samples());
     const double speed = std::isfinite(pitch) ? std::clamp(static_cast<double>(pitch), 0.0, 3.0) : 1.0;
     const double step = static_cast<double>(source.frequency()) / sampleRate * speed;
-    const float gain = mute ? 0.0f : std::clamp(std::isfinite(volume) ? volume : 0.0f, 0.0f, 1.0f) * voice.scale;
+    const float gain =
+        mute || silenced ? 0.0f : std::clamp(std::isfinite(volume) ? volume : 0.0f, 0.0f, 1.0f) * voice.scale;
     const bool looping = voice.looping && length > 0;
 
     scratch.resize(count);

@@ -68,11 +68,13 @@ private:
     bool CanPlay(const char* what) const;
     static Voice MakeVoice(std::shared_ptr<const AudioClip> voiceClip, double position, float scale, bool looping);
     // Adds `count` samples of every playing voice at `sampleRate` into `mix`, advancing them;
-    // tells `tap` (may be null) what each played.
-    void Render(float* mix, std::size_t count, int sampleRate, AudioTap* tap, std::vector<float>& scratch);
+    // tells `tap` (may be null) what each played. `silenced`: the mixer has muted this
+    // source's channel.
+    void Render(float* mix, std::size_t count, int sampleRate, AudioTap* tap, std::vector<float>& scratch,
+                bool silenced = false);
     // Renders one voice; false once it has ended.
     bool RenderVoice(Voice& voice, float* mix, std::size_t count, int sampleRate, AudioTap* tap,
-                     std::vector<float>& scratch);
+                     std::vector<float>& scratch, bool silenced);
     void EndVoice(const Voice& voice);
 
     std::optional<Voice> main_;

@@ -117,11 +117,12 @@ TEST(CommandLineTest, ConfigFileUnknownNamesWarnWrongTypesFailNamingKeyAndLine) 
     }
 }
 
-TEST(CommandLineTest, HelpListsEveryTerminalCommandAndNotTheMicFile) {
+TEST(CommandLineTest, HelpListsEveryTerminalCommandAndTheMicFile) {
     auto help = ParseArgs({"--help"});
     ASSERT_TRUE(help.exitCode);
     EXPECT_EQ(*help.exitCode, 0);
-    EXPECT_EQ(help.message.find("--mic-file"), std::string::npos) << help.message;
+    EXPECT_NE(help.message.find("--mic-file"), std::string::npos) << help.message;
+    EXPECT_NE(help.message.find("--audio-out"), std::string::npos) << help.message;
     EXPECT_NE(help.message.find("-v,--verbose"), std::string::npos) << help.message;
 
     // The commands the front end really has, from its answer to an unknown one.
@@ -154,10 +155,17 @@ TEST(CommandLineTest, HelpListsEveryTerminalCommandAndNotTheMicFile) {
     }
     EXPECT_GE(registered.size(), 8u);
 
-    // Still accepted, so that scripts passing it keep working.
-    auto mic = ParseArgs({"--mic-file", "voice.wav", "--quit-after", "0", "--data-dir", dir.path().string()});
-    EXPECT_FALSE(mic.exitCode) << mic.message;
-    EXPECT_EQ(mic.options.micFile, "voice.wav");
+    // The microphone's file is checked at once: a missing or unreadable one is named, exit 2.
+    auto missing = ParseArgs({"--mic-file", "voice.wav", "--quit-after", "0", "--data-dir", dir.path().string()});
+    ASSERT_TRUE(missing.exitCode);
+    EXPECT_EQ(*missing.exitCode, 2);
+    EXPECT_NE(missing.message.find("voice.wav does not exist"), std::string::npos) << missing.message;
+    const auto notSound = dir.path() / "notes.wav";
+    std::ofstream(notSound) << "not a sound";
+    auto unreadable = ParseArgs({"--mic-file", notSound.string(), "--data-dir", dir.path().string()});
+    ASSERT_TRUE(unreadable.exitCode);
+    EXPECT_EQ(*unreadable.exitCode, 2);
+    EXPECT_NE(unreadable.message.find("notes.wav"), std::string::npos) << unreadable.message;
 }
 
 }  // namespace

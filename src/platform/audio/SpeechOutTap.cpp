@@ -9,14 +9,18 @@ namespace lumi::platform {
 SpeechOutTap::SpeechOutTap(std::filesystem::path directory, std::string channel)
     : writer_(std::move(directory)), channel_(std::move(channel)) {}
 
-SpeechOutTap::~SpeechOutTap() {
+SpeechOutTap::~SpeechOutTap() { SaveUnfinished(); }
+
+void SpeechOutTap::SaveUnfinished() {
     for (const auto& [playback, recording] : recording_) Save(recording);
+    recording_.clear();
 }
 
 void SpeechOutTap::PlaybackStarted(std::uint64_t playback, std::string_view channel, std::string_view clipName,
                                    int sampleRate) {
-    if (channel != channel_) return;
+    if (!Keeps(channel)) return;
     Recording recording;
+    recording.channel = std::string(channel);
     recording.clipName = std::string(clipName);
     recording.audio.sampleRate = sampleRate;
     recording_[playback] = std::move(recording);
@@ -43,9 +47,13 @@ void SpeechOutTap::PlaybackEnded(std::uint64_t playback) {
 
 void SpeechOutTap::Save(const Recording& recording) {
     // The writer logs its own failures; the playback itself goes on regardless.
-    const auto path = recording.clipName == UtteranceClipName ? writer_.WriteSay(recording.audio)
-                                                              : writer_.WriteClip(recording.clipName, recording.audio);
-    if (path) written_.push_back(*path);
+    if (const auto path = Write(writer_, recording.channel, recording.clipName, recording.audio))
+        written_.push_back(*path);
+}
+
+std::optional<std::filesystem::path> SpeechOutTap::Write(SpeechOutWriter& writer, const std::string& /*channel*/,
+                                                         const std::string& clipName, const AudioBuffer& audio) {
+    return clipName == UtteranceClipName ? writer.WriteSay(audio) : writer.WriteClip(clipName, audio);
 }
 
 }  // namespace lumi::platform

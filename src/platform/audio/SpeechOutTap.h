@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,8 +38,19 @@ public:
     const std::vector<std::filesystem::path>& Written() const { return written_; }
     const std::filesystem::path& Directory() const { return writer_.Directory(); }
 
+protected:
+    // Whether playbacks of `channel` are kept.
+    virtual bool Keeps(std::string_view channel) const { return channel == channel_; }
+    // Writes one kept playback; the file, or none when writing failed (the writer logs it).
+    virtual std::optional<std::filesystem::path> Write(SpeechOutWriter& writer, const std::string& channel,
+                                                       const std::string& clipName, const AudioBuffer& audio);
+    // Writes what is still being recorded. A derived tap calls it in its own destructor, where
+    // its own Write is still the one called.
+    void SaveUnfinished();
+
 private:
     struct Recording {
+        std::string channel;
         std::string clipName;
         AudioBuffer audio;
     };

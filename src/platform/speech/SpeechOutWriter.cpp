@@ -51,7 +51,12 @@ SpeechOutWriter::SpeechOutWriter(std::filesystem::path directory) : directory_(s
 std::optional<std::filesystem::path> SpeechOutWriter::WriteSay(const AudioBuffer& audio) { return Write("say", audio); }
 
 std::optional<std::filesystem::path> SpeechOutWriter::WriteClip(std::string_view clipName, const AudioBuffer& audio) {
-    return Write("clip-" + SafeLabel(clipName), audio);
+    return WriteLabelled("clip", clipName, audio);
+}
+
+std::optional<std::filesystem::path> SpeechOutWriter::WriteLabelled(std::string_view prefix, std::string_view name,
+                                                                    const AudioBuffer& audio) {
+    return Write(SafeLabel(prefix) + "-" + SafeLabel(name), audio);
 }
 
 std::optional<std::filesystem::path> SpeechOutWriter::Write(std::string_view label, const AudioBuffer& audio) {

@@ -20,6 +20,9 @@ public:
     // The written file, or none (with an error line) when writing failed.
     std::optional<std::filesystem::path> WriteSay(const AudioBuffer& audio);
     std::optional<std::filesystem::path> WriteClip(std::string_view clipName, const AudioBuffer& audio);
+    // "NNNN-PREFIX-NAME.wav", both parts reduced to plain name characters.
+    std::optional<std::filesystem::path> WriteLabelled(std::string_view prefix, std::string_view name,
+                                                       const AudioBuffer& audio);
 
     const std::filesystem::path& Directory() const { return directory_; }
 

@@ -3,6 +3,7 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -41,10 +42,14 @@ AudioBuffer WavFile::Read(const std::filesystem::path& path) {
     std::unique_ptr<SNDFILE, SndFileCloser> file(sf_open(path.c_str(), SFM_READ, &info));
     if (!file) throw Failure(path, sf_strerror(nullptr));
     if (info.channels <= 0 || info.samplerate <= 0) throw Failure(path, "no audio");
-    std::vector<std::int16_t> interleaved(static_cast<std::size_t>(info.frames) * info.channels);
-    const sf_count_t read = sf_readf_short(file.get(), interleaved.data(), info.frames);
+    // Read as float and scaled here: libsndfile's own float-to-short read truncates a float
+    // file's -1..1 samples to silence.
+    std::vector<float> floats(static_cast<std::size_t>(info.frames) * info.channels);
+    const sf_count_t read = sf_readf_float(file.get(), floats.data(), info.frames);
     if (read < 0) throw Failure(path, sf_strerror(file.get()));
-    interleaved.resize(static_cast<std::size_t>(read) * info.channels);
+    std::vector<std::int16_t> interleaved(static_cast<std::size_t>(read) * info.channels);
+    for (std::size_t i = 0; i < interleaved.size(); ++i)
+        interleaved[i] = static_cast<std::int16_t>(std::clamp(std::lround(floats[i] * 32768.0f), -32768L, 32767L));
 
     AudioBuffer audio;
     audio.sampleRate = info.samplerate;
