@@ -92,7 +92,7 @@ TEST_F(PuzzleCommandsTest, ANewUserSolvesTheFirstLevelBySwipingTheLettersTheScre
     EXPECT_NE(Run("/screen").find("Button puzzle.next"), std::string::npos);
     EXPECT_EQ(Run("/next"), "[puzzle] level 2 board words \"Puzzle(0 - 0 - 2)\"\n");
     EXPECT_EQ(Run("/board"), "[puzzle] level 2 board link \"Puzzle(0 - 0 - 2)\"\n");
-    EXPECT_EQ(Run("/close"), "[puzzle] closed\n[menu] closed puzzle\n");
+    EXPECT_EQ(Run("/close"), "[music] stopped\n[puzzle] closed\n[menu] closed puzzle\n");
     EXPECT_EQ(Run("/level"), "[notice] the puzzle is not open: /puzzle\n");
     // The last board used comes back.
     EXPECT_EQ(Run("/puzzle"), "[menu] open link-puzzle\n[puzzle] level 2 board link \"Puzzle(0 - 0 - 2)\"\n");
