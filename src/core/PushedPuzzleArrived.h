@@ -1,0 +1,9 @@
+#pragma once
+
+#include <string>
+
+namespace lumi {
+
+struct PushedPuzzleArrived { std::string id; };
+
+}  // namespace lumi
