@@ -13,6 +13,9 @@ namespace lumi::server {
 
 class ConversationEngine;
 class ConversationStore;
+class PushListener;
+class PushService;
+class PushStore;
 class RawListener;
 
 // The conversation server the app talks to: HTTP "ui.php", "event.php" and the HEAD probe,
@@ -34,6 +37,10 @@ public:
     int RawPort() const;
     std::string BaseUrl() const;         // "http://HOST:PORT/"; the client appends "ui.php"
     std::uint64_t StoreCommits() const;  // synced commits of the database so far
+    // The push channel, when the options turn it on: "http://HOST:PORT/", or empty.
+    std::string PushUrl() const;
+    int PushPort() const;
+    PushService* Push() const { return pushService.get(); }
 
 private:
     void Log(std::string_view line) const;
@@ -47,6 +54,9 @@ private:
     std::unique_ptr<ConversationEngine> engine;
     std::unique_ptr<RawListener> raw;
     std::unique_ptr<HttpListener> http;
+    std::unique_ptr<PushStore> pushStore;
+    std::unique_ptr<PushService> pushService;
+    std::unique_ptr<PushListener> push;
     int httpPort = 0;
     bool running = false;
 };

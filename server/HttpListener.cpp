@@ -6,7 +6,9 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
+#include <atomic>
 #include <exception>
+#include <mutex>
 #include <stdexcept>
 
 #include "WorkerPool.h"
@@ -57,6 +59,11 @@ std::size_t HeaderEnd(std::string_view bytes) {
 }
 
 }  // namespace
+
+struct HttpListener::Gate {
+    std::mutex mutex;
+    bool open = true;
+};
 
 struct HttpListener::Loops {
     std::vector<std::unique_ptr<asio::io_context>> contexts;
@@ -157,6 +164,7 @@ private:
         const std::string_view target(message.target().data(), message.target().size());
         request.path = std::string(target.substr(0, target.find('?')));
         request.contentType = std::string(message[http::field::content_type]);
+        request.authorization = std::string(message[http::field::authorization]);
         request.body = std::move(message.body());
         const bool keepAlive = message.keep_alive();
 
@@ -171,36 +179,49 @@ private:
         co_return keepAlive;
     }
 
-    // The work handler's answer from a worker thread, resumed on this connection's loop;
-    // nullopt when the pool's queue is full.
+    // The deferred handler's answer, given on a worker thread or later from anywhere, resumed on
+    // this connection's loop; nullopt when the pool's queue is full.
     asio::awaitable<std::optional<Answer>> OnWorker(Request request) {
         HttpListener& listener = owner;
         co_return co_await asio::async_initiate<decltype(use_awaitable),
                                                 void(std::exception_ptr, std::optional<Answer>)>(
             [&listener, &request](auto handler) {
                 using Handler = decltype(handler);
-                auto shared = std::make_shared<Handler>(std::move(handler));
-                auto resume = [shared](std::exception_ptr error, std::optional<Answer> answer) {
-                    auto executor = asio::get_associated_executor(*shared);
-                    asio::post(executor, [shared, error, answer = std::move(answer)]() mutable {
-                        (*shared)(error, std::move(answer));
-                    });
+                // Resumes the connection once, whoever answers first: the reply, an exception, or
+                // the last copy of an unanswered reply going away.
+                struct Once {
+                    std::shared_ptr<Handler> handler;
+                    std::shared_ptr<Gate> gate;
+                    std::atomic<bool> done{false};
+                    void Resume(std::exception_ptr error, std::optional<Answer> answer) {
+                        if (done.exchange(true)) return;
+                        std::lock_guard lock(gate->mutex);
+                        if (!gate->open) return;
+                        auto executor = asio::get_associated_executor(*handler);
+                        asio::post(executor, [h = handler, error, answer = std::move(answer)]() mutable {
+                            (*h)(error, std::move(answer));
+                        });
+                    }
+                    ~Once() { Resume(nullptr, Answer{503, kBusy}); }
                 };
-                const bool queued = listener.pool->Submit([&listener, resume, request = std::move(request)] {
+                auto once = std::make_shared<Once>();
+                once->handler = std::make_shared<Handler>(std::move(handler));
+                once->gate = listener.gate;
+                const bool queued = listener.pool->Submit([&listener, once, request = std::move(request)]() mutable {
                     try {
-                        resume(nullptr, listener.work(request));
+                        listener.deferred(request, [once](Answer answer) { once->Resume(nullptr, std::move(answer)); });
                     } catch (...) {
-                        resume(std::current_exception(), std::nullopt);
+                        once->Resume(std::current_exception(), std::nullopt);
                     }
                 });
-                if (!queued) resume(nullptr, std::nullopt);
+                if (!queued) once->Resume(nullptr, std::nullopt);
             },
             use_awaitable);
     }
 
     asio::awaitable<void> Write(unsigned version, const Answer& answer, bool keepAlive, bool headOnly) {
         http::response<http::string_body> response{static_cast<http::status>(answer.status), version};
-        response.set(http::field::content_type, "text/plain; charset=utf-8");
+        response.set(http::field::content_type, answer.contentType);
         if (answer.status == 503) response.set(http::field::retry_after, "1");
         response.keep_alive(keepAlive);
         if (headOnly) {
@@ -241,7 +262,14 @@ private:
 };
 
 HttpListener::HttpListener(QuickHandler quick, WorkHandler work, LogFunction log, Limits limits)
-    : quick(std::move(quick)), work(std::move(work)), log(std::move(log)), limits(limits) {
+    : HttpListener(std::move(quick),
+                   DeferredHandler([work = std::move(work)](const Request& request, Reply reply) {
+                       reply(work(request));
+                   }),
+                   std::move(log), limits) {}
+
+HttpListener::HttpListener(QuickHandler quick, DeferredHandler deferred, LogFunction log, Limits limits)
+    : quick(std::move(quick)), deferred(std::move(deferred)), log(std::move(log)), limits(limits) {
     const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
     if (this->limits.loops == 0) this->limits.loops = cores;
     if (this->limits.workers == 0) this->limits.workers = 4 * cores;
@@ -272,6 +300,7 @@ void HttpListener::Start(const std::string& host, int port) {
         throw std::runtime_error(where + ": " + error.code().message());
     }
     pool = std::make_unique<WorkerPool>(limits.workers, limits.maxQueued);
+    gate = std::make_shared<Gate>();
     loops = std::move(made);
 
     tcp::acceptor& acceptor = *loops->acceptor;
@@ -305,6 +334,10 @@ void HttpListener::Start(const std::string& host, int port) {
 
 void HttpListener::Stop() {
     if (!loops) return;
+    {
+        std::lock_guard lock(gate->mutex);
+        gate->open = false;
+    }
     for (auto& context : loops->contexts) context->stop();
     for (auto& thread : threads) thread.join();
     threads.clear();

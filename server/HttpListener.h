@@ -25,17 +25,24 @@ public:
         std::string method;  // "GET", "HEAD", "POST", ...
         std::string path;    // without the query
         std::string contentType;
+        std::string authorization;  // the Authorization field, as sent
         std::string body;
     };
     struct Answer {
         int status = 200;
         std::string body;
+        std::string contentType = "text/plain; charset=utf-8";
     };
     // Answers on the event loop; nullopt hands the request to the worker pool's handler.
     using QuickHandler = std::function<std::optional<Answer>(const Request&)>;
     // Runs on a worker thread; may block on the database.
     using WorkHandler = std::function<Answer(const Request&)>;
     using LogFunction = std::function<void(std::string_view)>;
+    // Hands a request's answer back to its connection, from any thread, once; the connection
+    // waits meanwhile without holding a thread. Dropped uncalled, it answers 503.
+    using Reply = std::function<void(Answer)>;
+    // Runs on a worker thread and may keep `reply` to answer later (a long poll).
+    using DeferredHandler = std::function<void(const Request&, Reply reply)>;
 
     struct Limits {
         std::chrono::milliseconds headerTime{5000};  // from a request's first byte to its header's end
@@ -55,6 +62,7 @@ public:
     };
 
     HttpListener(QuickHandler quick, WorkHandler work, LogFunction log, Limits limits);
+    HttpListener(QuickHandler quick, DeferredHandler deferred, LogFunction log, Limits limits);
     ~HttpListener();  // stops
     HttpListener(const HttpListener&) = delete;
     HttpListener& operator=(const HttpListener&) = delete;
@@ -66,14 +74,16 @@ public:
 
 private:
     struct Loops;
+    struct Gate;
     class Session;
 
     QuickHandler quick;
-    WorkHandler work;
+    DeferredHandler deferred;
     LogFunction log;
     Limits limits;
     std::unique_ptr<WorkerPool> pool;
     std::unique_ptr<Loops> loops;
+    std::shared_ptr<Gate> gate;  // closed at Stop, so a late reply never reaches a loop that is gone
     std::vector<std::thread> threads;
     std::atomic<std::size_t> connections{0};
     int boundPort = 0;
