@@ -3,8 +3,10 @@
 #include "avatar/AvatarEvents.h"
 #include "avatar/NumberText.h"
 #include "conversation/ChatEvents.h"
+#include "core/PushedPuzzleArrived.h"
 #include "core/SceneSwitched.h"
 #include "engine/EventBus.h"
+#include "social/PushEvents.h"
 
 namespace lumi {
 
@@ -50,6 +52,20 @@ HappeningLines::HappeningLines(engine::EventBus& events, Printer print) {
     c.push_back(Line<WalkArrived>(events, print, [](const WalkArrived& e) {
         return "[walk] arrived " + NumberText(e.x) + " " + NumberText(e.z);
     }));
+    // The push channel.
+    c.push_back(Line<PushConnected>(events, print, [](const PushConnected& e) { return "[push] connected " + e.installation; }));
+    c.push_back(
+        Line<PushDisconnected>(events, print, [](const PushDisconnected& e) { return "[push] disconnected: " + e.why; }));
+    c.push_back(Line<PushOff>(events, print, [](const PushOff& e) { return "[push] off: " + e.why; }));
+    c.push_back(Line<PushTagStored>(
+        events, print, [](const PushTagStored& e) { return "[push] tag " + e.key + "=" + e.value; }));
+    c.push_back(Line<PushNotificationReceived>(events, print, [](const PushNotificationReceived& e) {
+        return "[push] notification " + e.id + " \"" + e.body + "\"";
+    }));
+    c.push_back(Line<PushedPuzzleArrived>(
+        events, print, [](const PushedPuzzleArrived& e) { return "[push] puzzle received " + e.id; }));
+    c.push_back(Line<PushPuzzleRefused>(
+        events, print, [](const PushPuzzleRefused& e) { return "[push] refused " + e.id + ": " + e.why; }));
 }
 
 }  // namespace lumi

@@ -1,5 +1,6 @@
 #include "app/LumiApp.h"
 
+#include "AdminToken.h"
 #include "ConversationServer.h"
 #include "app/ChatPanelBuilder.h"
 #include "app/DatabaseFileCheck.h"
@@ -22,11 +23,15 @@
 #include "platform/net/CurlHttpClient.h"
 #include "platform/net/SocketTcpClient.h"
 #include "platform/prefs/SqliteDevicePrefs.h"
+#include "platform/push/HttpPushService.h"
 #include "platform/push/LoggingPushService.h"
 #include "platform/recognizer/LoggingSpeechRecognizer.h"
 #include "platform/savedgames/DirectorySavedGames.h"
 #include "platform/speech/EspeakTextToSpeech.h"
 #include "platform/store/PlayerDataStore.h"
+#include "puzzle/PushedPuzzleCheck.h"
+#include "social/PushEvents.h"
+#include "social/PushInbox.h"
 
 #include <nlohmann/json.hpp>
 
@@ -101,6 +106,22 @@ std::string WithSlash(std::string url) {
 }
 }  // namespace
 
+void LumiApp::StartPushChannel() {
+    std::string address = options_.pushServer;
+    if (address.empty() && server_) address = server_->PushUrl();
+    if (address.empty()) {
+        // Tags still go to a service that keeps them; nothing leaves the app.
+        engine_->Events().Raise(PushOff{"no push address"});
+        return;
+    }
+    platform::HttpPushService::Config config;
+    config.address = WithSlash(address);
+    services_->push = std::make_unique<platform::HttpPushService>(
+        config, *services_->prefs, engine::MainThreadQueue::PosterFor(engine_->MainThread()));
+    pushInbox_ = std::make_unique<PushInbox>(*services_->push, *services_->prefs, engine_->Events(),
+                                             [](const std::string& data) { return PushedPuzzleCheck::CheckText(data); });
+}
+
 void LumiApp::StartConversationServer() {
     if (options_.postTimeoutMs) conversation_.postTimeoutMs = *options_.postTimeoutMs;
     if (!options_.servers.empty()) {
@@ -130,6 +151,17 @@ void LumiApp::StartConversationServer() {
     serverOptions.dbPath = dbFile.string();
     serverOptions.rulesDir = (engine::Resources::Root() / "server").string();
     serverOptions.log = [](std::string_view line) { Log::Message("[server] " + std::string(line)); };
+    // The push channel on a free port; its admin token from the config, or one of its own.
+    serverOptions.pushPort = 0;
+    serverOptions.pushDbPath = (options_.dataDir / "push.sqlite3").string();
+    std::filesystem::path tokenFile = options_.adminTokenFile;
+    if (tokenFile.empty()) {
+        tokenFile = options_.dataDir / "push-admin-token";
+        if (server::AdminToken::CreateIfMissing(tokenFile))
+            Log::Message("Created the push admin token in " + tokenFile.string());
+    }
+    serverOptions.adminTokenFile = tokenFile.string();
+    Log::Message("Push admin token: " + tokenFile.string());
     server_ = std::make_unique<server::ConversationServer>(serverOptions);
     server_->Start();
     conversation_.ipAddressList = {server_->BaseUrl()};
@@ -174,6 +206,7 @@ void LumiApp::Start() {
     BuildServices();
     ChooseAudioAndSpeech(options_, *services_, *engine_);
     StartConversationServer();
+    StartPushChannel();
     conversation_.performer = performer_.get();
     RegisterScenes();
     engine_->Scenes().LoadScene(ApplicationManager::kMenuScene);
@@ -200,6 +233,7 @@ void LumiApp::Stop() {
         GPG_CloudSaveSystem::Instance().Flush(*engine_->MainThread(), kQuitFlushLimit);
     GPG_CloudSaveSystem::ResetInstance();
     engine_.reset();
+    pushInbox_.reset();
     platform::Services::SetCurrent(nullptr);
     services_.reset();
     if (server_) server_->Stop();
