@@ -108,8 +108,21 @@ private:
         co_return n;
     }
 
-    // Serves one request; false when the connection is to be closed.
-    asio::awaitable<bool> ServeOne() {
+    struct Incoming {
+        Request request;
+        unsigned version = 11;
+        bool keepAlive = false;
+        bool headOnly = false;
+    };
+
+    // Named, not a temporary: GCC 12 destroys temporaries in a co_await expression twice.
+    asio::awaitable<std::optional<Incoming>> RefuseRead(int status, std::string_view text) {
+        co_await Refuse(status, text);
+        co_return std::nullopt;
+    }
+
+    // Reads one request; nullopt when the connection is to be closed (refused or ended).
+    asio::awaitable<std::optional<Incoming>> ReadRequest() {
         const Limits& limits = owner.limits;
         if (buffer.size() == 0) {
             stream.expires_after(limits.idleTime);
@@ -118,30 +131,30 @@ private:
         stream.expires_after(limits.headerTime);
         std::size_t headerEnd;
         while ((headerEnd = HeaderEnd(Buffered())) == std::string_view::npos) {
-            if (buffer.size() > limits.maxHeaderBytes) co_return co_await Refuse(431, "request header too large\n");
+            if (buffer.size() > limits.maxHeaderBytes) co_return co_await RefuseRead(431, "request header too large\n");
             co_await ReadSome();
         }
-        if (headerEnd > limits.maxHeaderBytes) co_return co_await Refuse(431, "request header too large\n");
+        if (headerEnd > limits.maxHeaderBytes) co_return co_await RefuseRead(431, "request header too large\n");
         if (!HeaderIsUnambiguous(Buffered().substr(0, headerEnd)))
-            co_return co_await Refuse(400, "malformed request header\n");
+            co_return co_await RefuseRead(400, "malformed request header\n");
 
         http::request_parser<http::string_body> parser;
         parser.header_limit(static_cast<std::uint32_t>(limits.maxHeaderBytes));
         parser.body_limit(limits.maxBodyBytes);
         beast::error_code ec;
         const std::size_t used = parser.put(asio::buffer(buffer.data().data(), headerEnd), ec);
-        if (ec == http::error::body_limit) co_return co_await Refuse(413, "request body too large\n");
-        if (ec || !parser.is_header_done()) co_return co_await Refuse(400, "malformed request header\n");
+        if (ec == http::error::body_limit) co_return co_await RefuseRead(413, "request body too large\n");
+        if (ec || !parser.is_header_done()) co_return co_await RefuseRead(400, "malformed request header\n");
         buffer.consume(used);
 
         const auto& header = parser.get();
         if (static_cast<std::size_t>(std::distance(header.begin(), header.end())) > limits.maxHeaderFields)
-            co_return co_await Refuse(431, "too many header fields\n");
+            co_return co_await RefuseRead(431, "too many header fields\n");
         const bool hasLength = header.count(http::field::content_length) > 0;
         const bool hasCoding = header.count(http::field::transfer_encoding) > 0;
         // Both framings at once, or a coding that does not end in chunked, leave the body's end unclear.
         if ((hasLength && hasCoding) || (hasCoding && !parser.chunked()))
-            co_return co_await Refuse(400, "ambiguous message framing\n");
+            co_return co_await RefuseRead(400, "ambiguous message framing\n");
 
         if (!parser.is_done()) {
             if (beast::iequals(header[http::field::expect], "100-continue")) {
@@ -151,32 +164,43 @@ private:
             }
             stream.expires_after(limits.bodyTime);
             co_await http::async_read(stream, buffer, parser, asio::redirect_error(use_awaitable, ec));
-            if (ec == http::error::body_limit) co_return co_await Refuse(413, "request body too large\n");
+            if (ec == http::error::body_limit) co_return co_await RefuseRead(413, "request body too large\n");
             if (ec == beast::error::timeout || ec == http::error::end_of_stream || ec == asio::error::eof ||
                 ec == asio::error::connection_reset)
-                co_return false;
-            if (ec) co_return co_await Refuse(400, "malformed request body\n");
+                co_return std::nullopt;
+            if (ec) co_return co_await RefuseRead(400, "malformed request body\n");
         }
 
         auto message = parser.release();
-        Request request;
+        Incoming incoming;
+        Request& request = incoming.request;
         request.method = std::string(message.method_string());
         const std::string_view target(message.target().data(), message.target().size());
         request.path = std::string(target.substr(0, target.find('?')));
         request.contentType = std::string(message[http::field::content_type]);
         request.authorization = std::string(message[http::field::authorization]);
         request.body = std::move(message.body());
-        const bool keepAlive = message.keep_alive();
+        incoming.version = message.version();
+        incoming.keepAlive = message.keep_alive();
+        incoming.headOnly = message.method() == http::verb::head;
+        co_return incoming;
+    }
 
-        std::optional<Answer> answer = owner.quick ? owner.quick(request) : std::nullopt;
+    // Serves one request; false when the connection is to be closed. The parser and its
+    // buffers are gone before the answer is awaited, so a held request costs little.
+    asio::awaitable<bool> ServeOne() {
+        std::optional<Incoming> incoming = co_await ReadRequest();
+        if (!incoming) co_return false;
+        if (buffer.size() == 0) buffer.shrink_to_fit();
+        std::optional<Answer> answer = owner.quick ? owner.quick(incoming->request) : std::nullopt;
         bool busy = false;
         if (!answer) {
-            answer = co_await OnWorker(std::move(request));
+            answer = co_await OnWorker(std::move(incoming->request));
             busy = !answer;
         }
         if (busy) answer = Answer{503, kBusy};
-        co_await Write(message.version(), *answer, keepAlive, message.method() == http::verb::head);
-        co_return keepAlive;
+        co_await Write(incoming->version, *answer, incoming->keepAlive, incoming->headOnly);
+        co_return incoming->keepAlive;
     }
 
     // The deferred handler's answer, given on a worker thread or later from anywhere, resumed on
@@ -207,14 +231,19 @@ private:
                 auto once = std::make_shared<Once>();
                 once->handler = std::make_shared<Handler>(std::move(handler));
                 once->gate = listener.gate;
-                const bool queued = listener.pool->Submit([&listener, once, request = std::move(request)]() mutable {
+                const bool here = listener.onLoop && listener.onLoop(request);
+                auto job = [&listener, once, request = std::move(request)]() mutable {
                     try {
                         listener.deferred(request, [once](Answer answer) { once->Resume(nullptr, std::move(answer)); });
                     } catch (...) {
                         once->Resume(std::current_exception(), std::nullopt);
                     }
-                });
-                if (!queued) once->Resume(nullptr, std::nullopt);
+                };
+                if (here) {
+                    job();
+                } else if (!listener.pool->Submit(std::move(job))) {
+                    once->Resume(nullptr, std::nullopt);
+                }
             },
             use_awaitable);
     }

@@ -67,6 +67,10 @@ public:
     HttpListener(const HttpListener&) = delete;
     HttpListener& operator=(const HttpListener&) = delete;
 
+    // Requests the deferred handler answers on the connection's own loop, skipping the hop to a
+    // worker: only for work that never blocks. Set before Start.
+    void RunOnLoop(std::function<bool(const Request&)> check) { onLoop = std::move(check); }
+
     // Binds and starts the loops; throws std::runtime_error when the address cannot be bound.
     void Start(const std::string& host, int port);
     void Stop();  // idempotent
@@ -79,6 +83,7 @@ private:
 
     QuickHandler quick;
     DeferredHandler deferred;
+    std::function<bool(const Request&)> onLoop;
     LogFunction log;
     Limits limits;
     std::unique_ptr<WorkerPool> pool;

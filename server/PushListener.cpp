@@ -81,6 +81,9 @@ PushListener::PushListener(PushService& service, Config config, HttpListener::Lo
         },
         [this](const HttpListener::Request& request, HttpListener::Reply reply) { Handle(request, std::move(reply)); },
         std::move(log), limits);
+    // A poll touches only memory (its acknowledgements reach the store later): it is answered,
+    // or held, on its connection's loop.
+    http->RunOnLoop([](const HttpListener::Request& request) { return request.path == "/push/poll"; });
 }
 
 PushListener::~PushListener() { Stop(); }
@@ -107,6 +110,7 @@ void PushListener::Handle(const HttpListener::Request& request, HttpListener::Re
         const bool wait = request.path == "/push/poll";
         if (!wait && request.path != "/push/update") return reply(Json(404, {{"error", "no such address"}}));
         const PushService::Credentials who{TextOf(body, "id"), TextOf(body, "secret")};
+        if (wait && body.contains("tags")) return reply(Json(400, {{"error", "tags go with /push/update"}}));
         if (!service.Update(who, AcksOf(body), TagsOf(body)))
             return reply(Json(401, {{"error", "unknown installation or wrong secret"}}));
         if (!wait) return reply(Json(200, {{"ok", true}}));

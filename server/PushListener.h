@@ -15,7 +15,7 @@ class PushService;
 // own, so thousands of held polls never take a thread or a slot of the conversation side.
 //
 //   POST /push/register {"tags": {...}}                     -> {"id", "secret"}
-//   POST /push/poll   {"id", "secret", "ack": [...], "tags": {...}}
+//   POST /push/poll   {"id", "secret", "ack": [...]}
 //                     -> held up to 25 s -> {"notifications": [{"id", "body", "data"}]}
 //   POST /push/update {"id", "secret", "ack": [...], "tags": {...}} -> {"ok": true} at once
 //

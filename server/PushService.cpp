@@ -82,6 +82,7 @@ void PushService::Close() {
             if (entry.waiter) answers.emplace_back(std::move(entry.waiter), kNothing);
         held = 0;
         try {
+            FlushAcknowledged();
             FlushLastSeen();
         } catch (const std::exception&) {
             // Last-seen times are a hint; losing the latest ones at shutdown loses nothing else.
@@ -118,7 +119,7 @@ PushService::Credentials PushService::Register(const Tags& tags) {
     return made;
 }
 
-bool PushService::Update(const Credentials& who, const std::vector<std::string>& acknowledged, const Tags& tags) {
+bool PushService::Update(const Credentials& who, const std::vector<std::string>& acknowledgedNow, const Tags& tags) {
     const std::string hash = HashSecret(who.secret);
     std::lock_guard lock(mutex);
     const auto found = entries.find(who.id);
@@ -136,14 +137,13 @@ bool PushService::Update(const Credentials& who, const std::vector<std::string>&
         entry.lastSeen = now;
         entry.seenChanged = true;
     }
-    if (!acknowledged.empty()) {
-        std::vector<std::string> removed;
+    if (!acknowledgedNow.empty()) {
         std::erase_if(entry.pending, [&](const PushNotice& notice) {
-            const bool acked = std::find(acknowledged.begin(), acknowledged.end(), notice.id) != acknowledged.end();
-            if (acked) removed.push_back(notice.id);
+            const bool acked =
+                std::find(acknowledgedNow.begin(), acknowledgedNow.end(), notice.id) != acknowledgedNow.end();
+            if (acked) acknowledged.emplace_back(who.id, notice.id);
             return acked;
         });
-        store.RemoveNotices(who.id, removed);
     }
     if (!tags.empty()) {
         CheckTags(tags);
@@ -220,12 +220,12 @@ std::optional<PushService::Pushed> PushService::Push(const std::string& to, cons
             Entry& entry = *targets[i];
             entry.pending.push_back(std::move(notices[i]));
             if (entry.pending.size() > limits.maxPending) {
-                std::vector<std::string> dropped;
+                std::vector<std::pair<std::string, std::string>> dropped;
                 while (entry.pending.size() > limits.maxPending) {
-                    dropped.push_back(entry.pending.front().id);
+                    dropped.emplace_back(entry.pending.front().installation, entry.pending.front().id);
                     entry.pending.pop_front();
                 }
-                store.RemoveNotices(entry.pending.back().installation, dropped);
+                store.RemoveNotices(dropped);
             }
             if (entry.waiter) {
                 answers.emplace_back(std::move(entry.waiter), Delivery(entry));
@@ -259,6 +259,12 @@ std::size_t PushService::Held() {
     return held;
 }
 
+void PushService::FlushAcknowledged() {
+    if (acknowledged.empty()) return;
+    store.RemoveNotices(acknowledged);
+    acknowledged.clear();
+}
+
 void PushService::FlushLastSeen() {
     std::vector<std::pair<std::string, std::int64_t>> seen;
     for (auto& [id, entry] : entries) {
@@ -290,6 +296,7 @@ void PushService::Sweep() {
             }
         }
         try {
+            FlushAcknowledged();
             if (now - lastFlush >= kLastSeenFlush) {
                 lastFlush = now;
                 FlushLastSeen();

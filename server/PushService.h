@@ -66,7 +66,10 @@ public:
     // Throws std::invalid_argument for tags out of bounds.
     Credentials Register(const Tags& tags);
     // Checks the credentials (false: unknown id or wrong secret), then drops the acknowledged
-    // notifications and stores the tags. Throws std::invalid_argument for tags out of bounds.
+    // notifications and stores the tags. Tags are durable on return; acknowledgements reach the
+    // store a moment later, with others (one lost in a crash means one more delivery, which
+    // at-least-once allows), so a poll never waits on the disk. Throws std::invalid_argument
+    // for tags out of bounds.
     bool Update(const Credentials& who, const std::vector<std::string>& acknowledged, const Tags& tags);
     // For an installation that passed Update: answers at once when something is undelivered,
     // else holds the poll until something is pushed or the hold time ends. A newer poll of the
@@ -102,6 +105,7 @@ private:
     std::string Delivery(Entry& entry);
     void Sweep();
     void FlushLastSeen();  // holds the lock
+    void FlushAcknowledged();  // holds the lock
 
     PushStore& store;
     Limits limits;
@@ -110,6 +114,7 @@ private:
     std::condition_variable wake;
     std::unordered_map<std::string, Entry> entries;
     std::size_t held = 0;
+    std::vector<std::pair<std::string, std::string>> acknowledged;  // not yet removed from the store
     bool closed = false;
     std::thread timer;
 };

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace lumi::server {
@@ -39,7 +40,8 @@ public:
     virtual void SaveLastSeen(const std::vector<std::pair<std::string, std::int64_t>>& seen) = 0;
     // All in one transaction: a push to every installation is kept whole or not at all.
     virtual void AddNotices(const std::vector<PushNotice>& notices) = 0;
-    virtual void RemoveNotices(const std::string& installation, const std::vector<std::string>& ids) = 0;
+    // (installation, notification id) pairs, in one transaction.
+    virtual void RemoveNotices(const std::vector<std::pair<std::string, std::string>>& which) = 0;
     virtual void RemoveNoticesBefore(std::int64_t notBefore) = 0;
 };
 

@@ -174,11 +174,11 @@ void SqlitePushStore::AddNotices(const std::vector<PushNotice>& notices) {
     });
 }
 
-void SqlitePushStore::RemoveNotices(const std::string& installation, const std::vector<std::string>& ids) {
-    if (ids.empty()) return;
+void SqlitePushStore::RemoveNotices(const std::vector<std::pair<std::string, std::string>>& which) {
+    if (which.empty()) return;
     InTransaction([&] {
         Statement remove(db, "DELETE FROM push_notices WHERE installation = ? AND id = ?");
-        for (const std::string& id : ids) remove.Bind(1, installation).Bind(2, id).Run();
+        for (const auto& [installation, id] : which) remove.Bind(1, installation).Bind(2, id).Run();
     });
 }
 

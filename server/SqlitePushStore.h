@@ -24,7 +24,7 @@ public:
     void SaveTags(const std::string& installation, const std::map<std::string, std::string>& tags) override;
     void SaveLastSeen(const std::vector<std::pair<std::string, std::int64_t>>& seen) override;
     void AddNotices(const std::vector<PushNotice>& notices) override;
-    void RemoveNotices(const std::string& installation, const std::vector<std::string>& ids) override;
+    void RemoveNotices(const std::vector<std::pair<std::string, std::string>>& which) override;
     void RemoveNoticesBefore(std::int64_t notBefore) override;
 
 private:
