@@ -1,5 +1,7 @@
 #include "ConversationStore.h"
 
+#include "SqliteFile.h"
+
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -68,24 +70,7 @@ struct ConversationStore::Batch {
 
 ConversationStore::ConversationStore(const std::string& path, CommitCheck commitCheck)
     : path(path), commitCheck(std::move(commitCheck)) {
-    if (path.empty()) throw std::runtime_error("no database file given");
-    // User ids are credentials: a new file (and so its WAL, which takes its mode) is the owner's alone.
-    if (path != ":memory:" && !path.starts_with("file:")) {
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            ::close(fd);
-        } else if (errno != EEXIST) {
-            throw std::runtime_error(path + ": cannot create database: " + std::strerror(errno));
-        }
-    }
-    // Every use of the connection holds the store's mutex, so SQLite's own locking is not needed.
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) !=
-        SQLITE_OK) {
-        const std::string message = db ? sqlite3_errmsg(db) : "out of memory";
-        sqlite3_close(db);
-        throw std::runtime_error(path + ": cannot open database: " + message);
-    }
-    sqlite3_busy_timeout(db, 2000);
+    db = SqliteFile::Open(path, "database");
     try {
         Execute("PRAGMA journal_mode=WAL");
         // A commit only writes the WAL; the committer syncs it itself after each batch, outside the

@@ -103,7 +103,7 @@ private:
     }
 
     asio::awaitable<std::size_t> ReadSome() {
-        const std::size_t n = co_await stream.async_read_some(buffer.prepare(kReadChunk), use_awaitable);
+        const std::size_t n = co_await stream.async_read_some(buffer.prepare(owner.limits.readChunk), use_awaitable);
         buffer.commit(n);
         co_return n;
     }
@@ -121,13 +121,24 @@ private:
         co_return std::nullopt;
     }
 
+    // Waits for the next request's first bytes without a read buffer, so an idle kept-alive
+    // connection holds next to no memory; closes it after `idle`.
+    asio::awaitable<void> AwaitNextRequest(std::chrono::milliseconds idle) {
+        asio::steady_timer timer(stream.get_executor(), idle);
+        auto& socket = stream.socket();
+        // On time-out the wait below ends with an error; once cancelled this touches nothing.
+        timer.async_wait([&socket](const beast::error_code& ec) {
+            if (!ec) socket.cancel();
+        });
+        beast::error_code ec;
+        co_await socket.async_wait(tcp::socket::wait_read, asio::redirect_error(use_awaitable, ec));
+        timer.cancel();
+        if (ec) throw beast::system_error(ec);
+    }
+
     // Reads one request; nullopt when the connection is to be closed (refused or ended).
     asio::awaitable<std::optional<Incoming>> ReadRequest() {
         const Limits& limits = owner.limits;
-        if (buffer.size() == 0) {
-            stream.expires_after(limits.idleTime);
-            co_await ReadSome();
-        }
         stream.expires_after(limits.headerTime);
         std::size_t headerEnd;
         while ((headerEnd = HeaderEnd(Buffered())) == std::string_view::npos) {
@@ -189,6 +200,11 @@ private:
     // Serves one request; false when the connection is to be closed. The parser and its
     // buffers are gone before the answer is awaited, so a held request costs little.
     asio::awaitable<bool> ServeOne() {
+        // Idle between requests in this small frame, not in the reader's large one.
+        if (buffer.size() == 0) {
+            co_await AwaitNextRequest(owner.limits.idleTime);
+            co_await ReadSome();
+        }
         std::optional<Incoming> incoming = co_await ReadRequest();
         if (!incoming) co_return false;
         if (buffer.size() == 0) buffer.shrink_to_fit();

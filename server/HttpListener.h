@@ -52,6 +52,7 @@ public:
         std::size_t maxBodyBytes = 64 * 1024;
         std::size_t maxHeaderBytes = 8 * 1024;  // request line and all header fields together
         std::size_t maxHeaderFields = 64;
+        std::size_t readChunk = 4096;  // bytes made room for per read; small requests want less
         std::size_t maxConnections = 10000;
         int backlog = 4096;
         std::size_t loops = 0;  // event loops; 0 = one per core

@@ -69,7 +69,11 @@ PushListener::PushListener(PushService& service, Config config, HttpListener::Lo
     // A held poll answers within 25 s; the app polls again at once, so a quiet connection is
     // given a little longer than that before it is closed.
     limits.idleTime = std::chrono::seconds(40);
-    limits.workers = 4;
+    // Polls are small and mostly wait: two loops carry thousands, and wake less often than one
+    // per core would; the workers only write tags, registrations and pushes.
+    limits.loops = 2;
+    limits.workers = 2;
+    limits.readChunk = 1024;
     limits.maxQueued = config.maxConnections;
     limits.backlog = 8192;
     http = std::make_unique<HttpListener>(

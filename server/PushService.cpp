@@ -221,10 +221,10 @@ std::optional<PushService::Pushed> PushService::Push(const std::string& to, cons
             entry.pending.push_back(std::move(notices[i]));
             if (entry.pending.size() > limits.maxPending) {
                 std::vector<std::pair<std::string, std::string>> dropped;
-                while (entry.pending.size() > limits.maxPending) {
-                    dropped.emplace_back(entry.pending.front().installation, entry.pending.front().id);
-                    entry.pending.pop_front();
-                }
+                const std::size_t surplus = entry.pending.size() - limits.maxPending;
+                for (std::size_t k = 0; k < surplus; ++k)
+                    dropped.emplace_back(entry.pending[k].installation, entry.pending[k].id);
+                entry.pending.erase(entry.pending.begin(), entry.pending.begin() + static_cast<long>(surplus));
                 store.RemoveNotices(dropped);
             }
             if (entry.waiter) {

@@ -3,7 +3,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -92,7 +91,7 @@ private:
         Tags tags;
         std::int64_t lastSeen = 0;
         bool seenChanged = false;
-        std::deque<PushNotice> pending;
+        std::vector<PushNotice> pending;  // oldest first; a vector, as most are empty
         PollAnswer waiter;
         std::chrono::steady_clock::time_point deadline;
         std::chrono::steady_clock::time_point lastContact;

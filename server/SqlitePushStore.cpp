@@ -1,11 +1,9 @@
 #include "SqlitePushStore.h"
 
-#include <fcntl.h>
-#include <sqlite3.h>
-#include <unistd.h>
+#include "SqliteFile.h"
 
-#include <cerrno>
-#include <cstring>
+#include <sqlite3.h>
+
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
@@ -69,23 +67,7 @@ std::map<std::string, std::string> TagsFrom(const std::string& text) {
 }  // namespace
 
 SqlitePushStore::SqlitePushStore(const std::string& path) : path(path) {
-    if (path.empty()) throw std::runtime_error("no push database file given");
-    if (path != ":memory:") {
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            ::close(fd);
-        } else if (errno != EEXIST) {
-            throw std::runtime_error(path + ": cannot create push database: " + std::strerror(errno));
-        }
-    }
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) !=
-        SQLITE_OK) {
-        const std::string message = db ? sqlite3_errmsg(db) : "out of memory";
-        sqlite3_close(db);
-        db = nullptr;
-        throw std::runtime_error(path + ": cannot open push database: " + message);
-    }
-    sqlite3_busy_timeout(db, 2000);
+    db = SqliteFile::Open(path, "push database");
     try {
         Execute("PRAGMA journal_mode=WAL");
         Execute("PRAGMA synchronous=FULL");

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "AdminClient.h"
+#include "Percentile.h"
 
 namespace {
 
@@ -111,6 +112,8 @@ struct Receipts {
     std::atomic<int> holding{0};  // clients with a poll out
     std::atomic<int> failed{0};
     std::atomic<bool> stop{false};
+    std::atomic<int> registered{0};
+    std::atomic<bool> poll{false};  // every installation registers before any polls
     void Got(const std::string& id) {
         std::lock_guard lock(mutex);
         auto& entry = byId[id];
@@ -154,6 +157,11 @@ asio::awaitable<void> Installation(tcp::endpoint server, Receipts& receipts, std
                 const std::string path = "/push/register";
                 who = co_await Exchange(stream, buffer, path, empty);
                 ids[static_cast<std::size_t>(n)] = who["id"];
+                ++receipts.registered;
+            }
+            while (!receipts.poll && !receipts.stop) {
+                asio::steady_timer wait(co_await asio::this_coro::executor, 20ms);
+                co_await wait.async_wait(asio::use_awaitable);
             }
             while (!receipts.stop) {
                 ++receipts.holding;
@@ -186,11 +194,6 @@ asio::awaitable<void> Installation(tcp::endpoint server, Receipts& receipts, std
     }
 }
 
-double Percentile(std::vector<double> values, double p) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, static_cast<std::size_t>(p * static_cast<double>(values.size())))];
-}
 
 void BM_TenThousandIdleInstallations(benchmark::State& state) {
     rlimit limit{};
@@ -208,16 +211,24 @@ void BM_TenThousandIdleInstallations(benchmark::State& state) {
         std::vector<std::string> ids(kInstallations);
         asio::io_context context;
         auto guard = asio::make_work_guard(context);
-        // Registrations are spread out a little, as apps coming online would be.
-        for (int n = 0; n < kInstallations; ++n)
-            asio::co_spawn(context, Installation(server.push, receipts, ids, n), asio::detached);
         std::vector<std::thread> threads;
         for (int t = 0; t < kClientThreads; ++t) threads.emplace_back([&] { context.run(); });
+        // Apps come online over a few seconds (2,000 a second), not all in the same instant.
+        for (int n = 0; n < kInstallations; ++n) {
+            asio::co_spawn(context, Installation(server.push, receipts, ids, n), asio::detached);
+            if (n % 20 == 19) std::this_thread::sleep_for(10ms);
+        }
         const auto settle = Clock::now() + 120s;
+        while (receipts.registered < kInstallations && Clock::now() < settle) std::this_thread::sleep_for(50ms);
+        std::this_thread::sleep_for(1s);
+        const double registeredRss = RssKb(server.pid);
+        state.counters["rss_registered_mb"] = (registeredRss - baseRss) / 1024.0;
+        receipts.poll = true;
         while (receipts.holding < kInstallations && Clock::now() < settle) std::this_thread::sleep_for(50ms);
         state.counters["holding"] = receipts.holding.load();
         std::this_thread::sleep_for(1s);
         state.counters["rss_growth_mb"] = (RssKb(server.pid) - baseRss) / 1024.0;
+        state.counters["rss_holding_mb"] = (RssKb(server.pid) - registeredRss) / 1024.0;
 
         const double cpuBefore = CpuSeconds(server.pid);
         const auto idleStart = Clock::now();
@@ -240,8 +251,8 @@ void BM_TenThousandIdleInstallations(benchmark::State& state) {
             std::this_thread::sleep_for(5ms);
         }
         state.counters["one_delivered"] = static_cast<double>(single.size());
-        state.counters["one_median_ms"] = Percentile(single, 0.5);
-        state.counters["one_p99_ms"] = Percentile(single, 0.99);
+        state.counters["one_median_ms"] = lumi::bench::Percentile(single, 0.5);
+        state.counters["one_p99_ms"] = lumi::bench::Percentile(single, 0.99);
 
         const auto sent = Clock::now();
         const json answer = json::parse(admin.Post("/admin/push", json{{"to", "*"}, {"body", "all"}}.dump()).body);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "AdminClient.h"
+#include "Percentile.h"
 #include "PushListener.h"
 #include "PushService.h"
 #include "SqlitePushStore.h"
@@ -38,11 +39,6 @@ namespace fs = std::filesystem;
 constexpr int kPushes = 200;
 constexpr auto kFrame = std::chrono::microseconds(16667);
 
-double Percentile(std::vector<double> values, double p) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, static_cast<std::size_t>(p * static_cast<double>(values.size())))];
-}
 
 void BM_PushToPuzzleReceived(benchmark::State& state) {
     char pattern[] = "/tmp/lumi-push-bench-XXXXXX";
@@ -125,9 +121,9 @@ void BM_PushToPuzzleReceived(benchmark::State& state) {
         frames.join();
         state.counters["pushes"] = static_cast<double>(latencies.size());
         state.counters["lost"] = static_cast<double>(lost);
-        state.counters["median_ms"] = Percentile(latencies, 0.5);
-        state.counters["p99_ms"] = Percentile(latencies, 0.99);
-        state.counters["max_ms"] = Percentile(latencies, 1.0);
+        state.counters["median_ms"] = lumi::bench::Percentile(latencies, 0.5);
+        state.counters["p99_ms"] = lumi::bench::Percentile(latencies, 0.99);
+        state.counters["max_ms"] = lumi::bench::Percentile(latencies, 1.0);
     }
     fs::remove_all(dir);
 }

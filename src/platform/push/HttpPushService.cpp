@@ -65,7 +65,26 @@ struct Transfer {
     }
 };
 
-json TagsObject(const std::vector<std::pair<std::string, std::string>>& tags) {
+using TagList = std::vector<std::pair<std::string, std::string>>;
+
+// The tag values waiting for the server, as DevicePrefs keeps them: [["key", "value"], ...].
+TagList ReadWaiting(const DevicePrefs& prefs) {
+    TagList tags;
+    const json stored = json::parse(prefs.GetString(HttpPushService::kPendingTagsKey, "[]"), nullptr, false);
+    if (!stored.is_array()) return tags;
+    for (const json& pair : stored)
+        if (pair.is_array() && pair.size() == 2 && pair[0].is_string() && pair[1].is_string())
+            tags.emplace_back(pair[0].get<std::string>(), pair[1].get<std::string>());
+    return tags;
+}
+
+void WriteWaiting(DevicePrefs& prefs, const TagList& tags) {
+    json list = json::array();
+    for (const auto& [key, value] : tags) list.push_back({key, value});
+    prefs.SetString(HttpPushService::kPendingTagsKey, list.dump());
+}
+
+json TagsObject(const TagList& tags) {
     json object = json::object();
     for (const auto& [key, value] : tags) object[key] = value;
     return object;
@@ -356,11 +375,7 @@ void HttpPushService::Start() {
     channel->id = prefs_.GetString(kInstallationKey);
     channel->secret = prefs_.GetString(kSecretKey);
     if (channel->id.empty() || channel->secret.empty()) channel->id.clear();
-    const json waiting = json::parse(prefs_.GetString(kPendingTagsKey, "[]"), nullptr, false);
-    if (waiting.is_array())
-        for (const json& pair : waiting)
-            if (pair.is_array() && pair.size() == 2 && pair[0].is_string() && pair[1].is_string())
-                channel->tags.emplace_back(pair[0].get<std::string>(), pair[1].get<std::string>());
+    channel->tags = ReadWaiting(prefs_);
     channel->tagsChanged = !channel->tags.empty();
     channel->multi = curl_multi_init();
     channel_ = channel;
@@ -385,17 +400,10 @@ void HttpPushService::Stop() {
 
 void HttpPushService::SendTag(std::string_view key, std::string_view value) {
     // The latest value of each key waits, in the order the values were sent.
-    Tags waiting;
-    const json stored = json::parse(prefs_.GetString(kPendingTagsKey, "[]"), nullptr, false);
-    if (stored.is_array())
-        for (const json& pair : stored)
-            if (pair.is_array() && pair.size() == 2 && pair[0].is_string() && pair[1].is_string() &&
-                pair[0].get<std::string>() != key)
-                waiting.emplace_back(pair[0].get<std::string>(), pair[1].get<std::string>());
+    Tags waiting = ReadWaiting(prefs_);
+    std::erase_if(waiting, [&](const auto& pair) { return pair.first == key; });
     waiting.emplace_back(std::string(key), std::string(value));
-    json list = json::array();
-    for (const auto& [k, v] : waiting) list.push_back({k, v});
-    prefs_.SetString(kPendingTagsKey, list.dump());
+    WriteWaiting(prefs_, waiting);
     if (!channel_) return;
     {
         std::lock_guard lock(channel_->mutex);
@@ -407,16 +415,9 @@ void HttpPushService::SendTag(std::string_view key, std::string_view value) {
 }
 
 void HttpPushService::Stored(const Tags& tags) {
-    const json stored = json::parse(prefs_.GetString(kPendingTagsKey, "[]"), nullptr, false);
-    json kept = json::array();
-    if (stored.is_array())
-        for (const json& pair : stored) {
-            const bool sent = pair.is_array() && pair.size() == 2 && pair[0].is_string() && pair[1].is_string() &&
-                              std::find(tags.begin(), tags.end(),
-                                        std::pair{pair[0].get<std::string>(), pair[1].get<std::string>()}) != tags.end();
-            if (!sent) kept.push_back(pair);
-        }
-    prefs_.SetString(kPendingTagsKey, kept.dump());
+    Tags waiting = ReadWaiting(prefs_);
+    std::erase_if(waiting, [&](const auto& pair) { return std::find(tags.begin(), tags.end(), pair) != tags.end(); });
+    WriteWaiting(prefs_, waiting);
     if (events_.tagStored)
         for (const auto& [key, value] : tags) events_.tagStored(key, value);
 }
