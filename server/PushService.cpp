@@ -12,7 +12,8 @@ namespace lumi::server {
 namespace {
 
 constexpr auto kConnectedGrace = std::chrono::seconds(5);  // between one poll's answer and the next poll
-constexpr auto kLastSeenFlush = std::chrono::seconds(30);
+constexpr auto kLastSeenFlush = std::chrono::seconds(60);
+constexpr std::int64_t kLastSeenStep = 60;  // seconds: last seen is kept to the minute
 constexpr auto kExpirySweep = std::chrono::seconds(60);
 
 std::string Hex(const unsigned char* bytes, std::size_t size) {
@@ -133,7 +134,7 @@ bool PushService::Update(const Credentials& who, const std::vector<std::string>&
 
     entry.lastContact = std::chrono::steady_clock::now();
     const std::int64_t now = Now();
-    if (now != entry.lastSeen) {
+    if (now - entry.lastSeen >= kLastSeenStep) {
         entry.lastSeen = now;
         entry.seenChanged = true;
     }
@@ -186,7 +187,8 @@ void PushService::Wait(const std::string& installation, PollAnswer answer) {
                 answers.emplace_back(std::move(answer), std::move(delivery));
             } else {
                 entry.waiter = std::move(answer);
-                entry.deadline = std::chrono::steady_clock::now() + limits.hold;
+                entry.waitSerial = nextSerial++;
+                due.push_back({std::chrono::steady_clock::now() + limits.hold, installation, entry.waitSerial});
                 ++held;
             }
         }
@@ -286,14 +288,16 @@ void PushService::Sweep() {
         if (closed) break;
         const auto now = std::chrono::steady_clock::now();
         Answers answers;
-        if (held > 0) {
-            for (auto& [id, entry] : entries) {
-                if (!entry.waiter || entry.deadline > now) continue;
+        while (!due.empty() && due.front().deadline <= now) {
+            const auto found = entries.find(due.front().installation);
+            if (found != entries.end() && found->second.waiter && found->second.waitSerial == due.front().serial) {
+                Entry& entry = found->second;
                 answers.emplace_back(std::move(entry.waiter), kNothing);
                 entry.waiter = nullptr;
                 entry.lastContact = now;
                 --held;
             }
+            due.pop_front();
         }
         try {
             FlushAcknowledged();

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -93,7 +94,7 @@ private:
         bool seenChanged = false;
         std::vector<PushNotice> pending;  // oldest first; a vector, as most are empty
         PollAnswer waiter;
-        std::chrono::steady_clock::time_point deadline;
+        std::uint64_t waitSerial = 0;  // which held poll `waiter` is
         std::chrono::steady_clock::time_point lastContact;
     };
     using Answers = std::vector<std::pair<PollAnswer, std::string>>;
@@ -113,6 +114,16 @@ private:
     std::condition_variable wake;
     std::unordered_map<std::string, Entry> entries;
     std::size_t held = 0;
+    // Held polls by deadline: the hold time is one for all, so arrival order is deadline order
+    // and the timer looks only at the polls that are due. Entries whose poll was answered
+    // meanwhile are skipped (their serial no longer matches).
+    struct Due {
+        std::chrono::steady_clock::time_point deadline;
+        std::string installation;
+        std::uint64_t serial;
+    };
+    std::deque<Due> due;
+    std::uint64_t nextSerial = 1;
     std::vector<std::pair<std::string, std::string>> acknowledged;  // not yet removed from the store
     bool closed = false;
     std::thread timer;

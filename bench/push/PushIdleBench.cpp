@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -230,6 +231,7 @@ void BM_TenThousandIdleInstallations(benchmark::State& state) {
         state.counters["rss_growth_mb"] = (RssKb(server.pid) - baseRss) / 1024.0;
         state.counters["rss_holding_mb"] = (RssKb(server.pid) - registeredRss) / 1024.0;
 
+        if (const char* mark = std::getenv("LUMI_BENCH_PID_FILE")) std::ofstream(mark) << server.pid << '\n';
         const double cpuBefore = CpuSeconds(server.pid);
         const auto idleStart = Clock::now();
         std::this_thread::sleep_for(kIdleWindow);
