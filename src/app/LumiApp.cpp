@@ -157,11 +157,21 @@ void LumiApp::StartConversationServer() {
     std::filesystem::path tokenFile = options_.adminTokenFile;
     if (tokenFile.empty()) {
         tokenFile = options_.dataDir / "push-admin-token";
-        if (server::AdminToken::CreateIfMissing(tokenFile))
-            Log::Message("Created the push admin token in " + tokenFile.string());
+        try {
+            if (server::AdminToken::CreateIfMissing(tokenFile))
+                Log::Message("Created the push admin token in " + tokenFile.string());
+        } catch (const std::exception& error) {
+            Log::Error(error.what());
+        }
     }
-    serverOptions.adminTokenFile = tokenFile.string();
-    Log::Message("Push admin token: " + tokenFile.string());
+    // A token that cannot be read closes the admin interface (403) and costs nothing else.
+    try {
+        server::AdminToken::Read(tokenFile);
+        serverOptions.adminTokenFile = tokenFile.string();
+        Log::Message("Push admin token: " + tokenFile.string());
+    } catch (const std::exception& error) {
+        Log::Error(std::string(error.what()) + "; the push admin interface is closed");
+    }
     server_ = std::make_unique<server::ConversationServer>(serverOptions);
     server_->Start();
     conversation_.ipAddressList = {server_->BaseUrl()};

@@ -47,11 +47,12 @@ bool PushInbox::AlreadyQueued(const std::string& id) const {
 }
 
 void PushInbox::Queue(const std::string& id, const std::string& dataJson) {
-    // The queue first: a quit between the two writes leaves the id in the queue, which is
-    // enough for a re-delivery to be told apart.
     json queue = StoredList(prefs_, kQueueKey);
     queue.push_back({{"id", id}, {"data", json::parse(dataJson)}});
     prefs_.SetString(kQueueKey, queue.dump());
+}
+
+void PushInbox::RememberDelivered(const std::string& id) {
     json delivered = StoredList(prefs_, kDeliveredKey);
     delivered.push_back(id);
     while (delivered.size() > kDeliveredKept) delivered.erase(delivered.begin());
@@ -82,9 +83,12 @@ void PushInbox::Receive(const platform::PushNotification& notification) {
         push_.Acknowledge(id);  // it would be refused every time
         return;
     }
+    // Kept in the queue first: from then on a re-delivery is told apart by it, so the record
+    // of delivered ids (which outlasts the queue) may follow the announcement.
     Queue(id, notification.dataJson);
     push_.Acknowledge(id);
     events_.Raise(PushedPuzzleArrived{id});
+    RememberDelivered(id);
 }
 
 }  // namespace lumi

@@ -42,6 +42,7 @@ public:
 private:
     bool AlreadyQueued(const std::string& id) const;
     void Queue(const std::string& id, const std::string& dataJson);
+    void RememberDelivered(const std::string& id);
 
     platform::PushService& push_;
     platform::DevicePrefs& prefs_;
