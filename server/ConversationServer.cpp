@@ -81,7 +81,8 @@ ConversationServer::ConversationServer(ServerOptions options) : options(std::mov
         this->options.clock);
     if (this->options.pushPort >= 0) {
         const std::string& file = this->options.pushDbPath;
-        pushStore = std::make_unique<SqlitePushStore>(file.empty() ? this->options.dbPath + "-push" : file);
+        const std::string& db = this->options.dbPath;
+        pushStore = std::make_unique<SqlitePushStore>(!file.empty() ? file : db == ":memory:" ? db : db + "-push");
         pushService = std::make_unique<PushService>(*pushStore);
     }
 }

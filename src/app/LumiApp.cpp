@@ -153,7 +153,11 @@ void LumiApp::StartConversationServer() {
     serverOptions.log = [](std::string_view line) { Log::Message("[server] " + std::string(line)); };
     // The push channel on a free port; its admin token from the config, or one of its own.
     serverOptions.pushPort = 0;
-    serverOptions.pushDbPath = (options_.dataDir / "push.sqlite3").string();
+    const auto pushDbFile = options_.dataDir / "push.sqlite3";
+    if (auto movedTo = DatabaseFileCheck::MoveAsideIfDamaged(pushDbFile))
+        Log::Error("Push database " + pushDbFile.string() + " is not a valid database; moved it aside to " +
+                   movedTo->string() + " and started a fresh one");
+    serverOptions.pushDbPath = pushDbFile.string();
     std::filesystem::path tokenFile = options_.adminTokenFile;
     if (tokenFile.empty()) {
         tokenFile = options_.dataDir / "push-admin-token";
