@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <future>
-#include <regex>
 #include <memory>
 #include <string>
 #include <thread>
@@ -307,7 +306,10 @@ TEST(PushCommandLine, SendsASoundPuzzleAndRefusesABadOne) {
     };
     auto [code, text] = run("--to " + installation + " --body Bonus --puzzle " + dir.File("good.json"));
     EXPECT_EQ(code, 0) << text;
-    EXPECT_TRUE(std::regex_match(text, std::regex("[0-9a-f]{16} recipients 1\n"))) << text;
+    // The id (16 hex digits), then the count.
+    ASSERT_EQ(text.size(), 16 + std::string(" recipients 1\n").size()) << text;
+    EXPECT_EQ(text.substr(16), " recipients 1\n");
+    EXPECT_EQ(text.find_first_not_of("0123456789abcdef"), 16u) << text;
 
     std::tie(code, text) = run("--puzzle " + dir.File("bad.json"));
     EXPECT_EQ(code, 1);
