@@ -41,16 +41,17 @@ PushService::Tags TagsOf(const json& body) {
     return tags;
 }
 
-std::vector<std::string> AcksOf(const json& body) {
-    std::vector<std::string> acks;
-    const auto found = body.find("ack");
-    if (found == body.end()) return acks;
-    if (!found->is_array() || found->size() > kMaxAcks) throw BadRequest{"\"ack\" must be a list of ids"};
+std::vector<std::string> IdsOf(const json& body, const char* key) {
+    std::vector<std::string> ids;
+    const auto found = body.find(key);
+    if (found == body.end()) return ids;
+    const std::string wrong = std::string("\"") + key + "\" must be a list of ids";
+    if (!found->is_array() || found->size() > kMaxAcks) throw BadRequest{wrong};
     for (const json& id : *found) {
-        if (!id.is_string()) throw BadRequest{"\"ack\" must be a list of ids"};
-        acks.push_back(id.get<std::string>());
+        if (!id.is_string()) throw BadRequest{wrong};
+        ids.push_back(id.get<std::string>());
     }
-    return acks;
+    return ids;
 }
 
 std::string TextOf(const json& body, const char* key) {
@@ -115,10 +116,10 @@ void PushListener::Handle(const HttpListener::Request& request, HttpListener::Re
         if (!wait && request.path != "/push/update") return reply(Json(404, {{"error", "no such address"}}));
         const PushService::Credentials who{TextOf(body, "id"), TextOf(body, "secret")};
         if (wait && body.contains("tags")) return reply(Json(400, {{"error", "tags go with /push/update"}}));
-        if (!service.Update(who, AcksOf(body), TagsOf(body)))
+        if (!service.Update(who, IdsOf(body, "ack"), TagsOf(body)))
             return reply(Json(401, {{"error", "unknown installation or wrong secret"}}));
         if (!wait) return reply(Json(200, {{"ok", true}}));
-        service.Wait(who.id, [reply](std::string delivery) {
+        service.Wait(who.id, IdsOf(body, "seen"), [reply](std::string delivery) {
             reply(HttpListener::Answer{200, std::move(delivery) + "\n", "application/json"});
         });
     } catch (const BadRequest& bad) {

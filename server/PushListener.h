@@ -15,11 +15,13 @@ class PushService;
 // own, so thousands of held polls never take a thread or a slot of the conversation side.
 //
 //   POST /push/register {"tags": {...}}                     -> {"id", "secret"}
-//   POST /push/poll   {"id", "secret", "ack": [...]}
+//   POST /push/poll   {"id", "secret", "ack": [...], "seen": [...]}
 //                     -> held up to 25 s -> {"notifications": [{"id", "body", "data"}]}
 //   POST /push/update {"id", "secret", "ack": [...], "tags": {...}} -> {"ok": true} at once
 //
-// Unknown credentials answer 401, so an app whose installation the server lost registers anew.
+// "seen" lists what the app has received on this connection and is still handling: those are
+// not sent again meanwhile. Unknown credentials answer 401, so an app whose installation the
+// server lost registers anew.
 class PushListener {
 public:
     struct Config {

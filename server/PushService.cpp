@@ -157,18 +157,22 @@ bool PushService::Update(const Credentials& who, const std::vector<std::string>&
     return true;
 }
 
-std::string PushService::Delivery(Entry& entry) {
+std::optional<std::string> PushService::Delivery(Entry& entry, const std::vector<std::string>& seen) {
     const std::int64_t oldest = Now() - limits.keep.count();
     std::erase_if(entry.pending, [oldest](const PushNotice& notice) { return notice.createdAt < oldest; });
     std::string json = "{\"notifications\":[";
-    for (std::size_t i = 0; i < entry.pending.size(); ++i) {
-        if (i) json += ',';
-        json += NoticeJson(entry.pending[i]);
+    bool any = false;
+    for (const PushNotice& notice : entry.pending) {
+        if (std::find(seen.begin(), seen.end(), notice.id) != seen.end()) continue;
+        if (any) json += ',';
+        json += NoticeJson(notice);
+        any = true;
     }
+    if (!any) return std::nullopt;
     return json + "]}";
 }
 
-void PushService::Wait(const std::string& installation, PollAnswer answer) {
+void PushService::Wait(const std::string& installation, const std::vector<std::string>& seen, PollAnswer answer) {
     Answers answers;
     {
         std::lock_guard lock(mutex);
@@ -182,11 +186,11 @@ void PushService::Wait(const std::string& installation, PollAnswer answer) {
                 entry.waiter = nullptr;
                 --held;
             }
-            std::string delivery = Delivery(entry);
-            if (!entry.pending.empty()) {
-                answers.emplace_back(std::move(answer), std::move(delivery));
+            if (auto delivery = Delivery(entry, seen)) {
+                answers.emplace_back(std::move(answer), std::move(*delivery));
             } else {
                 entry.waiter = std::move(answer);
+                entry.waiterSeen = seen;
                 entry.waitSerial = nextSerial++;
                 due.push_back({std::chrono::steady_clock::now() + limits.hold, installation, entry.waitSerial});
                 ++held;
@@ -230,7 +234,7 @@ std::optional<PushService::Pushed> PushService::Push(const std::string& to, cons
                 store.RemoveNotices(dropped);
             }
             if (entry.waiter) {
-                answers.emplace_back(std::move(entry.waiter), Delivery(entry));
+                answers.emplace_back(std::move(entry.waiter), Delivery(entry, entry.waiterSeen).value_or(kNothing));
                 entry.waiter = nullptr;
                 --held;
             }
@@ -245,7 +249,7 @@ std::optional<PushService::View> PushService::Installation(const std::string& id
     const auto found = entries.find(id);
     if (found == entries.end()) return std::nullopt;
     Entry& entry = found->second;
-    Delivery(entry);  // drops the expired ones, so the count is what a poll would get
+    Delivery(entry, {});  // drops the expired ones, so the count is what a poll would get
     const bool connected =
         entry.waiter || std::chrono::steady_clock::now() - entry.lastContact < kConnectedGrace;
     return View{connected, entry.tags, entry.pending.size()};

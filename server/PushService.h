@@ -71,10 +71,11 @@ public:
     // at-least-once allows), so a poll never waits on the disk. Throws std::invalid_argument
     // for tags out of bounds.
     bool Update(const Credentials& who, const std::vector<std::string>& acknowledged, const Tags& tags);
-    // For an installation that passed Update: answers at once when something is undelivered,
-    // else holds the poll until something is pushed or the hold time ends. A newer poll of the
-    // same installation takes the place of an older one, which is answered empty.
-    void Wait(const std::string& installation, PollAnswer answer);
+    // For an installation that passed Update: answers at once when something is undelivered
+    // beyond `seen` (what this connection has and is still handling), else holds the poll
+    // until something is pushed or the hold time ends. A newer poll of the same installation
+    // takes the place of an older one, which is answered empty.
+    void Wait(const std::string& installation, const std::vector<std::string>& seen, PollAnswer answer);
 
     // To one installation or "*" (every one). `dataJson` is a JSON object of texts. Durable on
     // return; nullopt when `to` names no installation.
@@ -94,6 +95,7 @@ private:
         bool seenChanged = false;
         std::vector<PushNotice> pending;  // oldest first; a vector, as most are empty
         PollAnswer waiter;
+        std::vector<std::string> waiterSeen;
         std::uint64_t waitSerial = 0;  // which held poll `waiter` is
         std::chrono::steady_clock::time_point lastContact;
     };
@@ -101,8 +103,9 @@ private:
 
     std::int64_t Now() const;
     void CheckTags(const Tags& tags) const;
-    // The undelivered notifications as a poll's answer, expired ones dropped first.
-    std::string Delivery(Entry& entry);
+    // The undelivered notifications beyond `seen` as a poll's answer (expired ones dropped
+    // first); nullopt when there are none.
+    std::optional<std::string> Delivery(Entry& entry, const std::vector<std::string>& seen);
     void Sweep();
     void FlushLastSeen();  // holds the lock
     void FlushAcknowledged();  // holds the lock

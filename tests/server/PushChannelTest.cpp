@@ -179,6 +179,11 @@ TEST_F(PushChannelTest, UnacknowledgedNotificationsComeAgainAlsoAfterARestartAnd
     ASSERT_EQ(again.size(), 2u);
     EXPECT_EQ(again[0]["id"], first);
     EXPECT_EQ(again[1]["id"], second);
+    // What the app says it has in hand is not sent again on that connection: the poll is held.
+    const auto start = std::chrono::steady_clock::now();
+    const json held = Post("/push/poll", json{{"id", who["id"]}, {"secret", who["secret"]}, {"seen", {first, second}}}.dump()).second;
+    EXPECT_EQ(held["notifications"], json::array());
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 380ms);
 
     EXPECT_EQ(Post("/push/update", json{{"id", who["id"]}, {"secret", who["secret"]}, {"ack", {first}}}.dump()).first,
               200);

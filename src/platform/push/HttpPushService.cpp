@@ -104,6 +104,7 @@ struct HttpPushService::Channel {
     Tags tags;                      // waiting for the server, in the order sent
     bool tagsChanged = false;       // since they were last sent
     std::vector<std::string> acks;  // handled, not yet told to the server
+    std::vector<std::string> inHand;  // received on this connection, not yet acknowledged to the server
     std::size_t unhandled = 0;      // delivered to the main thread, not yet taken
     CURLM* multi = nullptr;
     // The channel's thread only: a short exchange sent while a poll is held, and what it carries.
@@ -187,10 +188,12 @@ struct HttpPushService::Channel {
         update.reset();
     }
 
-    std::string Body(const Tags& sendTags, const std::vector<std::string>& sendAcks) {
+    std::string Body(const Tags& sendTags, const std::vector<std::string>& sendAcks,
+                     const std::vector<std::string>& seen = {}) {
         json body = {{"id", id}, {"secret", secret}};
         if (!sendTags.empty()) body["tags"] = TagsObject(sendTags);
         if (!sendAcks.empty()) body["ack"] = sendAcks;
+        if (!seen.empty()) body["seen"] = seen;
         return body.dump();
     }
 
@@ -199,9 +202,11 @@ struct HttpPushService::Channel {
         {
             std::lock_guard lock(mutex);
             for (const auto& sent : sentTags) std::erase(tags, sent);
-            std::erase_if(acks, [&](const std::string& ack) {
+            auto sent = [&](const std::string& ack) {
                 return std::find(sentAcks.begin(), sentAcks.end(), ack) != sentAcks.end();
-            });
+            };
+            std::erase_if(acks, sent);
+            std::erase_if(inHand, sent);
         }
         if (!sentTags.empty()) OnMain([sentTags](HttpPushService& service) { service.Stored(sentTags); });
     }
@@ -291,6 +296,12 @@ struct HttpPushService::Channel {
             });
             Confirm(sentTags, sentAcks);
 
+            {
+                // A new connection: what was in hand and not acknowledged may come again.
+                std::lock_guard lock(mutex);
+                inHand.clear();
+            }
+            std::vector<std::string> seen;
             while (true) {
                 {
                     // A delivery is taken, and acknowledged, before the next poll asks again.
@@ -298,8 +309,9 @@ struct HttpPushService::Channel {
                     wake.wait_for(lock, kHandlingWait, [this] { return stopping || unhandled == 0; });
                     if (stopping) return;
                     sentAcks = acks;
+                    seen = inHand;
                 }
-                Transfer poll(Url("/push/poll"), Body({}, sentAcks), config.pollTimeoutMs);
+                Transfer poll(Url("/push/poll"), Body({}, sentAcks, seen), config.pollTimeoutMs);
                 Pump(poll, true);
                 if (!poll.done) return;
                 if (poll.result == CURLE_OK && poll.status == 401) {
@@ -326,6 +338,8 @@ struct HttpPushService::Channel {
                     }
                     {
                         std::lock_guard lock(mutex);
+                        if (std::find(inHand.begin(), inHand.end(), notification.id) != inHand.end()) continue;
+                        inHand.push_back(notification.id);
                         ++unhandled;
                     }
                     OnMain([notification = std::move(notification)](HttpPushService& service) mutable {
