@@ -31,7 +31,7 @@ protected:
     void Start(std::string token = kToken, std::size_t maxConnections = 100) {
         store = std::make_unique<SqlitePushStore>(dir.File("push.sqlite3"));
         PushService::Limits limits;
-        limits.hold = 400ms;
+        limits.hold = 1500ms;
         limits.sweep = 20ms;
         service = std::make_unique<PushService>(*store, limits, [this] { return now; });
         PushListener::Config config;
@@ -150,8 +150,8 @@ TEST_F(PushChannelTest, HeldPollIsAnsweredAsSoonAsSomethingIsPushed) {
     EXPECT_EQ(notice["id"], id);
     EXPECT_EQ(notice["body"], "hello");
     EXPECT_EQ(notice["data"], json({{"word", "onw"}, {"bonus_gem", "25"}, {"ratio", "1.5"}}));
-    // Answered on the push, well before the hold time (400 ms here) would have.
-    EXPECT_LT(std::chrono::steady_clock::now() - pushedAt, 300ms);
+    // Answered on the push, well before the hold time (1.5 s here) would have.
+    EXPECT_LT(std::chrono::steady_clock::now() - pushedAt, 700ms);
     EXPECT_EQ(Show(who["id"])["tags"], json({{"gems_current", "5"}}));
 }
 
@@ -161,8 +161,8 @@ TEST_F(PushChannelTest, QuietPollIsHeldForTheHoldTimeThenAnsweredEmpty) {
     const json answer = Poll(who);
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(answer["notifications"], json::array());
-    EXPECT_GE(took, 380ms);
-    EXPECT_LT(took, 2s);
+    EXPECT_GE(took, 1450ms);
+    EXPECT_LT(took, 5s);
     // A wrong secret or an unknown installation is 401, so the app registers again.
     EXPECT_EQ(Post("/push/poll", json{{"id", who["id"]}, {"secret", "guess"}}.dump()).first, 401);
     EXPECT_EQ(Post("/push/poll", json{{"id", "nobody"}, {"secret", who["secret"]}}.dump()).first, 401);
@@ -183,7 +183,7 @@ TEST_F(PushChannelTest, UnacknowledgedNotificationsComeAgainAlsoAfterARestartAnd
     const auto start = std::chrono::steady_clock::now();
     const json held = Post("/push/poll", json{{"id", who["id"]}, {"secret", who["secret"]}, {"seen", {first, second}}}.dump()).second;
     EXPECT_EQ(held["notifications"], json::array());
-    EXPECT_GE(std::chrono::steady_clock::now() - start, 380ms);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 1450ms);
 
     EXPECT_EQ(Post("/push/update", json{{"id", who["id"]}, {"secret", who["secret"]}, {"ack", {first}}}.dump()).first,
               200);
@@ -242,7 +242,7 @@ TEST_F(PushChannelTest, TagsAreCheckedAndAnewerPollTakesThePlaceOfAnOlderOne) {
     const auto deadline = std::chrono::steady_clock::now() + 3s;
     while (service->Held() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(2ms);
     auto newer = std::async(std::launch::async, [&] { return Poll(who); });
-    EXPECT_EQ(older.wait_for(1s), std::future_status::ready);  // answered empty at once
+    EXPECT_EQ(older.wait_for(1s), std::future_status::ready);  // answered empty at once, not after 1.5 s
     EXPECT_EQ(older.get()["notifications"], json::array());
     PushTo(who["id"]);
     EXPECT_EQ(newer.get()["notifications"].size(), 1u);
@@ -262,7 +262,7 @@ TEST_F(PushChannelTest, ConnectionsBeyondTheLimitAreRefusedAtOnce) {
     ASSERT_TRUE(response);
     EXPECT_EQ(response->status, 503);
     EXPECT_EQ(response->get_header_value("Retry-After"), "1");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 300ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 700ms);  // not after a held poll's 1.5 s
     first.get();
     second.get();
 }
