@@ -13,6 +13,8 @@ namespace {
 
 constexpr auto kConnectedGrace = std::chrono::seconds(5);  // between one poll's answer and the next poll
 constexpr auto kLastSeenFlush = std::chrono::seconds(60);
+// Acknowledgements wait this long at most for a push's commit to carry them.
+constexpr auto kAcknowledgedFlush = std::chrono::seconds(1);
 constexpr std::int64_t kLastSeenStep = 60;  // seconds: last seen is kept to the minute
 constexpr auto kExpirySweep = std::chrono::seconds(60);
 
@@ -142,7 +144,10 @@ bool PushService::Update(const Credentials& who, const std::vector<std::string>&
         std::erase_if(entry.pending, [&](const PushNotice& notice) {
             const bool acked =
                 std::find(acknowledgedNow.begin(), acknowledgedNow.end(), notice.id) != acknowledgedNow.end();
-            if (acked) acknowledged.emplace_back(who.id, notice.id);
+            if (acked) {
+                if (acknowledged.empty()) acknowledgedSince = std::chrono::steady_clock::now();
+                acknowledged.emplace_back(who.id, notice.id);
+            }
             return acked;
         });
     }
@@ -220,7 +225,10 @@ std::optional<PushService::Pushed> PushService::Push(const std::string& to, cons
             if (found == entries.end()) return std::nullopt;
             add(to, found->second);
         }
-        store.AddNotices(notices);
+        // Acknowledgements waiting for the store ride on this commit instead of a sync of their own.
+        store.AddNotices(notices, acknowledged);
+        acknowledged.clear();
+        acknowledgedSince = {};
         pushed.recipients = targets.size();
         for (std::size_t i = 0; i < targets.size(); ++i) {
             Entry& entry = *targets[i];
@@ -304,7 +312,7 @@ void PushService::Sweep() {
             due.pop_front();
         }
         try {
-            FlushAcknowledged();
+            if (!acknowledged.empty() && now - acknowledgedSince >= kAcknowledgedFlush) FlushAcknowledged();
             if (now - lastFlush >= kLastSeenFlush) {
                 lastFlush = now;
                 FlushLastSeen();

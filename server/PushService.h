@@ -128,6 +128,7 @@ private:
     std::deque<Due> due;
     std::uint64_t nextSerial = 1;
     std::vector<std::pair<std::string, std::string>> acknowledged;  // not yet removed from the store
+    std::chrono::steady_clock::time_point acknowledgedSince;        // the oldest of them
     bool closed = false;
     std::thread timer;
 };

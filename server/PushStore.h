@@ -38,8 +38,10 @@ public:
     virtual void AddInstallation(const PushInstallation& installation) = 0;
     virtual void SaveTags(const std::string& installation, const std::map<std::string, std::string>& tags) = 0;
     virtual void SaveLastSeen(const std::vector<std::pair<std::string, std::int64_t>>& seen) = 0;
-    // All in one transaction: a push to every installation is kept whole or not at all.
-    virtual void AddNotices(const std::vector<PushNotice>& notices) = 0;
+    // All in one transaction: a push to every installation is kept whole or not at all. The
+    // (installation, id) pairs in `alsoRemove` go in the same commit.
+    virtual void AddNotices(const std::vector<PushNotice>& notices,
+                            const std::vector<std::pair<std::string, std::string>>& alsoRemove) = 0;
     // (installation, notification id) pairs, in one transaction.
     virtual void RemoveNotices(const std::vector<std::pair<std::string, std::string>>& which) = 0;
     virtual void RemoveNoticesBefore(std::int64_t notBefore) = 0;

@@ -144,8 +144,10 @@ void SqlitePushStore::SaveLastSeen(const std::vector<std::pair<std::string, std:
     });
 }
 
-void SqlitePushStore::AddNotices(const std::vector<PushNotice>& notices) {
+void SqlitePushStore::AddNotices(const std::vector<PushNotice>& notices,
+                                 const std::vector<std::pair<std::string, std::string>>& alsoRemove) {
     InTransaction([&] {
+        Remove(alsoRemove);
         Statement insert(db,
                          "INSERT OR REPLACE INTO push_notices (installation, id, body, data, created_at)"
                          " VALUES (?, ?, ?, ?, ?)");
@@ -156,12 +158,15 @@ void SqlitePushStore::AddNotices(const std::vector<PushNotice>& notices) {
     });
 }
 
+void SqlitePushStore::Remove(const std::vector<std::pair<std::string, std::string>>& which) {
+    if (which.empty()) return;
+    Statement remove(db, "DELETE FROM push_notices WHERE installation = ? AND id = ?");
+    for (const auto& [installation, id] : which) remove.Bind(1, installation).Bind(2, id).Run();
+}
+
 void SqlitePushStore::RemoveNotices(const std::vector<std::pair<std::string, std::string>>& which) {
     if (which.empty()) return;
-    InTransaction([&] {
-        Statement remove(db, "DELETE FROM push_notices WHERE installation = ? AND id = ?");
-        for (const auto& [installation, id] : which) remove.Bind(1, installation).Bind(2, id).Run();
-    });
+    InTransaction([&] { Remove(which); });
 }
 
 void SqlitePushStore::RemoveNoticesBefore(std::int64_t notBefore) {

@@ -23,13 +23,15 @@ public:
     void AddInstallation(const PushInstallation& installation) override;
     void SaveTags(const std::string& installation, const std::map<std::string, std::string>& tags) override;
     void SaveLastSeen(const std::vector<std::pair<std::string, std::int64_t>>& seen) override;
-    void AddNotices(const std::vector<PushNotice>& notices) override;
+    void AddNotices(const std::vector<PushNotice>& notices,
+                    const std::vector<std::pair<std::string, std::string>>& alsoRemove) override;
     void RemoveNotices(const std::vector<std::pair<std::string, std::string>>& which) override;
     void RemoveNoticesBefore(std::int64_t notBefore) override;
 
 private:
     class Statement;
     void Execute(const char* sql);
+    void Remove(const std::vector<std::pair<std::string, std::string>>& which);  // in a transaction
     // Runs `write` in one transaction; a failure rolls it back and throws.
     template <typename Write>
     void InTransaction(Write&& write);
