@@ -1,6 +1,7 @@
 #include "ConversationStore.h"
 
 #include "SqliteFile.h"
+#include "SqliteStatement.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -15,43 +16,7 @@
 namespace lumi::server {
 namespace {
 
-// A use of a prepared statement: parameters are always bound, never spliced, and the statement
-// is reset for its next use when this ends.
-class Statement {
-public:
-    Statement(sqlite3* db, sqlite3_stmt* stmt) : db(db), stmt(stmt) {}
-    ~Statement() {
-        sqlite3_reset(stmt);
-        sqlite3_clear_bindings(stmt);
-    }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    Statement& Bind(int index, const std::string& text) {
-        sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
-    Statement& Bind(int index, long long value) {
-        sqlite3_bind_int64(stmt, index, value);
-        return *this;
-    }
-    // True while a row is available.
-    bool Step() {
-        const int rc = sqlite3_step(stmt);
-        if (rc == SQLITE_ROW) return true;
-        if (rc == SQLITE_DONE) return false;
-        throw std::runtime_error(std::string("database: ") + sqlite3_errmsg(db));
-    }
-    std::string Text(int column) const {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-        return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column))) : std::string();
-    }
-    long long Int(int column) const { return sqlite3_column_int64(stmt, column); }
-
-private:
-    sqlite3* db;
-    sqlite3_stmt* stmt;
-};
+using Statement = SqliteStatement;
 
 constexpr std::size_t kMaxBatchWrites = 1024;
 // How long a commit waits at most for writes on their way; a lone write does not wait at all.

@@ -1,6 +1,7 @@
 #include "SqlitePushStore.h"
 
 #include "SqliteFile.h"
+#include "SqliteStatement.h"
 
 #include <sqlite3.h>
 
@@ -10,46 +11,6 @@
 
 namespace lumi::server {
 
-// A prepared statement for one use: parameters bound, never spliced.
-class SqlitePushStore::Statement {
-public:
-    Statement(sqlite3* db, const char* sql) : db(db) {
-        if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK)
-            throw std::runtime_error(std::string("push database: ") + sqlite3_errmsg(db));
-    }
-    ~Statement() { sqlite3_finalize(stmt); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    Statement& Bind(int index, const std::string& text) {
-        sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
-    Statement& Bind(int index, std::int64_t value) {
-        sqlite3_bind_int64(stmt, index, value);
-        return *this;
-    }
-    bool Step() {
-        const int rc = sqlite3_step(stmt);
-        if (rc == SQLITE_ROW) return true;
-        if (rc == SQLITE_DONE) return false;
-        throw std::runtime_error(std::string("push database: ") + sqlite3_errmsg(db));
-    }
-    void Run() {
-        Step();
-        sqlite3_reset(stmt);
-        sqlite3_clear_bindings(stmt);
-    }
-    std::string Text(int column) const {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-        return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column))) : std::string();
-    }
-    std::int64_t Int(int column) const { return sqlite3_column_int64(stmt, column); }
-
-private:
-    sqlite3* db;
-    sqlite3_stmt* stmt = nullptr;
-};
 
 namespace {
 
@@ -84,7 +45,17 @@ SqlitePushStore::SqlitePushStore(const std::string& path) : path(path) {
     }
 }
 
-SqlitePushStore::~SqlitePushStore() { sqlite3_close(db); }
+SqlitePushStore::~SqlitePushStore() {
+    for (auto& [sql, statement] : statements) sqlite3_finalize(statement);
+    sqlite3_close(db);
+}
+
+sqlite3_stmt* SqlitePushStore::Prepared(const char* sql) {
+    auto& statement = statements[sql];
+    if (!statement && sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
+        throw std::runtime_error(std::string("push database: ") + sqlite3_errmsg(db));
+    return statement;
+}
 
 void SqlitePushStore::Execute(const char* sql) {
     char* message = nullptr;
@@ -109,7 +80,7 @@ void SqlitePushStore::InTransaction(Write&& write) {
 
 std::vector<PushInstallation> SqlitePushStore::LoadInstallations() {
     std::vector<PushInstallation> all;
-    Statement select(db, "SELECT id, secret_hash, tags, last_seen FROM push_installations");
+    SqliteStatement select(db, Prepared("SELECT id, secret_hash, tags, last_seen FROM push_installations"));
     while (select.Step()) all.push_back({select.Text(0), select.Text(1), TagsFrom(select.Text(2)), select.Int(3)});
     return all;
 }
@@ -117,30 +88,32 @@ std::vector<PushInstallation> SqlitePushStore::LoadInstallations() {
 std::vector<PushNotice> SqlitePushStore::LoadNotices(std::int64_t notBefore) {
     RemoveNoticesBefore(notBefore);
     std::vector<PushNotice> all;
-    Statement select(db,
-                     "SELECT id, installation, body, data, created_at FROM push_notices"
-                     " ORDER BY created_at, rowid");
+    SqliteStatement select(db, Prepared("SELECT id, installation, body, data, created_at FROM push_notices"
+                                        " ORDER BY created_at, rowid"));
     while (select.Step())
         all.push_back({select.Text(0), select.Text(1), select.Text(2), select.Text(3), select.Int(4)});
     return all;
 }
 
 void SqlitePushStore::AddInstallation(const PushInstallation& installation) {
-    Statement insert(db, "INSERT INTO push_installations (id, secret_hash, tags, last_seen) VALUES (?, ?, ?, ?)");
+    SqliteStatement insert(db, Prepared("INSERT INTO push_installations (id, secret_hash, tags, last_seen)"
+                                        " VALUES (?, ?, ?, ?)"));
     insert.Bind(1, installation.id).Bind(2, installation.secretHash).Bind(3, TagsText(installation.tags));
-    insert.Bind(4, installation.lastSeen).Run();
+    insert.Bind(4, installation.lastSeen).Step();
 }
 
 void SqlitePushStore::SaveTags(const std::string& installation, const std::map<std::string, std::string>& tags) {
-    Statement update(db, "UPDATE push_installations SET tags = ? WHERE id = ?");
-    update.Bind(1, TagsText(tags)).Bind(2, installation).Run();
+    SqliteStatement(db, Prepared("UPDATE push_installations SET tags = ? WHERE id = ?"))
+        .Bind(1, TagsText(tags))
+        .Bind(2, installation)
+        .Step();
 }
 
 void SqlitePushStore::SaveLastSeen(const std::vector<std::pair<std::string, std::int64_t>>& seen) {
     if (seen.empty()) return;
     InTransaction([&] {
-        Statement update(db, "UPDATE push_installations SET last_seen = ? WHERE id = ?");
-        for (const auto& [id, when] : seen) update.Bind(1, when).Bind(2, id).Run();
+        sqlite3_stmt* update = Prepared("UPDATE push_installations SET last_seen = ? WHERE id = ?");
+        for (const auto& [id, when] : seen) SqliteStatement(db, update).Bind(1, when).Bind(2, id).Step();
     });
 }
 
@@ -148,20 +121,20 @@ void SqlitePushStore::AddNotices(const std::vector<PushNotice>& notices,
                                  const std::vector<std::pair<std::string, std::string>>& alsoRemove) {
     InTransaction([&] {
         Remove(alsoRemove);
-        Statement insert(db,
-                         "INSERT OR REPLACE INTO push_notices (installation, id, body, data, created_at)"
-                         " VALUES (?, ?, ?, ?, ?)");
+        sqlite3_stmt* insert = Prepared(
+            "INSERT OR REPLACE INTO push_notices (installation, id, body, data, created_at) VALUES (?, ?, ?, ?, ?)");
         for (const PushNotice& notice : notices) {
-            insert.Bind(1, notice.installation).Bind(2, notice.id).Bind(3, notice.body).Bind(4, notice.data);
-            insert.Bind(5, notice.createdAt).Run();
+            SqliteStatement row(db, insert);
+            row.Bind(1, notice.installation).Bind(2, notice.id).Bind(3, notice.body).Bind(4, notice.data);
+            row.Bind(5, notice.createdAt).Step();
         }
     });
 }
 
 void SqlitePushStore::Remove(const std::vector<std::pair<std::string, std::string>>& which) {
     if (which.empty()) return;
-    Statement remove(db, "DELETE FROM push_notices WHERE installation = ? AND id = ?");
-    for (const auto& [installation, id] : which) remove.Bind(1, installation).Bind(2, id).Run();
+    sqlite3_stmt* remove = Prepared("DELETE FROM push_notices WHERE installation = ? AND id = ?");
+    for (const auto& [installation, id] : which) SqliteStatement(db, remove).Bind(1, installation).Bind(2, id).Step();
 }
 
 void SqlitePushStore::RemoveNotices(const std::vector<std::pair<std::string, std::string>>& which) {
@@ -170,8 +143,7 @@ void SqlitePushStore::RemoveNotices(const std::vector<std::pair<std::string, std
 }
 
 void SqlitePushStore::RemoveNoticesBefore(std::int64_t notBefore) {
-    Statement remove(db, "DELETE FROM push_notices WHERE created_at < ?");
-    remove.Bind(1, notBefore).Run();
+    SqliteStatement(db, Prepared("DELETE FROM push_notices WHERE created_at < ?")).Bind(1, notBefore).Step();
 }
 
 }  // namespace lumi::server

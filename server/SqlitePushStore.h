@@ -1,10 +1,12 @@
 #pragma once
 
+#include <map>
 #include <string>
 
 #include "PushStore.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace lumi::server {
 
@@ -29,8 +31,9 @@ public:
     void RemoveNoticesBefore(std::int64_t notBefore) override;
 
 private:
-    class Statement;
     void Execute(const char* sql);
+    // The statement for a SQL text, prepared on first use and kept.
+    sqlite3_stmt* Prepared(const char* sql);
     void Remove(const std::vector<std::pair<std::string, std::string>>& which);  // in a transaction
     // Runs `write` in one transaction; a failure rolls it back and throws.
     template <typename Write>
@@ -38,6 +41,7 @@ private:
 
     sqlite3* db = nullptr;
     std::string path;
+    std::map<std::string, sqlite3_stmt*> statements;
 };
 
 }  // namespace lumi::server
