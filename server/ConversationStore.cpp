@@ -78,22 +78,10 @@ ConversationStore::~ConversationStore() {
 
 sqlite3_stmt* ConversationStore::Prepared(const char* sql) {
     // Every turn runs the same few statements; preparing them once saves most of a turn's time.
-    auto& stmt = statements[sql];
-    if (!stmt && sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
-        stmt = nullptr;
-        throw std::runtime_error(std::string("database: ") + sqlite3_errmsg(db));
-    }
-    return stmt;
+    return SqliteFile::Prepared(db, statements, sql, "database");
 }
 
-void ConversationStore::Execute(const char* sql) {
-    char* message = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-        const std::string text = message ? message : sqlite3_errmsg(db);
-        sqlite3_free(message);
-        throw std::runtime_error("database: " + text);
-    }
-}
+void ConversationStore::Execute(const char* sql) { SqliteFile::Execute(db, sql, "database"); }
 
 UserState ConversationStore::LoadUser(const std::string& user, const std::string& bot) {
     std::lock_guard lock(mutex);

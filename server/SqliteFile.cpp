@@ -32,4 +32,23 @@ sqlite3* SqliteFile::Open(const std::string& path, const std::string& what) {
     return db;
 }
 
+void SqliteFile::Execute(sqlite3* db, const char* sql, const std::string& what) {
+    char* message = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+        const std::string text = message ? message : sqlite3_errmsg(db);
+        sqlite3_free(message);
+        throw std::runtime_error(what + ": " + text);
+    }
+}
+
+sqlite3_stmt* SqliteFile::Prepared(sqlite3* db, std::map<std::string, sqlite3_stmt*>& cache, const char* sql,
+                                   const std::string& what) {
+    auto& stmt = cache[sql];
+    if (!stmt && sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+        stmt = nullptr;
+        throw std::runtime_error(what + ": " + sqlite3_errmsg(db));
+    }
+    return stmt;
+}
+
 }  // namespace lumi::server

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <map>
 #include <string>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace lumi::server {
 
@@ -13,6 +15,11 @@ class SqliteFile {
 public:
     // Throws std::runtime_error naming the file and `what` it is ("database", "push database").
     static sqlite3* Open(const std::string& path, const std::string& what);
+    // Runs SQL text without results; throws std::runtime_error with SQLite's message.
+    static void Execute(sqlite3* db, const char* sql, const std::string& what);
+    // The statement for a SQL text from `cache`, prepared on first use.
+    static sqlite3_stmt* Prepared(sqlite3* db, std::map<std::string, sqlite3_stmt*>& cache, const char* sql,
+                                  const std::string& what);
 };
 
 }  // namespace lumi::server

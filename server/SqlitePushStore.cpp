@@ -51,20 +51,10 @@ SqlitePushStore::~SqlitePushStore() {
 }
 
 sqlite3_stmt* SqlitePushStore::Prepared(const char* sql) {
-    auto& statement = statements[sql];
-    if (!statement && sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
-        throw std::runtime_error(std::string("push database: ") + sqlite3_errmsg(db));
-    return statement;
+    return SqliteFile::Prepared(db, statements, sql, "push database");
 }
 
-void SqlitePushStore::Execute(const char* sql) {
-    char* message = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-        const std::string text = message ? message : sqlite3_errmsg(db);
-        sqlite3_free(message);
-        throw std::runtime_error("push database: " + text);
-    }
-}
+void SqlitePushStore::Execute(const char* sql) { SqliteFile::Execute(db, sql, "push database"); }
 
 template <typename Write>
 void SqlitePushStore::InTransaction(Write&& write) {

@@ -143,21 +143,20 @@ void LumiApp::StartConversationServer() {
     server::ServerOptions serverOptions;
     serverOptions.httpPort = 0;
     serverOptions.rawPort = 0;
-    const auto dbFile = options_.dataDir / "server.sqlite3";
     // As with the prefs file: a damaged store is kept aside, and the server starts a fresh one.
-    if (auto movedTo = DatabaseFileCheck::MoveAsideIfDamaged(dbFile))
-        Log::Error("Conversation server database " + dbFile.string() + " is not a valid database; moved it aside to " +
-                   movedTo->string() + " and started a fresh store");
-    serverOptions.dbPath = dbFile.string();
+    auto checked = [this](const char* name, const std::string& what) {
+        const auto file = options_.dataDir / name;
+        if (auto movedTo = DatabaseFileCheck::MoveAsideIfDamaged(file))
+            Log::Error(what + " " + file.string() + " is not a valid database; moved it aside to " +
+                       movedTo->string() + " and started a fresh store");
+        return file.string();
+    };
+    serverOptions.dbPath = checked("server.sqlite3", "Conversation server database");
     serverOptions.rulesDir = (engine::Resources::Root() / "server").string();
     serverOptions.log = [](std::string_view line) { Log::Message("[server] " + std::string(line)); };
     // The push channel on a free port; its admin token from the config, or one of its own.
     serverOptions.pushPort = 0;
-    const auto pushDbFile = options_.dataDir / "push.sqlite3";
-    if (auto movedTo = DatabaseFileCheck::MoveAsideIfDamaged(pushDbFile))
-        Log::Error("Push database " + pushDbFile.string() + " is not a valid database; moved it aside to " +
-                   movedTo->string() + " and started a fresh one");
-    serverOptions.pushDbPath = pushDbFile.string();
+    serverOptions.pushDbPath = checked("push.sqlite3", "Push database");
     std::filesystem::path tokenFile = options_.adminTokenFile;
     if (tokenFile.empty()) {
         tokenFile = options_.dataDir / "push-admin-token";
