@@ -7,12 +7,16 @@
 #include <map>
 #include <stdexcept>
 
+#include "AdminToken.h"
 #include "ConversationEngine.h"
 #include "ConversationStore.h"
 #include "HttpListener.h"
 #include "InputText.h"
+#include "PushListener.h"
+#include "PushService.h"
 #include "RawListener.h"
 #include "RuleBook.h"
+#include "SqlitePushStore.h"
 
 namespace lumi::server {
 namespace {
@@ -75,6 +79,12 @@ ConversationServer::ConversationServer(ServerOptions options) : options(std::mov
     engine = std::make_unique<ConversationEngine>(
         std::move(rules), *store, this->options.seed, [this](std::string_view line) { Log(line); },
         this->options.clock);
+    if (this->options.pushPort >= 0) {
+        const std::string& file = this->options.pushDbPath;
+        const std::string& db = this->options.dbPath;
+        pushStore = std::make_unique<SqlitePushStore>(!file.empty() ? file : db == ":memory:" ? db : db + "-push");
+        pushService = std::make_unique<PushService>(*pushStore);
+    }
 }
 
 ConversationServer::~ConversationServer() { Stop(); }
@@ -98,7 +108,7 @@ void ConversationServer::Start() {
     limits.maxBodyBytes = kMaxBodyBytes;
     http = std::make_unique<HttpListener>([](const HttpListener::Request& request) { return QuickAnswer(request); },
                                           HttpListener::DeferredHandler([this](const HttpListener::Request& request,
-                                                                               HttpListener::Respond respond) {
+                                                                               HttpListener::Reply respond) {
                                               Handle(request, std::move(respond));
                                           }),
                                           [this](std::string_view line) { Log(line); }, limits);
@@ -111,16 +121,38 @@ void ConversationServer::Start() {
         throw;
     }
     httpPort = http->Port();
+    if (pushService) {
+        try {
+            PushListener::Config config;
+            config.maxConnections = options.maxPushConnections;
+            if (!options.adminTokenFile.empty()) config.adminToken = AdminToken::Read(options.adminTokenFile);
+            push = std::make_unique<PushListener>(*pushService, config, [this](std::string_view line) { Log(line); });
+            push->Start(options.pushHost, options.pushPort);
+        } catch (...) {
+            http->Stop();
+            raw->Stop();
+            push.reset();
+            throw;
+        }
+    }
     running = true;
-    Log("Conversation server on " + BaseUrl() + " and raw port " + std::to_string(RawPort()));
+    Log("Conversation server on " + BaseUrl() + " and raw port " + std::to_string(RawPort()) +
+        (push ? " push " + PushUrl() : std::string()));
 }
 
 void ConversationServer::Stop() {
     if (!running) return;
     running = false;
+    if (push) push->Stop();
     http->Stop();
     raw->Stop();
 }
+
+std::string ConversationServer::PushUrl() const {
+    return push ? "http://" + options.pushHost + ":" + std::to_string(push->Port()) + "/" : std::string();
+}
+
+int ConversationServer::PushPort() const { return push ? push->Port() : 0; }
 
 std::uint64_t ConversationServer::StoreCommits() const { return store->Commits(); }
 
@@ -138,7 +170,7 @@ std::optional<HttpListener::Answer> ConversationServer::QuickAnswer(const HttpLi
     return HttpListener::Answer{404, ""};
 }
 
-void ConversationServer::Handle(const HttpListener::Request& request, HttpListener::Respond respond) {
+void ConversationServer::Handle(const HttpListener::Request& request, HttpListener::Reply respond) {
     // Refusals carry their reason as plain text.
     try {
         if (request.path != "/ui.php") {

@@ -13,6 +13,9 @@
 namespace lumi::server {
 
 class ConversationStore;
+class PushListener;
+class PushService;
+class PushStore;
 class RawListener;
 
 // The conversation server the app talks to: HTTP "ui.php", "event.php" and the HEAD probe,
@@ -34,11 +37,15 @@ public:
     int RawPort() const;
     std::string BaseUrl() const;         // "http://HOST:PORT/"; the client appends "ui.php"
     std::uint64_t StoreCommits() const;  // synced commits of the database so far
+    // The push channel, when the options turn it on: "http://HOST:PORT/", or empty.
+    std::string PushUrl() const;
+    int PushPort() const;
+    PushService* Push() const { return pushService.get(); }
 
     // One request to "ui.php" or "event.php", as the HTTP side hands it over on a worker thread;
     // a chat turn answers once its writes are durable, without holding the worker. Also what an
     // in-process driver (a fuzzer) calls, with or without Start.
-    void Handle(const HttpListener::Request& request, HttpListener::Respond respond);
+    void Handle(const HttpListener::Request& request, HttpListener::Reply respond);
 
 private:
     void Log(std::string_view line) const;
@@ -52,6 +59,9 @@ private:
     std::unique_ptr<ConversationEngine> engine;
     std::unique_ptr<RawListener> raw;
     std::unique_ptr<HttpListener> http;
+    std::unique_ptr<PushStore> pushStore;
+    std::unique_ptr<PushService> pushService;
+    std::unique_ptr<PushListener> push;
     int httpPort = 0;
     bool running = false;
 };

@@ -6,7 +6,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
-#include <condition_variable>
+#include <atomic>
 #include <exception>
 #include <mutex>
 #include <stdexcept>
@@ -27,8 +27,6 @@ constexpr std::size_t kMaxDrainBytes = 256 * 1024;
 constexpr auto kDrainTime = std::chrono::seconds(1);
 
 const char* kBusy = "the server is busy, try again shortly\n";
-// How long a stop waits for answers still being made (a turn's commit) before it lets go.
-constexpr auto kAnswersTime = std::chrono::seconds(10);
 
 // RFC 9112 leaves these to the recipient; a strict server refuses them so no proxy in front
 // can read the same bytes as a different request: control bytes (NUL among them) and 0xFF
@@ -62,53 +60,10 @@ std::size_t HeaderEnd(std::string_view bytes) {
 
 }  // namespace
 
-// Counts the responders not yet answered, so a stop can wait for them before the loops they
-// resume on are gone.
-struct HttpListener::Answers {
+struct HttpListener::Gate {
     std::mutex mutex;
-    std::condition_variable none;
-    std::size_t outstanding = 0;
-
-    void Add() {
-        std::lock_guard lock(mutex);
-        ++outstanding;
-    }
-    void Done() {
-        std::lock_guard lock(mutex);
-        if (--outstanding == 0) none.notify_all();
-    }
-    bool AwaitNone(std::chrono::milliseconds limit) {
-        std::unique_lock lock(mutex);
-        return none.wait_for(lock, limit, [this] { return outstanding == 0; });
-    }
+    bool open = true;
 };
-
-namespace {
-
-// Wraps a resumption so it runs exactly once: on the first answer, or with a 500 when every copy
-// of the responder is gone unanswered (a handler that lost it must not leave its connection hanging).
-template <typename Resume>
-HttpListener::Respond Once(Resume resume, std::shared_ptr<HttpListener::Answers> answers) {
-    struct State {
-        Resume resume;
-        std::shared_ptr<HttpListener::Answers> answers;
-        std::atomic<bool> answered{false};
-        State(Resume resume, std::shared_ptr<HttpListener::Answers> answers)
-            : resume(std::move(resume)), answers(std::move(answers)) {
-            this->answers->Add();
-        }
-        ~State() {
-            if (!answered.exchange(true)) resume(nullptr, HttpListener::Answer{500, "the server could not answer\n"});
-            answers->Done();
-        }
-    };
-    auto state = std::make_shared<State>(std::move(resume), std::move(answers));
-    return [state](HttpListener::Answer answer) {
-        if (!state->answered.exchange(true)) state->resume(nullptr, std::move(answer));
-    };
-}
-
-}  // namespace
 
 struct HttpListener::Loops {
     std::vector<std::unique_ptr<asio::io_context>> contexts;
@@ -148,45 +103,69 @@ private:
     }
 
     asio::awaitable<std::size_t> ReadSome() {
-        const std::size_t n = co_await stream.async_read_some(buffer.prepare(kReadChunk), use_awaitable);
+        const std::size_t n = co_await stream.async_read_some(buffer.prepare(owner.limits.readChunk), use_awaitable);
         buffer.commit(n);
         co_return n;
     }
 
-    // Serves one request; false when the connection is to be closed.
-    asio::awaitable<bool> ServeOne() {
+    struct Incoming {
+        Request request;
+        unsigned version = 11;
+        bool keepAlive = false;
+        bool headOnly = false;
+    };
+
+    // Named, not a temporary: GCC 12 destroys temporaries in a co_await expression twice.
+    asio::awaitable<std::optional<Incoming>> RefuseRead(int status, std::string_view text) {
+        co_await Refuse(status, text);
+        co_return std::nullopt;
+    }
+
+    // Waits for the next request's first bytes without a read buffer, so an idle kept-alive
+    // connection holds next to no memory; closes it after `idle`.
+    asio::awaitable<void> AwaitNextRequest(std::chrono::milliseconds idle) {
+        asio::steady_timer timer(stream.get_executor(), idle);
+        auto& socket = stream.socket();
+        // On time-out the wait below ends with an error; once cancelled this touches nothing.
+        timer.async_wait([&socket](const beast::error_code& ec) {
+            if (!ec) socket.cancel();
+        });
+        beast::error_code ec;
+        co_await socket.async_wait(tcp::socket::wait_read, asio::redirect_error(use_awaitable, ec));
+        timer.cancel();
+        if (ec) throw beast::system_error(ec);
+    }
+
+    // Reads one request; nullopt when the connection is to be closed (refused or ended).
+    asio::awaitable<std::optional<Incoming>> ReadRequest() {
         const Limits& limits = owner.limits;
-        if (buffer.size() == 0) {
-            stream.expires_after(limits.idleTime);
-            co_await ReadSome();
-        }
         stream.expires_after(limits.headerTime);
         std::size_t headerEnd;
         while ((headerEnd = HeaderEnd(Buffered())) == std::string_view::npos) {
-            if (buffer.size() > limits.maxHeaderBytes) co_return co_await Refuse(431, "request header too large\n");
+            if (buffer.size() > limits.maxHeaderBytes) co_return co_await RefuseRead(431, "request header too large\n");
             co_await ReadSome();
         }
-        if (headerEnd > limits.maxHeaderBytes) co_return co_await Refuse(431, "request header too large\n");
+        if (headerEnd > limits.maxHeaderBytes) co_return co_await RefuseRead(431, "request header too large\n");
         if (!HeaderIsUnambiguous(Buffered().substr(0, headerEnd)))
-            co_return co_await Refuse(400, "malformed request header\n");
+            co_return co_await RefuseRead(400, "malformed request header\n");
 
         http::request_parser<http::string_body> parser;
         parser.header_limit(static_cast<std::uint32_t>(limits.maxHeaderBytes));
         parser.body_limit(limits.maxBodyBytes);
         beast::error_code ec;
         const std::size_t used = parser.put(asio::buffer(buffer.data().data(), headerEnd), ec);
-        if (ec == http::error::body_limit) co_return co_await Refuse(413, "request body too large\n");
-        if (ec || !parser.is_header_done()) co_return co_await Refuse(400, "malformed request header\n");
+        if (ec == http::error::body_limit) co_return co_await RefuseRead(413, "request body too large\n");
+        if (ec || !parser.is_header_done()) co_return co_await RefuseRead(400, "malformed request header\n");
         buffer.consume(used);
 
         const auto& header = parser.get();
         if (static_cast<std::size_t>(std::distance(header.begin(), header.end())) > limits.maxHeaderFields)
-            co_return co_await Refuse(431, "too many header fields\n");
+            co_return co_await RefuseRead(431, "too many header fields\n");
         const bool hasLength = header.count(http::field::content_length) > 0;
         const bool hasCoding = header.count(http::field::transfer_encoding) > 0;
         // Both framings at once, or a coding that does not end in chunked, leave the body's end unclear.
         if ((hasLength && hasCoding) || (hasCoding && !parser.chunked()))
-            co_return co_await Refuse(400, "ambiguous message framing\n");
+            co_return co_await RefuseRead(400, "ambiguous message framing\n");
 
         if (!parser.is_done()) {
             if (beast::iequals(header[http::field::expect], "100-continue")) {
@@ -196,65 +175,98 @@ private:
             }
             stream.expires_after(limits.bodyTime);
             co_await http::async_read(stream, buffer, parser, asio::redirect_error(use_awaitable, ec));
-            if (ec == http::error::body_limit) co_return co_await Refuse(413, "request body too large\n");
+            if (ec == http::error::body_limit) co_return co_await RefuseRead(413, "request body too large\n");
             if (ec == beast::error::timeout || ec == http::error::end_of_stream || ec == asio::error::eof ||
                 ec == asio::error::connection_reset)
-                co_return false;
-            if (ec) co_return co_await Refuse(400, "malformed request body\n");
+                co_return std::nullopt;
+            if (ec) co_return co_await RefuseRead(400, "malformed request body\n");
         }
 
         auto message = parser.release();
-        Request request;
+        Incoming incoming;
+        Request& request = incoming.request;
         request.method = std::string(message.method_string());
         const std::string_view target(message.target().data(), message.target().size());
         request.path = std::string(target.substr(0, target.find('?')));
         request.contentType = std::string(message[http::field::content_type]);
+        request.authorization = std::string(message[http::field::authorization]);
         request.body = std::move(message.body());
-        const bool keepAlive = message.keep_alive();
+        incoming.version = message.version();
+        incoming.keepAlive = message.keep_alive();
+        incoming.headOnly = message.method() == http::verb::head;
+        co_return incoming;
+    }
 
-        std::optional<Answer> answer = owner.quick ? owner.quick(request) : std::nullopt;
+    // Serves one request; false when the connection is to be closed. The parser and its
+    // buffers are gone before the answer is awaited, so a held request costs little.
+    asio::awaitable<bool> ServeOne() {
+        // Idle between requests in this small frame, not in the reader's large one.
+        if (buffer.size() == 0) {
+            co_await AwaitNextRequest(owner.limits.idleTime);
+            co_await ReadSome();
+        }
+        std::optional<Incoming> incoming = co_await ReadRequest();
+        if (!incoming) co_return false;
+        if (buffer.size() == 0) buffer.shrink_to_fit();
+        std::optional<Answer> answer = owner.quick ? owner.quick(incoming->request) : std::nullopt;
         bool busy = false;
         if (!answer) {
-            answer = co_await OnWorker(std::move(request));
+            answer = co_await OnWorker(std::move(incoming->request));
             busy = !answer;
         }
         if (busy) answer = Answer{503, kBusy};
-        co_await Write(message.version(), *answer, keepAlive, message.method() == http::verb::head);
-        co_return keepAlive;
+        co_await Write(incoming->version, *answer, incoming->keepAlive, incoming->headOnly);
+        co_return incoming->keepAlive;
     }
 
-    // The work handler's answer from a worker thread, resumed on this connection's loop;
-    // nullopt when the pool's queue is full.
+    // The deferred handler's answer, given on a worker thread or later from anywhere, resumed on
+    // this connection's loop; nullopt when the pool's queue is full.
     asio::awaitable<std::optional<Answer>> OnWorker(Request request) {
         HttpListener& listener = owner;
         co_return co_await asio::async_initiate<decltype(use_awaitable),
                                                 void(std::exception_ptr, std::optional<Answer>)>(
             [&listener, &request](auto handler) {
                 using Handler = decltype(handler);
-                auto shared = std::make_shared<Handler>(std::move(handler));
-                auto resume = [shared](std::exception_ptr error, std::optional<Answer> answer) {
-                    auto executor = asio::get_associated_executor(*shared);
-                    asio::post(executor, [shared, error, answer = std::move(answer)]() mutable {
-                        (*shared)(error, std::move(answer));
-                    });
-                };
-                const bool queued = listener.pool->Submit([&listener, resume, request = std::move(request)] {
-                    Respond respond = Once(resume, listener.answers);
-                    try {
-                        listener.work(request, respond);
-                    } catch (const std::exception& error) {
-                        if (listener.log) listener.log(std::string("Request failed: ") + error.what());
-                        respond(Answer{500, "the server could not answer\n"});
+                // Resumes the connection once, whoever answers first: the reply, an exception, or
+                // the last copy of an unanswered reply going away.
+                struct Once {
+                    std::shared_ptr<Handler> handler;
+                    std::shared_ptr<Gate> gate;
+                    std::atomic<bool> done{false};
+                    void Resume(std::exception_ptr error, std::optional<Answer> answer) {
+                        if (done.exchange(true)) return;
+                        std::lock_guard lock(gate->mutex);
+                        if (!gate->open) return;
+                        auto executor = asio::get_associated_executor(*handler);
+                        asio::post(executor, [h = handler, error, answer = std::move(answer)]() mutable {
+                            (*h)(error, std::move(answer));
+                        });
                     }
-                });
-                if (!queued) resume(nullptr, std::nullopt);
+                    ~Once() { Resume(nullptr, Answer{503, kBusy}); }
+                };
+                auto once = std::make_shared<Once>();
+                once->handler = std::make_shared<Handler>(std::move(handler));
+                once->gate = listener.gate;
+                const bool here = listener.onLoop && listener.onLoop(request);
+                auto job = [&listener, once, request = std::move(request)]() mutable {
+                    try {
+                        listener.deferred(request, [once](Answer answer) { once->Resume(nullptr, std::move(answer)); });
+                    } catch (...) {
+                        once->Resume(std::current_exception(), std::nullopt);
+                    }
+                };
+                if (here) {
+                    job();
+                } else if (!listener.pool->Submit(std::move(job))) {
+                    once->Resume(nullptr, std::nullopt);
+                }
             },
             use_awaitable);
     }
 
     asio::awaitable<void> Write(unsigned version, const Answer& answer, bool keepAlive, bool headOnly) {
         http::response<http::string_body> response{static_cast<http::status>(answer.status), version};
-        response.set(http::field::content_type, "text/plain; charset=utf-8");
+        response.set(http::field::content_type, answer.contentType);
         if (answer.status == 503) response.set(http::field::retry_after, "1");
         response.keep_alive(keepAlive);
         if (headOnly) {
@@ -295,17 +307,14 @@ private:
 };
 
 HttpListener::HttpListener(QuickHandler quick, WorkHandler work, LogFunction log, Limits limits)
-    : HttpListener(
-          std::move(quick),
-          DeferredHandler([work = std::move(work)](const Request& request, Respond respond) { respond(work(request)); }),
-          std::move(log), limits) {}
+    : HttpListener(std::move(quick),
+                   DeferredHandler([work = std::move(work)](const Request& request, Reply reply) {
+                       reply(work(request));
+                   }),
+                   std::move(log), limits) {}
 
-HttpListener::HttpListener(QuickHandler quick, DeferredHandler work, LogFunction log, Limits limits)
-    : quick(std::move(quick)),
-      work(std::move(work)),
-      log(std::move(log)),
-      limits(limits),
-      answers(std::make_shared<Answers>()) {
+HttpListener::HttpListener(QuickHandler quick, DeferredHandler deferred, LogFunction log, Limits limits)
+    : quick(std::move(quick)), deferred(std::move(deferred)), log(std::move(log)), limits(limits) {
     const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
     if (this->limits.loops == 0) this->limits.loops = cores;
     if (this->limits.workers == 0) this->limits.workers = cores;
@@ -336,6 +345,7 @@ void HttpListener::Start(const std::string& host, int port) {
         throw std::runtime_error(where + ": " + error.code().message());
     }
     pool = std::make_unique<WorkerPool>(limits.workers, limits.maxQueued);
+    gate = std::make_shared<Gate>();
     loops = std::move(made);
 
     tcp::acceptor& acceptor = *loops->acceptor;
@@ -369,19 +379,16 @@ void HttpListener::Start(const std::string& host, int port) {
 
 void HttpListener::Stop() {
     if (!loops) return;
+    {
+        std::lock_guard lock(gate->mutex);
+        gate->open = false;
+    }
     for (auto& context : loops->contexts) context->stop();
     for (auto& thread : threads) thread.join();
     threads.clear();
     // Jobs still running finish and post to loops that no longer run; those are dropped below.
     pool->Stop();
     pool.reset();
-    // Answers still being made (a turn waiting for its commit) resume on these loops: wait for
-    // them, and if they never come, keep the loops rather than let them resume on nothing.
-    if (!answers->AwaitNone(kAnswersTime)) {
-        if (log) log("HTTP answers still pending at stop; their loops are kept");
-        static_cast<void>(loops.release());
-        return;
-    }
     loops.reset();
 }
 

@@ -25,22 +25,24 @@ public:
         std::string method;  // "GET", "HEAD", "POST", ...
         std::string path;    // without the query
         std::string contentType;
+        std::string authorization;  // the Authorization field, as sent
         std::string body;
     };
     struct Answer {
         int status = 200;
         std::string body;
+        std::string contentType = "text/plain; charset=utf-8";
     };
     // Answers on the event loop; nullopt hands the request to the worker pool's handler.
     using QuickHandler = std::function<std::optional<Answer>(const Request&)>;
     // Runs on a worker thread; may block on the database.
     using WorkHandler = std::function<Answer(const Request&)>;
-    // Answers a request once, from any thread; dropped unanswered, the request gets a 500.
-    using Respond = std::function<void(Answer)>;
-    // Runs on a worker thread and answers through `respond`, then or later (say, once its writes
-    // are durable), so the worker is free for the next request meanwhile.
-    using DeferredHandler = std::function<void(const Request&, Respond respond)>;
     using LogFunction = std::function<void(std::string_view)>;
+    // Hands a request's answer back to its connection, from any thread, once; the connection
+    // waits meanwhile without holding a thread. Dropped uncalled, it answers 503.
+    using Reply = std::function<void(Answer)>;
+    // Runs on a worker thread and may keep `reply` to answer later (a long poll).
+    using DeferredHandler = std::function<void(const Request&, Reply reply)>;
 
     struct Limits {
         std::chrono::milliseconds headerTime{5000};  // from a request's first byte to its header's end
@@ -50,39 +52,44 @@ public:
         std::size_t maxBodyBytes = 64 * 1024;
         std::size_t maxHeaderBytes = 8 * 1024;  // request line and all header fields together
         std::size_t maxHeaderFields = 64;
+        std::size_t readChunk = 4096;  // bytes made room for per read; small requests want less
         std::size_t maxConnections = 10000;
         int backlog = 4096;
         std::size_t loops = 0;  // event loops; 0 = one per core
-        // Worker threads; 0 = four per core. Most of a turn's time is waiting for its batch to be
-        // durable, so more turns than cores in flight is what lets a commit carry many.
+        // Worker threads; 0 = one per core. Work that waits (a turn's commit, a long poll) answers
+        // through a deferred reply, so workers only compute.
         std::size_t workers = 0;
         std::size_t maxQueued = 4096;  // requests waiting for a worker before 503
     };
 
     HttpListener(QuickHandler quick, WorkHandler work, LogFunction log, Limits limits);
-    HttpListener(QuickHandler quick, DeferredHandler work, LogFunction log, Limits limits);
+    HttpListener(QuickHandler quick, DeferredHandler deferred, LogFunction log, Limits limits);
     ~HttpListener();  // stops
     HttpListener(const HttpListener&) = delete;
     HttpListener& operator=(const HttpListener&) = delete;
+
+    // Requests the deferred handler answers on the connection's own loop, skipping the hop to a
+    // worker: only for work that never blocks. Set before Start.
+    void RunOnLoop(std::function<bool(const Request&)> check) { onLoop = std::move(check); }
 
     // Binds and starts the loops; throws std::runtime_error when the address cannot be bound.
     void Start(const std::string& host, int port);
     void Stop();  // idempotent
     int Port() const { return boundPort; }
 
-    struct Answers;  // responders not yet answered
-
 private:
     struct Loops;
+    struct Gate;
     class Session;
 
     QuickHandler quick;
-    DeferredHandler work;
+    DeferredHandler deferred;
+    std::function<bool(const Request&)> onLoop;
     LogFunction log;
     Limits limits;
     std::unique_ptr<WorkerPool> pool;
     std::unique_ptr<Loops> loops;
-    std::shared_ptr<Answers> answers;
+    std::shared_ptr<Gate> gate;  // closed at Stop, so a late reply never reaches a loop that is gone
     std::vector<std::thread> threads;
     std::atomic<std::size_t> connections{0};
     int boundPort = 0;

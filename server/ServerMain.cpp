@@ -13,6 +13,7 @@
 #include <string>
 
 #include "ConversationServer.h"
+#include "PushCommand.h"
 #include "RuleChecker.h"
 
 namespace {
@@ -62,7 +63,11 @@ std::string DefaultRulesDir() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // `lumi-server push ...` sends a puzzle to a running server instead of serving.
+    if (argc > 1 && std::string(argv[1]) == "push") return lumi::server::PushCommand::Run(argc - 1, argv + 1);
     CLI::App app{"Lumi conversation server"};
+    app.footer("lumi-server push --push-server URL --token-file FILE [--to ID] [--body TEXT] --puzzle FILE.json"
+               " [--no-check]\n  sends a word puzzle through the push service (see lumi-server push --help)");
     std::string httpAddress = "127.0.0.1:8080", rawAddress = "127.0.0.1:1024", db = "lumi-server.sqlite3";
     lumi::server::ServerOptions options;
     options.rulesDir = DefaultRulesDir();
@@ -73,6 +78,17 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     app.add_option("--rules", options.rulesDir, "folder of .rules files")->capture_default_str();
     auto* seedOption = app.add_option("--seed", seed, "fixed seed for the random choices");
+    std::string pushAddress = "127.0.0.1:8081", pushDb = "lumi-push.sqlite3";
+    app.add_option("--push", pushAddress, "push channel address HOST:PORT (port 0: any free one)")
+        ->capture_default_str();
+    app.add_option("--push-db", pushDb, "SQLite file for push installations and notifications")
+        ->capture_default_str();
+    app.add_option("--admin-token-file", options.adminTokenFile,
+                   "file holding the push admin token (without it the admin interface answers 403)");
+    app.add_option("--max-push-connections", options.maxPushConnections,
+                   "push connections held at once; beyond them new ones are refused at once")
+        ->capture_default_str()
+        ->check(CLI::Range(std::size_t{1}, std::size_t{1000000}));
     bool allowRemote = false;
     app.add_flag("--allow-remote", allowRemote, "listen on addresses other machines can reach");
     std::string checkDir;
@@ -103,8 +119,10 @@ int main(int argc, char** argv) {
     try {
         SplitAddress(httpAddress, options.httpHost, options.httpPort);
         SplitAddress(rawAddress, options.rawHost, options.rawPort);
+        SplitAddress(pushAddress, options.pushHost, options.pushPort);
+        options.pushDbPath = pushDb;
         // Whoever knows a user id speaks as that user, and nothing here is encrypted.
-        for (const std::string* host : {&options.httpHost, &options.rawHost}) {
+        for (const std::string* host : {&options.httpHost, &options.rawHost, &options.pushHost}) {
             if (IsLoopback(*host)) continue;
             if (!allowRemote)
                 throw std::runtime_error("\"" + *host +
@@ -118,7 +136,7 @@ int main(int argc, char** argv) {
         lumi::server::ConversationServer server(options);
         server.Start();
         std::cout << "lumi-server: HTTP " << server.BaseUrl() << " raw " << options.rawHost << ":" << server.RawPort()
-                  << std::endl;
+                  << " push " << server.PushUrl() << std::endl;
         int received = 0;
         sigwait(&signals, &received);
         std::cout << "lumi-server: stopping" << std::endl;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -21,6 +22,12 @@ struct ServerOptions {
     std::optional<std::uint32_t> seed;
     // The wall clock her time and date answers read; the system clock when empty.
     std::function<std::chrono::system_clock::time_point()> clock;
+    // The push channel, on a listener of its own; off while pushPort is negative.
+    std::string pushHost = "127.0.0.1";
+    int pushPort = -1;  // 0 = any free port
+    std::string pushDbPath;  // SQLite file of installations and notifications; ":memory:" allowed
+    std::string adminTokenFile;  // empty: the admin interface answers 403
+    std::size_t maxPushConnections = 20000;
     // Where the server's log lines go; stderr when empty. The app routes them to its own log.
     std::function<void(std::string_view)> log;
 };

@@ -40,6 +40,8 @@ struct AppOptions {
     std::string cloudAccount = "local";
     std::filesystem::path cloudFolder;  // default: <data dir>/cloud
     std::string pushAppId = "lumi-local";
+    std::string pushServer;  // the push channel's address; default: the embedded server's
+    std::filesystem::path adminTokenFile;  // the embedded push server's admin token; default: <data dir>/push-admin-token
 
     // The default data dir from the environment.
     static std::filesystem::path DefaultDataDir();

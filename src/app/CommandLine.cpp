@@ -42,6 +42,8 @@ constexpr std::array kConfigKeys = {
     ConfigKey{"cloud", "folder", Kind::Text},
     ConfigKey{"push", "app_id", Kind::Text},
     ConfigKey{"server", "post_timeout_ms", Kind::Milliseconds},
+    ConfigKey{"push", "address", Kind::Address},
+    ConfigKey{"push", "admin_token_file", Kind::Text},
 };
 
 std::string_view KindText(Kind kind) {
@@ -102,6 +104,9 @@ CommandLine::Result CommandLine::Parse(int argc, char** argv) {
     app.add_option("--post-timeout", o.postTimeoutMs, "How long a post waits for its reply (default 500)")
         ->check(CLI::Range(1L, kLongestPostTimeoutMs))
         ->type_name("MS");
+    app.add_option("--push-server", o.pushServer,
+                   "Push server address (default: the embedded server's; none with --server alone)")
+        ->type_name("URL");
     app.add_option("--speech-out", speechOut, "Write every utterance and clip as a numbered WAV file here");
     app.add_option("--audio-out", audioOut,
                    "Write every playback of every channel (speech, music, effect) as a numbered WAV file here");
@@ -136,6 +141,7 @@ CommandLine::Result CommandLine::Parse(int argc, char** argv) {
         if (!IsHttpAddress(server)) return fail(AddressError("--server", server));
     if (!o.eventAddress.empty() && !IsHttpAddress(o.eventAddress))
         return fail(AddressError("--event-address", o.eventAddress));
+    if (!o.pushServer.empty() && !IsHttpAddress(o.pushServer)) return fail(AddressError("--push-server", o.pushServer));
     o.dataDir = dataDir.empty() ? AppOptions::DefaultDataDir() : std::filesystem::path(dataDir);
     if (!platform::SandboxStore::ParseAnswer(o.storeSandbox))
         return fail("--store-sandbox needs approve, cancel, pending, fail or unavailable, not \"" + o.storeSandbox + "\"");
@@ -255,6 +261,9 @@ std::vector<std::string> CommandLine::ApplyConfigFile(AppOptions& o, const std::
     if (auto v = text("cloud.account")) o.cloudAccount = *v;
     if (auto v = text("cloud.folder")) o.cloudFolder = *v;
     if (auto v = text("push.app_id")) o.pushAppId = *v;
+    if (o.pushServer.empty())
+        if (auto v = text("push.address")) o.pushServer = *v;
+    if (auto v = text("push.admin_token_file")) o.adminTokenFile = *v;
     if (!o.postTimeoutMs)
         if (auto ms = table.at_path("server.post_timeout_ms").value<std::int64_t>()) o.postTimeoutMs = *ms;
     std::stable_sort(warnings.begin(), warnings.end(), [](auto& a, auto& b) { return a.first < b.first; });

@@ -7,6 +7,7 @@
 #include "core/MenuEvents.h"
 #include "conversation/ClientEventQueued.h"
 #include "core/MusicEvents.h"
+#include "core/PushedPuzzleArrived.h"
 #include "core/SceneSwitched.h"
 #include "core/SettingsEvents.h"
 #include "engine/EventBus.h"
@@ -18,6 +19,7 @@
 #include "rewards/DailyBonusRule.h"
 #include "rewards/RewardsEvents.h"
 #include "wardrobe/WardrobeEvents.h"
+#include "social/PushEvents.h"
 
 namespace lumi {
 
@@ -223,6 +225,20 @@ void HappeningLines::WardrobeLines(engine::EventBus& events, const Printer& prin
     c.push_back(
         Line<GuideChanged>(events, print, [](const GuideChanged& e) { return "[guide] " + e.type + " " + e.what; }));
     AddSoundLines(events, print);
+    // The push channel.
+    c.push_back(Line<PushConnected>(events, print, [](const PushConnected& e) { return "[push] connected " + e.installation; }));
+    c.push_back(
+        Line<PushDisconnected>(events, print, [](const PushDisconnected& e) { return "[push] disconnected: " + e.why; }));
+    c.push_back(Line<PushOff>(events, print, [](const PushOff& e) { return "[push] off: " + e.why; }));
+    c.push_back(Line<PushTagStored>(
+        events, print, [](const PushTagStored& e) { return "[push] tag " + e.key + "=" + e.value; }));
+    c.push_back(Line<PushNotificationReceived>(events, print, [](const PushNotificationReceived& e) {
+        return "[push] notification " + e.id + " \"" + e.body + "\"";
+    }));
+    c.push_back(Line<PushedPuzzleArrived>(
+        events, print, [](const PushedPuzzleArrived& e) { return "[push] puzzle received " + e.id; }));
+    c.push_back(Line<PushPuzzleRefused>(
+        events, print, [](const PushPuzzleRefused& e) { return "[push] refused " + e.id + ": " + e.why; }));
 }
 
 }  // namespace lumi

@@ -1,5 +1,6 @@
 #include "app/LumiApp.h"
 
+#include "AdminToken.h"
 #include "ConversationServer.h"
 #include "app/ChatPanelBuilder.h"
 #include "app/DatabaseFileCheck.h"
@@ -32,6 +33,7 @@
 #include "platform/net/CurlHttpClient.h"
 #include "platform/net/SocketTcpClient.h"
 #include "platform/prefs/SqliteDevicePrefs.h"
+#include "platform/push/HttpPushService.h"
 #include "platform/push/LoggingPushService.h"
 #include "platform/recognizer/PocketSphinxRecognizer.h"
 #include "platform/savedgames/DirectorySavedGames.h"
@@ -47,6 +49,9 @@
 #include "wardrobe/UIWardrobeController.h"
 #include "wardrobe/WardrobeCatalogue.h"
 #include "wardrobe/WardrobeScreenView.h"
+#include "puzzle/PushedPuzzleCheck.h"
+#include "social/PushEvents.h"
+#include "social/PushInbox.h"
 
 #include <nlohmann/json.hpp>
 
@@ -153,6 +158,22 @@ namespace {
 std::string WithSlash(std::string url) { return ServerAddress::WithSlash(std::move(url)); }
 }  // namespace
 
+void LumiApp::StartPushChannel() {
+    std::string address = options_.pushServer;
+    if (address.empty() && server_) address = server_->PushUrl();
+    if (address.empty()) {
+        // Tags still go to a service that keeps them; nothing leaves the app.
+        engine_->Events().Raise(PushOff{"no push address"});
+        return;
+    }
+    platform::HttpPushService::Config config;
+    config.address = WithSlash(address);
+    services_->push = std::make_unique<platform::HttpPushService>(
+        config, *services_->prefs, engine::MainThreadQueue::PosterFor(engine_->MainThread()));
+    pushInbox_ = std::make_unique<PushInbox>(*services_->push, *services_->prefs, engine_->Events(),
+                                             [](const std::string& data) { return PushedPuzzleCheck::CheckText(data); });
+}
+
 void LumiApp::StartConversationServer() {
     if (options_.postTimeoutMs) conversation_.postTimeoutMs = *options_.postTimeoutMs;
     if (!options_.servers.empty()) {
@@ -174,14 +195,38 @@ void LumiApp::StartConversationServer() {
     server::ServerOptions serverOptions;
     serverOptions.httpPort = 0;
     serverOptions.rawPort = 0;
-    const auto dbFile = options_.dataDir / "server.sqlite3";
     // As with the prefs file: a damaged store is kept aside, and the server starts a fresh one.
-    if (auto movedTo = DatabaseFileCheck::MoveAsideIfDamaged(dbFile))
-        Log::Error("Conversation server database " + dbFile.string() + " is not a valid database; moved it aside to " +
-                   movedTo->string() + " and started a fresh store");
-    serverOptions.dbPath = dbFile.string();
+    auto checked = [this](const char* name, const std::string& what) {
+        const auto file = options_.dataDir / name;
+        if (auto movedTo = DatabaseFileCheck::MoveAsideIfDamaged(file))
+            Log::Error(what + " " + file.string() + " is not a valid database; moved it aside to " +
+                       movedTo->string() + " and started a fresh store");
+        return file.string();
+    };
+    serverOptions.dbPath = checked("server.sqlite3", "Conversation server database");
     serverOptions.rulesDir = (engine::Resources::Root() / "server").string();
     serverOptions.log = [](std::string_view line) { Log::Message("[server] " + std::string(line)); };
+    // The push channel on a free port; its admin token from the config, or one of its own.
+    serverOptions.pushPort = 0;
+    serverOptions.pushDbPath = checked("push.sqlite3", "Push database");
+    std::filesystem::path tokenFile = options_.adminTokenFile;
+    if (tokenFile.empty()) {
+        tokenFile = options_.dataDir / "push-admin-token";
+        try {
+            if (server::AdminToken::CreateIfMissing(tokenFile))
+                Log::Message("Created the push admin token in " + tokenFile.string());
+        } catch (const std::exception& error) {
+            Log::Error(error.what());
+        }
+    }
+    // A token that cannot be read closes the admin interface (403) and costs nothing else.
+    try {
+        server::AdminToken::Read(tokenFile);
+        serverOptions.adminTokenFile = tokenFile.string();
+        Log::Message("Push admin token: " + tokenFile.string());
+    } catch (const std::exception& error) {
+        Log::Error(std::string(error.what()) + "; the push admin interface is closed");
+    }
     server_ = std::make_unique<server::ConversationServer>(serverOptions);
     server_->Start();
     conversation_.ipAddressList = {server_->BaseUrl()};
@@ -266,6 +311,7 @@ void LumiApp::Start() {
     ChooseAudioAndSpeech(options_, *services_, *engine_);
     AddSoundAndVoice();
     StartConversationServer();
+    StartPushChannel();
     conversation_.performer = performer_.get();
     RegisterScenes();
     engine_->Scenes().LoadScene(ApplicationManager::kMenuScene);
@@ -293,6 +339,7 @@ void LumiApp::Stop() {
         GPG_CloudSaveSystem::Instance().Flush(*engine_->MainThread(), kQuitFlushLimit);
     GPG_CloudSaveSystem::ResetInstance();
     engine_.reset();
+    pushInbox_.reset();
     platform::Services::SetCurrent(nullptr);
     services_.reset();
     if (server_) server_->Stop();

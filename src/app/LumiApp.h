@@ -19,6 +19,7 @@ class ConversationServer;
 namespace lumi {
 
 class LumiPerformer;
+class PushInbox;
 
 // The one composition root: owns the engine (made at construction, so front ends can subscribe
 // to its events before anything happens), the platform services, the performer of the replies
@@ -69,6 +70,9 @@ private:
     // The effects and music players and the voice input panel, kept across the scenes.
     void AddSoundAndVoice();
     void StartConversationServer();
+    // The push client for the push address in force (or none), and the inbox that takes its
+    // notifications; before the menu's first frame, so the start-up tag goes through it.
+    void StartPushChannel();
     void RegisterScenes();
     static void AddPuzzlePanel();
 
@@ -77,6 +81,7 @@ private:
     ConversationSettings conversation_;
     std::unique_ptr<platform::Services> services_;
     std::unique_ptr<LumiPerformer> performer_;
+    std::unique_ptr<PushInbox> pushInbox_;
     std::unique_ptr<engine::Engine> engine_;
     bool started_ = false;
     bool stopped_ = false;

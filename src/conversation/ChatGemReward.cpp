@@ -52,7 +52,10 @@ engine::Routine ChatGemReward::Reward(int count) {
 void ChatGemReward::CountEarned(int count) {
     auto& services = platform::Services::Current();
     int earned = services.store->IncreasePlayerData("gems_earned", count);
-    if (services.push) services.push->SendTag("gems_earned", std::to_string(earned));
+    if (!services.push) return;
+    // The tally, then the balance it went with.
+    services.push->SendTag("gems_earned", std::to_string(earned));
+    services.push->SendTag("gems_current", std::to_string(services.store->GetFunds("coins")));
 }
 
 void ChatGemReward::CreditUnfinished() {
