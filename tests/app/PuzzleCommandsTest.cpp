@@ -132,7 +132,8 @@ TEST_F(PuzzleCommandsTest, ThePickBoxOpensTheTappedBoxAndTheBackKeyPauses) {
 
 TEST_F(PuzzleCommandsTest, APushedPuzzleOpensAtOnceInTheHouseAsABonusLevel) {
     EnterHouse();
-    EXPECT_EQ(Push("n-1", "25"), "[menu] open puzzle\n[puzzle] bonus n-1 board words \"Bonus Level - 25 gems\"\n");
+    EXPECT_EQ(Push("n-1", "25"),
+              "[push] puzzle received n-1\n[menu] open puzzle\n[puzzle] bonus n-1 board words \"Bonus Level - 25 gems\"\n");
     EXPECT_EQ(Run("/word won"), "[word] won extra\n");
     Run("/word own");
     EXPECT_EQ(Run("/word now"), "[word] now found\n[puzzle] solved bonus n-1 reward 25\n[gems] +25 -> 25\n");
@@ -141,7 +142,7 @@ TEST_F(PuzzleCommandsTest, APushedPuzzleOpensAtOnceInTheHouseAsABonusLevel) {
 }
 
 TEST_F(PuzzleCommandsTest, APuzzlePushedInTheMenuWaitsForTheHouse) {
-    EXPECT_EQ(Push("m-2", "0"), "");
+    EXPECT_EQ(Push("m-2", "0"), "[push] puzzle received m-2\n");
     EnterHouse();
     EXPECT_FALSE(Printed("[puzzle] bonus"));
     app->Advance(1.1);
