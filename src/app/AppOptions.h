@@ -26,6 +26,8 @@ struct AppOptions {
     std::optional<std::string> parseReply;
     bool simple = false;
     std::filesystem::path screenshot;  // PNG of the frame drawn at quit
+    // --quality for this run only: set = a choice (a level, or none for automatic); unset = the stored one.
+    std::optional<std::optional<int>> qualityForRun;
 
     // Saved games (cloud copy).
     bool cloudEnabled = true;

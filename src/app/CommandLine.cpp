@@ -112,6 +112,10 @@ CommandLine::Result CommandLine::Parse(int argc, char** argv) {
     app.add_flag("--simple", o.simple, "With --parse-reply: switch the tree to simple mode");
     app.add_option("--screenshot", screenshot,
                    "Write the frame drawn at quit as a 1280x720 PNG (with --quit-after N: at N s)");
+    std::string quality;
+    app.add_option("--quality", quality, "Graphics quality for this run: auto, 0, 1 or 2 (the stored choice stays)")
+        ->check(CLI::IsMember({"auto", "0", "1", "2"}))
+        ->type_name("auto|0|1|2");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -136,6 +140,7 @@ CommandLine::Result CommandLine::Parse(int argc, char** argv) {
     o.speechOut = speechOut;
     o.micFile = micFile;
     o.screenshot = screenshot;
+    if (!quality.empty()) o.qualityForRun = quality == "auto" ? std::optional<int>() : std::optional<int>(std::stoi(quality));
     if (app.count("--parse-reply")) o.parseReply = parseReply;
     try {
         // A few files the app cannot start without: a root that lacks them is the wrong folder.

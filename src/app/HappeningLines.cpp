@@ -3,6 +3,7 @@
 #include "avatar/AvatarEvents.h"
 #include "avatar/NumberText.h"
 #include "conversation/ChatEvents.h"
+#include "core/QualityApplied.h"
 #include "core/SceneSwitched.h"
 #include "engine/EventBus.h"
 
@@ -47,6 +48,8 @@ HappeningLines::HappeningLines(engine::EventBus& events, Printer print) {
     c.push_back(Line<WalkClamped>(events, print, [](const WalkClamped& e) {
         return "[notice] walking to the nearest reachable point " + NumberText(e.x) + " " + NumberText(e.z);
     }));
+    c.push_back(Line<QualityApplied>(
+        events, print, [](const QualityApplied& e) { return "[render] quality " + std::to_string(e.level); }));
     c.push_back(Line<WalkArrived>(events, print, [](const WalkArrived& e) {
         return "[walk] arrived " + NumberText(e.x) + " " + NumberText(e.z);
     }));

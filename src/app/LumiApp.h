@@ -17,6 +17,7 @@ class ConversationServer;
 
 namespace lumi {
 
+class GraphicsQuality;
 class LumiPerformer;
 
 // The one composition root: owns the engine (made at construction, so front ends can subscribe
@@ -52,6 +53,11 @@ public:
     // A reply, a send or a gem flight is still under way.
     bool Busy() const;
 
+    // The graphics quality in force (made by Start). The GL renderer that draws the picture,
+    // when a window has one, rates the machine for the automatic level.
+    GraphicsQuality* Quality() { return quality_.get(); }
+    void SetRendererName(std::string name);
+
     // Chooses the speech backend (espeak-ng), the sound output (the SDL2 device when one
     // opens, a null output otherwise) and with --speech-out the tap that keeps every utterance
     // and clip as a numbered WAV file; puts them into `services` and the engine's mixer.
@@ -64,6 +70,7 @@ private:
     void BuildServices();
     void StartConversationServer();
     void RegisterScenes();
+    void StartGraphicsQuality();
 
     AppOptions options_;
     std::unique_ptr<server::ConversationServer> server_;
@@ -71,6 +78,8 @@ private:
     std::unique_ptr<platform::Services> services_;
     std::unique_ptr<LumiPerformer> performer_;
     std::unique_ptr<engine::Engine> engine_;
+    std::unique_ptr<GraphicsQuality> quality_;
+    std::string rendererName_;
     bool started_ = false;
     bool stopped_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include "app/InjectionCommands.h"
 #include "app/LumiApp.h"
+#include "app/RenderCommands.h"
 #include "app/TerminalFrontEnd.h"
 #include "avatar/AvatarMovementController.h"
 #include "conversation/ChatMessageController.h"
@@ -53,6 +54,7 @@ void Feedback(TerminalFrontEnd& terminal, LumiApp& app, bool positive) {
 
 void TerminalCommands::Install(TerminalFrontEnd& terminal, LumiApp& app) {
     InjectionCommands::Install(terminal);
+    RenderCommands::Install(terminal, app);
     terminal.onChatLine = [&terminal](const std::string& line) {
         auto* chat = UIChatController::instance();
         if (!chat || !chat->sendField) {

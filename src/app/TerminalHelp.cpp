@@ -22,6 +22,7 @@ const std::vector<TerminalHelp::Entry>& TerminalHelp::Commands() {
         {"/screen", "", "one [screen] KIND NAME X Y W H \"TEXT\" line per visible widget, in drawing order"},
         {"/locate", "NAME", "[locate] NAME X Y W H: the screen box of that object's meshes"},
         {"/screenshot", "PATH", "write the current frame as a 1280x720 PNG: [screenshot] PATH 1280 720"},
+        {"/quality", "0|1|2|auto", "choose and store the graphics quality: [render] quality N"},
         {"/quit", "", "quit (end of input quits too, once pending replies have arrived)"},
     };
     return commands;

@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/SkeletonPose.h"
 #include "engine/SkinnedMeshRenderer.h"
 
 // Models carry no textures here, so tinygltf's image decoding (stb) is left out; the renderer
@@ -288,6 +289,7 @@ GltfModel GltfModel::LoadFile(const std::filesystem::path& path) {
             read.Fail("skin '" + in.name + "': inverse bind matrices do not match its joints");
         result.skins_.push_back(std::move(skin));
     }
+    std::vector<Clip> clips;
     for (const auto& in : model.animations) {
         Clip clip;
         clip.name = in.name;
@@ -321,8 +323,9 @@ GltfModel GltfModel::LoadFile(const std::filesystem::path& path) {
             for (float t : out.times) clip.length = std::max(clip.length, t);
             clip.channels.push_back(std::move(out));
         }
-        result.clips_.push_back(std::move(clip));
+        clips.push_back(std::move(clip));
     }
+    result.clips_ = std::make_shared<const std::vector<Clip>>(std::move(clips));
     return result;
 }
 
@@ -347,7 +350,7 @@ int GltfModel::FindNode(std::string_view name) const {
 }
 
 const GltfModel::Clip* GltfModel::FindClip(std::string_view name) const {
-    for (const Clip& clip : clips_)
+    for (const Clip& clip : *clips_)
         if (clip.name == name) return &clip;
     return nullptr;
 }
@@ -410,6 +413,15 @@ std::vector<GameObject*> GltfModel::Instantiate(Transform* parent, const std::ve
                                     nodes_[static_cast<std::size_t>(joint)].name + "', which was not instantiated");
             renderer->bones.push_back(bone);
         }
+    }
+    bool animated = false;
+    for (const Clip& clip : *clips_)
+        for (const Channel& channel : clip.channels) animated = animated || made[static_cast<std::size_t>(channel.node)];
+    if (animated) {
+        GameObject* host = parent ? parent->gameObject() : nullptr;
+        for (std::size_t i = 0; !host && i < made.size(); ++i)
+            if (made[i] && !made[i]->transform().parent()) host = made[i];
+        if (host) host->AddComponent<SkeletonPose>()->Bind(*this, made);
     }
     return made;
 }

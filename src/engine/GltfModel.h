@@ -60,7 +60,9 @@ public:
     const std::vector<Node>& nodes() const { return nodes_; }
     const std::vector<std::shared_ptr<const Mesh>>& meshes() const { return meshes_; }
     const std::vector<Skin>& skins() const { return skins_; }
-    const std::vector<Clip>& clips() const { return clips_; }
+    const std::vector<Clip>& clips() const { return *clips_; }
+    // The clips as a share that outlives the model (a SkeletonPose samples them).
+    std::shared_ptr<const std::vector<Clip>> sharedClips() const { return clips_; }
     const std::vector<int>& roots() const { return roots_; }
 
     int FindNode(std::string_view name) const;
@@ -70,6 +72,8 @@ public:
 
     // Creates objects for `nodes` and everything below them (every root when empty) under
     // `parent`; a node's object is indexed by its node index in the result (null where not made).
+    // A model with clips gets a SkeletonPose bound to the objects made, on `parent`'s object (or
+    // the first object made without a parent), so an Animator there or above poses it.
     // Throws ResourceError when a skinned node's joints are not all among the objects made.
     std::vector<GameObject*> Instantiate(Transform* parent, const std::vector<int>& nodes = {}) const;
     // Puts the mesh of node `node` on `object` (a MeshRenderer; unskinned) and instantiates the
@@ -81,7 +85,7 @@ private:
     std::vector<Node> nodes_;
     std::vector<std::shared_ptr<const Mesh>> meshes_;
     std::vector<Skin> skins_;
-    std::vector<Clip> clips_;
+    std::shared_ptr<const std::vector<Clip>> clips_ = std::make_shared<const std::vector<Clip>>();
     std::vector<int> roots_;
 };
 

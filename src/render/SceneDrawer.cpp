@@ -194,17 +194,7 @@ void SceneDrawer::Draw(const engine::Camera& camera, float aspect) {
         const auto* skinned = dynamic_cast<engine::SkinnedMeshRenderer*>(renderer);
         int skinning = 0;
         if (skinned && !skinned->bones.empty() && !mesh.joints.empty()) {
-            const glm::mat4 toObject = glm::inverse(model);
-            const std::size_t count = std::min<std::size_t>(skinned->bones.size(), kMaxJoints);
-            // All of them: a joint index past the bones must not read another mesh's matrix.
-            joints_.assign(kMaxJoints, glm::mat4(1.0f));
-            for (std::size_t b = 0; b < count; ++b) {
-                engine::GameObject* bone = skinned->bones[b].Get();
-                if (!bone) continue;  // a lost bone leaves its vertices where they were bound
-                const glm::mat4 inverseBind =
-                    b < skinned->inverseBindMatrices.size() ? skinned->inverseBindMatrices[b] : glm::mat4(1.0f);
-                joints_[b] = toObject * bone->transform().LocalToWorld() * inverseBind;
-            }
+            skinned->JointMatrices(joints_, kMaxJoints);
             gpu_.SetUniformArray("uJoints", joints_.data(), static_cast<int>(joints_.size()));
             skinning = 1;
         }
