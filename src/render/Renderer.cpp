@@ -7,6 +7,10 @@
 #include "render/PngWriter.h"
 
 #include "engine/Log.h"
+#include "engine/QualitySettings.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace lumi::render {
 
@@ -31,6 +35,8 @@ Renderer::Renderer() : gpu_(std::make_unique<Gpu>()) {
 }
 
 Renderer::~Renderer() {
+    DestroyTarget(sceneTarget_);
+    DestroyTarget(resolve_);
     ui_.reset();
     scene_.reset();
     gpu_->Destroy(screen_);
@@ -38,14 +44,61 @@ Renderer::~Renderer() {
     gpu_->Destroy(color_);
 }
 
+void Renderer::DestroyTarget(Target& target) {
+    if (!target.pass.id) return;
+    gpu_->Destroy(target.pass);
+    gpu_->Destroy(target.depth);
+    gpu_->Destroy(target.color);
+    target = {};
+}
+
+void Renderer::PrepareSceneTargets(int width, int height, int samples) {
+    samples = std::min(samples, gpu_->MaxSamples());
+    if (width == sceneSize_[0] && height == sceneSize_[1] && samples == sceneSamples_) return;
+    DestroyTarget(sceneTarget_);
+    DestroyTarget(resolve_);
+    sceneSize_[0] = width, sceneSize_[1] = height, sceneSamples_ = samples;
+    if (width == kWidth && height == kHeight && samples <= 1) return;  // straight onto the screen
+    auto make = [&](int s) {
+        Target t;
+        t.color = gpu_->MakeImage({width, height, Gpu::PixelFormat::RGBA8, nullptr, true, s});
+        t.depth = gpu_->MakeImage({width, height, Gpu::PixelFormat::Depth24, nullptr, false, s});
+        t.pass = gpu_->MakePass({t.color, t.depth});
+        return t;
+    };
+    sceneTarget_ = make(samples);
+    // A multisampled picture resolves only at its own size: a smaller one goes through a plain target.
+    if (samples > 1 && (width != kWidth || height != kHeight)) resolve_ = make(1);
+}
+
 void Renderer::DrawFrame() {
-    gpu_->BeginPass(screen_, {clearColor, true});
-    if (engine::Engine::HasCurrent()) {
-        if (const engine::Camera* camera = engine::Camera::Main())
-            scene_->Draw(*camera, static_cast<float>(kWidth) / kHeight);
-        ui_->Draw(kWidth, kHeight, engine::Engine::Current().Time().realtimeSinceStartup);
-        ui_->DrawCaptions(captions);
+    if (!engine::Engine::HasCurrent()) {
+        gpu_->BeginPass(screen_, {clearColor, true});
+        gpu_->EndPass();
+        return;
     }
+    const auto& quality = engine::Engine::Current().RunState<engine::QualitySettings>();
+    const float scale = std::isfinite(quality.renderScale) ? std::clamp(quality.renderScale, 0.25f, 1.0f) : 1.0f;
+    PrepareSceneTargets(static_cast<int>(std::lround(kWidth * scale)), static_cast<int>(std::lround(kHeight * scale)),
+                        std::max(1, quality.msaaSamples));
+    const engine::Camera* camera = engine::Camera::Main();
+    if (sceneTarget_.pass.id) {
+        gpu_->BeginPass(sceneTarget_.pass, {clearColor, true});
+        if (camera) scene_->Draw(*camera, static_cast<float>(kWidth) / kHeight);
+        gpu_->EndPass();
+        if (resolve_.pass.id) {
+            gpu_->Copy(sceneTarget_.pass, resolve_.pass);
+            gpu_->Copy(resolve_.pass, screen_);
+        } else {
+            gpu_->Copy(sceneTarget_.pass, screen_);
+        }
+        gpu_->BeginPass(screen_, {clearColor, false});
+    } else {
+        gpu_->BeginPass(screen_, {clearColor, true});
+        if (camera) scene_->Draw(*camera, static_cast<float>(kWidth) / kHeight);
+    }
+    ui_->Draw(kWidth, kHeight, engine::Engine::Current().Time().realtimeSinceStartup);
+    ui_->DrawCaptions(captions);
     gpu_->EndPass();
 }
 
