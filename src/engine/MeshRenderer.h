@@ -16,6 +16,9 @@ public:
     std::shared_ptr<const Mesh> mesh;
     glm::vec4 color{1.0f};  // multiplied with the mesh's vertex colours
     bool castShadows = true;
+    // How far the top of the mesh bends per metre a second of the scene's Wind (0: it stands
+    // still); its lowest vertices stay rooted. For plants and curtains.
+    float windSway = 0.0f;
 };
 
 }  // namespace lumi::engine

@@ -129,6 +129,10 @@ Gpu::Image Gpu::MakeImage(const ImageDesc& desc) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    if (desc.depthCompare) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    }
     return image;
 }
 
@@ -188,7 +192,8 @@ Gpu::Pipeline Gpu::MakePipeline(const PipelineDesc& desc) {
 }
 
 Gpu::Pass Gpu::MakePass(const PassDesc& desc) {
-    Pass pass{0, desc.color.width, desc.color.height};
+    const Image& sized = desc.color.id ? desc.color : desc.depth;
+    Pass pass{0, sized.width, sized.height};
     glGenFramebuffers(1, &pass.id);
     glBindFramebuffer(GL_FRAMEBUFFER, pass.id);
     auto attach = [](GLenum point, const Image& image) {
@@ -197,7 +202,12 @@ Gpu::Pass Gpu::MakePass(const PassDesc& desc) {
         else
             glFramebufferTexture2D(GL_FRAMEBUFFER, point, GL_TEXTURE_2D, image.id, 0);
     };
-    attach(GL_COLOR_ATTACHMENT0, desc.color);
+    if (desc.color.id) {
+        attach(GL_COLOR_ATTACHMENT0, desc.color);
+    } else {
+        glDrawBuffer(GL_NONE);
+        glReadBuffer(GL_NONE);
+    }
     if (desc.depth.id) attach(GL_DEPTH_ATTACHMENT, desc.depth);
     const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -251,6 +261,9 @@ void Gpu::ApplyPipeline(Pipeline pipeline) {
     if (d.blend == Blend::Alpha) {
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    } else if (d.blend == Blend::Additive) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE);
     } else {
         glDisable(GL_BLEND);
     }

@@ -44,7 +44,7 @@ public:
     enum class Usage { Immutable, Dynamic };
     enum class PixelFormat { RGBA8, R8, Depth24 };
     enum class VertexFormat { Float2, Float3, Float4 };
-    enum class Blend { Opaque, Alpha };
+    enum class Blend { Opaque, Alpha, Additive };
 
     struct BufferDesc {
         BufferType type = BufferType::Vertex;
@@ -61,6 +61,9 @@ public:
         // More than 1 makes a multisampled target to draw into (no data, not sampled), clamped
         // to what the driver offers.
         int samples = 1;
+        // A depth image sampled as a shadow map: reads compare against a reference depth (a
+        // linear filter blends the four nearest comparisons).
+        bool depthCompare = false;
     };
     struct ShaderDesc {
         std::string vertexSource;
@@ -84,7 +87,7 @@ public:
         Blend blend = Blend::Opaque;
     };
     struct PassDesc {
-        Image color;
+        Image color;  // none (id 0) for a depth-only pass
         Image depth;
     };
     struct PassAction {

@@ -82,9 +82,11 @@ void Renderer::DrawFrame() {
     PrepareSceneTargets(static_cast<int>(std::lround(kWidth * scale)), static_cast<int>(std::lround(kHeight * scale)),
                         std::max(1, quality.msaaSamples));
     const engine::Camera* camera = engine::Camera::Main();
+    const float aspect = static_cast<float>(kWidth) / kHeight;
+    if (camera) scene_->Prepare(*camera, quality.shadowMapSize, quality.softShadows);
     if (sceneTarget_.pass.id) {
         gpu_->BeginPass(sceneTarget_.pass, {clearColor, true});
-        if (camera) scene_->Draw(*camera, static_cast<float>(kWidth) / kHeight);
+        if (camera) scene_->Draw(*camera, aspect, quality.auraGlow);
         gpu_->EndPass();
         if (resolve_.pass.id) {
             gpu_->Copy(sceneTarget_.pass, resolve_.pass);
@@ -95,7 +97,7 @@ void Renderer::DrawFrame() {
         gpu_->BeginPass(screen_, {clearColor, false});
     } else {
         gpu_->BeginPass(screen_, {clearColor, true});
-        if (camera) scene_->Draw(*camera, static_cast<float>(kWidth) / kHeight);
+        if (camera) scene_->Draw(*camera, aspect, quality.auraGlow);
     }
     ui_->Draw(kWidth, kHeight, engine::Engine::Current().Time().realtimeSinceStartup);
     ui_->DrawCaptions(captions);
