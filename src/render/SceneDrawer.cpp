@@ -75,7 +75,10 @@ constexpr const char* kShadowFragmentShader = R"(#version 330 core
 void main() {}
 )";
 
-constexpr const char* kFragmentShader = R"(#version 330 core
+// Compiled once per shadow mode (SHADOWS 0, 1 or 2): a software rasteriser pays for every
+// instruction of a branch it cannot prove unused, so the lit picture without shadows must not
+// carry their code.
+constexpr const char* kFragmentShader = R"(
 in vec3 vNormal;
 in vec4 vColor;
 in vec4 vLight;
@@ -85,21 +88,26 @@ uniform vec4 uLightColor;
 uniform vec4 uAmbient;
 uniform vec4 uPointLightPosition;  // w: range in metres, 0 = none
 uniform vec4 uPointLightColor;     // rgb times intensity
-uniform int uShadows;              // 0 none, 1 one filtered tap, 2 a 3x3 filter
 uniform float uShadowTexel;
 uniform sampler2DShadow uShadowMap;
 in vec3 vWorld;
 out vec4 fragColor;
 float Lit() {
-    if (uShadows == 0) return 1.0;
+#if SHADOWS == 0
+    return 1.0;
+#else
     vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
     if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
     float reference = p.z - 0.002;
-    if (uShadows == 1) return texture(uShadowMap, vec3(p.xy, reference));
+#if SHADOWS == 1
+    return texture(uShadowMap, vec3(p.xy, reference));
+#else
     float sum = 0.0;
     for (int y = -1; y <= 1; ++y)
         for (int x = -1; x <= 1; ++x) sum += texture(uShadowMap, vec3(p.xy + vec2(x, y) * uShadowTexel, reference));
     return sum / 9.0;
+#endif
+#endif
 }
 void main() {
     vec4 base = vColor * uColor;
@@ -119,32 +127,32 @@ void main() {
 }
 )";
 
-// The glow is the far side of a shell around the mesh: wherever the mesh itself stands in front
-// of it the depth test hides it, so it shows only as a halo just outside her outline, whatever
-// way the mesh's triangles wind.
+// The glow is the far side of a shell around the mesh, pushed out along the normals; its near
+// side is pulled in under her skin instead. Wherever the mesh stands in front of the shell the
+// depth test hides it, so it shows only as a halo just outside her outline, whatever way the
+// mesh's triangles wind, and without a discard that would cost every hidden fragment its shading.
 constexpr const char* kGlowVertexMain = R"(
 uniform mat4 uViewProjection;
 uniform vec4 uEye;
 uniform float uPush;
-out float vFacing;
+out float vRim;
 void main() {
     mat4 model = ModelMatrix();
-    vec4 world = WorldPosition(model, uPush);
+    vec4 world = WorldPosition(model, 0.0);
     vec3 n = normalize(mat3(model) * aNormal + vec3(1e-6));
-    vFacing = dot(n, normalize(uEye.xyz - world.xyz));
+    float facing = dot(n, normalize(uEye.xyz - world.xyz));
+    world.xyz += n * (facing > 0.0 ? -uPush : uPush);
+    vRim = 1.0 - abs(facing);
     gl_Position = uViewProjection * world;
 }
 )";
 
 constexpr const char* kGlowFragmentShader = R"(#version 330 core
-in float vFacing;
+in float vRim;
 uniform vec4 uGlowColor;
 uniform float uFalloff;
 out vec4 fragColor;
-void main() {
-    if (vFacing > 0.0) discard;  // the near side would veil her
-    fragColor = vec4(uGlowColor.rgb * pow(clamp(1.0 + vFacing, 0.0, 1.0), uFalloff), 1.0);
-}
+void main() { fragColor = vec4(uGlowColor.rgb * pow(clamp(vRim, 0.0, 1.0), uFalloff), 1.0); }
 )";
 
 constexpr const char* kParticleVertexShader = R"(#version 330 core
@@ -209,9 +217,12 @@ SceneDrawer::SceneDrawer(Gpu& gpu) : gpu_(gpu) {
                        {1, Gpu::VertexFormat::Float4, 4 * sizeof(float)},
                        {1, Gpu::VertexFormat::Float4, 8 * sizeof(float)}};
     desc.bufferStrides = {kShapeFloats * sizeof(float), kAttributeFloats * sizeof(float)};
-    shader_ = gpu_.MakeShader({Vertex(kVertexMain), kFragmentShader, kMeshAttributes});
-    desc.shader = shader_;
-    pipeline_ = gpu_.MakePipeline(desc);
+    for (int mode = 0; mode < 3; ++mode) {
+        const std::string fragment = "#version 330 core\n#define SHADOWS " + std::to_string(mode) + "\n" + kFragmentShader;
+        shaders_[mode] = gpu_.MakeShader({Vertex(kVertexMain), fragment, kMeshAttributes});
+        desc.shader = shaders_[mode];
+        pipelines_[mode] = gpu_.MakePipeline(desc);
+    }
     shadowShader_ = gpu_.MakeShader({Vertex(kShadowVertexMain), kShadowFragmentShader, kMeshAttributes});
     desc.shader = shadowShader_;
     shadowPipeline_ = gpu_.MakePipeline(desc);
@@ -249,7 +260,8 @@ SceneDrawer::~SceneDrawer() {
     DestroyShadowMap();
     gpu_.Destroy(noShadow_);
     gpu_.Destroy(particleBuffer_);
-    for (Gpu::Shader shader : {shader_, shadowShader_, glowShader_, particleShader_}) gpu_.Destroy(shader);
+    for (Gpu::Shader shader : {shaders_[0], shaders_[1], shaders_[2], shadowShader_, glowShader_, particleShader_})
+        gpu_.Destroy(shader);
 }
 
 SceneDrawer::GpuMesh& SceneDrawer::Upload(const engine::Mesh& mesh) {
@@ -288,6 +300,10 @@ SceneDrawer::GpuMesh& SceneDrawer::Upload(const engine::Mesh& mesh) {
     float top = m.bottom;
     for (const auto& p : mesh.positions) m.bottom = std::min(m.bottom, p.y), top = std::max(top, p.y);
     m.height = top - m.bottom;
+    glm::vec3 lo = n ? mesh.positions[0] : glm::vec3(0.0f), hi = lo;
+    for (const auto& p : mesh.positions) lo = glm::min(lo, p), hi = glm::max(hi, p);
+    m.centre = (lo + hi) * 0.5f;
+    m.radius = glm::length(hi - lo) * 0.5f;
     m.attributes = gpu_.MakeBuffer(
         {Gpu::BufferType::Vertex, Gpu::Usage::Immutable, attributes.data(), attributes.size() * sizeof(float)});
     m.indices = gpu_.MakeBuffer(
@@ -359,6 +375,21 @@ void SceneDrawer::Collect() {
     }
 }
 
+void SceneDrawer::SortFrontToBack(const glm::vec3& eye) {
+    // What is near and small first: it hides what lies behind it before that is shaded (the
+    // depth test runs ahead of shading). Big things like the floor and walls go last, as if far.
+    order_.resize(items_.size());
+    std::vector<float> key(items_.size());
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        const Item& item = items_[i];
+        const glm::vec3 centre(item.model * glm::vec4(item.gpu->centre, 1.0f));
+        const float scale = glm::length(glm::vec3(item.model[0]));
+        key[i] = glm::distance(centre, eye) + item.gpu->radius * (std::isfinite(scale) ? scale : 1.0f);
+        order_[i] = i;
+    }
+    std::stable_sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) { return key[a] < key[b]; });
+}
+
 void SceneDrawer::Bind(const Item& item, bool withShadowMap) {
     if (item.joints >= 0)
         gpu_.SetUniformArray("uJoints", jointSets_[static_cast<std::size_t>(item.joints)].data(), kMaxJoints);
@@ -424,13 +455,12 @@ void SceneDrawer::Draw(const engine::Camera& camera, float aspect, bool wideGlow
     }
     prepared_ = false;
     const glm::mat4 viewProjection = camera.ProjectionMatrix(aspect) * camera.ViewMatrix();
-    gpu_.ApplyPipeline(pipeline_);
+    gpu_.ApplyPipeline(pipelines_[shadowMode_]);
     gpu_.SetUniform("uViewProjection", viewProjection);
     gpu_.SetUniform("uLightDirection", glm::vec4(glm::normalize(keyLightDirection), 0.0f));
     gpu_.SetUniform("uLightColor", keyLightColor);
     gpu_.SetUniform("uAmbient", ambientColor);
     gpu_.SetUniform("uLightViewProjection", lightViewProjection_);
-    gpu_.SetUniform("uShadows", shadowMode_);
     gpu_.SetUniform("uShadowTexel", shadowSize_ > 0 ? 1.0f / static_cast<float>(shadowSize_) : 0.0f);
     gpu_.SetUniform("uShadowMap", 0);
     // The brightest point light adds its colour around it.
@@ -446,7 +476,9 @@ void SceneDrawer::Draw(const engine::Camera& camera, float aspect, bool wideGlow
                     brightest ? glm::vec4(brightest->transform().position(), brightest->range) : glm::vec4(0.0f));
     gpu_.SetUniform("uPointLightColor",
                     brightest ? glm::vec4(glm::vec3(brightest->color) * brightest->intensity, 1.0f) : glm::vec4(0.0f));
-    for (const Item& item : items_) {
+    SortFrontToBack(camera.transform().position());
+    for (std::size_t index : order_) {
+        const Item& item = items_[index];
         gpu_.SetUniform("uColor", item.renderer->color);
         Bind(item, true);
         gpu_.Draw(0, item.gpu->indexCount);
@@ -462,12 +494,29 @@ void SceneDrawer::DrawGlows(const glm::mat4& viewProjection, const glm::vec3& ey
     gpu_.ApplyPipeline(glowPipeline_);
     gpu_.SetUniform("uViewProjection", viewProjection);
     gpu_.SetUniform("uEye", glm::vec4(eye, 1.0f));
+    // Glows on the same meshes add up into one shell: each pass over a body is paid in full.
+    struct Shells {
+        const engine::GameObject* target;
+        glm::vec3 color;
+        float thickness;
+    };
+    std::vector<Shells> merged;
     for (const engine::MeshGlow* glow : glows) {
         const engine::GameObject* target = glow->isActiveAndEnabled() ? glow->Target() : nullptr;
         const glm::vec3 color = glm::clamp(glm::vec3(glow->color), 0.0f, 1.0f) *
                                 (std::isfinite(glow->strength) ? std::max(0.0f, glow->strength) : 0.0f);
         if (!target || color == glm::vec3(0.0f)) continue;
         const float thickness = std::isfinite(glow->thickness) ? std::clamp(glow->thickness, 0.0f, 0.2f) : 0.0f;
+        auto same = std::find_if(merged.begin(), merged.end(), [&](const Shells& s) { return s.target == target; });
+        if (same == merged.end())
+            merged.push_back({target, color, thickness});
+        else
+            same->color += color, same->thickness = std::max(same->thickness, thickness);
+    }
+    for (const Shells& glow : merged) {
+        const engine::GameObject* target = glow.target;
+        const glm::vec3 color = glm::min(glow.color, glm::vec3(1.0f));
+        const float thickness = glow.thickness;
         // A tight bright shell; the wide soft halo where the quality allows it.
         struct Shell {
             float push, falloff, share;

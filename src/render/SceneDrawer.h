@@ -60,6 +60,8 @@ private:
         Gpu::Buffer indices;
         int indexCount = 0;
         float bottom = 0.0f, height = 0.0f;  // of the positions, for the wind's bend
+        glm::vec3 centre{0.0f};              // of the positions' bounds, and their half diagonal
+        float radius = 0.0f;
         std::uint64_t lastFrame = 0;
     };
     struct Morphed {
@@ -80,6 +82,7 @@ private:
     // The shape buffer to draw with: the authored one, or the renderer's own with its morphs.
     Gpu::Buffer Shape(const engine::MeshRenderer& renderer, const GpuMesh& gpuMesh, const std::vector<float>& weights);
     void Collect();
+    void SortFrontToBack(const glm::vec3& eye);
     void Bind(const Item& item, bool withShadowMap);
     void DrawGlows(const glm::mat4& viewProjection, const glm::vec3& eye, bool wide);
     void DrawParticles(const engine::Camera& camera, const glm::mat4& viewProjection);
@@ -88,8 +91,8 @@ private:
     static bool IsUnder(const engine::GameObject* object, const engine::GameObject* root);
 
     Gpu& gpu_;
-    Gpu::Shader shader_, shadowShader_, glowShader_, particleShader_;
-    Gpu::Pipeline pipeline_, shadowPipeline_, glowPipeline_, additiveParticles_, blendedParticles_;
+    Gpu::Shader shaders_[3], shadowShader_, glowShader_, particleShader_;  // the picture's by shadow mode
+    Gpu::Pipeline pipelines_[3], shadowPipeline_, glowPipeline_, additiveParticles_, blendedParticles_;
     // By id and by address: a copy of a Mesh keeps its id, yet may hold other vertices.
     struct Key {
         std::uint64_t id;
@@ -104,6 +107,7 @@ private:
     std::unordered_map<Key, GpuMesh, KeyHash> meshes_;
     std::unordered_map<const engine::MeshRenderer*, Morphed> morphed_;
     std::vector<Item> items_;
+    std::vector<std::size_t> order_;
     std::vector<std::vector<glm::mat4>> jointSets_;
     std::vector<float> scratch_, particleScratch_;
     Gpu::Buffer particleBuffer_;
