@@ -248,6 +248,13 @@ void UiDrawer::DrawText(const engine::GameObject& object, Box box, float scale, 
     options.boxHeight = box.height;
     options.wrap = shown ? shown->wrap : true;
     options.lineSpacing = shown ? shown->lineSpacing : 1.0f;
+    if (shown) {
+        // The anchors run row by row, top first, three to a row.
+        const int anchor = static_cast<int>(shown->alignment);
+        constexpr TextLayout::Align kAlong[] = {TextLayout::Align::Start, TextLayout::Align::Center, TextLayout::Align::End};
+        options.horizontal = kAlong[anchor % 3];
+        options.vertical = kAlong[anchor / 3];
+    }
     if (text && text->enabled()) {
         const TextLayout layout = TextLayout::Make(*atlas_, text->text, options);
         const glm::vec4 color = text->color;

@@ -193,3 +193,38 @@ TEST_F(UiDrawTest, CaptionsShowAtTheBottomLeftOverTheFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UiDrawTest, ATextsAlignmentPlacesItsLinesInItsRect) {
+    const glm::vec2 centre{0.0f, 0.0f}, size{600.0f, 200.0f};
+    int x0, y0, x1, y1;
+    ScreenBox(centre, size, x0, y0, x1, y1);
+    struct Case {
+        Text::Anchor anchor;
+        double x, y;  // where the ink's centre sits, as shares of the rect from its top left
+    } cases[] = {
+        {Text::Anchor::UpperLeft, 0.0, 0.0},    {Text::Anchor::UpperCenter, 0.5, 0.0},
+        {Text::Anchor::MiddleRight, 1.0, 0.5},  {Text::Anchor::MiddleCenter, 0.5, 0.5},
+        {Text::Anchor::LowerLeft, 0.0, 1.0},    {Text::Anchor::LowerRight, 1.0, 1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.anchor));
+        auto* text = Make<Text>("Label", centre, size);
+        text->text = "Lumi";
+        text->fontSize = 24;
+        text->color = {0.0f, 0.0f, 0.0f, 1.0f};
+        text->alignment = c.anchor;
+        Draw();
+        const Ink ink = Find(NotWhite);
+        ASSERT_GT(ink.count, 50);
+        // The ink is a word's size; its free room is the rest of the rect.
+        const double expectedX = x0 + ink.width() / 2.0 + c.x * (size.x - ink.width());
+        const double expectedY = y0 + ink.height() / 2.0 + c.y * (size.y - ink.height());
+        EXPECT_NEAR(ink.centreX(), expectedX, 6.0);
+        EXPECT_NEAR(ink.centreY(), expectedY, 12.0);  // the line box is taller than the ink
+        Object::Destroy(text->gameObject());
+    }
+}
+
+}  // namespace
