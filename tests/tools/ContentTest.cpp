@@ -139,6 +139,25 @@ TEST_F(ContentTest, SkinWeightsAreAtMostFourPerVertexSummingToOne) {
     }
 }
 
+TEST_F(ContentTest, TheTestPieceIsSkinnedToHerJointsByNameInHerBindPose) {
+    const GltfModel piece = GltfModel::LoadFile(kResources / "models/lumi_test_piece.gltf");
+    ASSERT_NE(piece.MeshOf("TestPiece_Scarf"), nullptr);
+    ASSERT_EQ(piece.skins().size(), 1u);
+    const auto& pieceSkin = piece.skins()[0];
+    const auto& herSkin = lumi->skins()[0];
+    for (std::size_t j = 0; j < pieceSkin.joints.size(); ++j) {
+        const std::string& name = piece.nodes()[static_cast<std::size_t>(pieceSkin.joints[j])].name;
+        const int hers = lumi->FindNode(name);
+        ASSERT_GE(hers, 0) << name;
+        const auto at = std::find(herSkin.joints.begin(), herSkin.joints.end(), hers);
+        ASSERT_NE(at, herSkin.joints.end()) << name;
+        EXPECT_EQ(pieceSkin.inverseBindMatrices[j],
+                  herSkin.inverseBindMatrices[static_cast<std::size_t>(at - herSkin.joints.begin())])
+            << name;
+    }
+    for (const auto& w : piece.MeshOf("TestPiece_Scarf")->weights) ASSERT_NEAR(w.x + w.y + w.z + w.w, 1.0f, 1e-4f);
+}
+
 TEST_F(ContentTest, LumiStandsAbout1_6MetresAsTheAgentAndTheBodyCamerasExpect) {
     float top = 0.0f, bottom = 1.0f;
     for (const auto& node : lumi->nodes()) {
@@ -267,7 +286,7 @@ TEST_F(ContentTest, TheOrbitCameraStaysAtEyeHeightInsideTheRoom) {
 TEST(ContentGeneratorTest, ARerunIsByteIdenticalToTheCommittedFiles) {
     TempDir out;
     const auto files = contentgen::ContentWriter::WriteAll(kResources, out.path());
-    ASSERT_EQ(files.size(), 7u);
+    ASSERT_EQ(files.size(), 9u);
     for (const auto& file : files) {
         const std::string generated = Bytes(out.path() / file), committed = Bytes(kResources / file);
         ASSERT_FALSE(generated.empty()) << file;

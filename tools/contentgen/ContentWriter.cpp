@@ -43,6 +43,7 @@ std::vector<std::filesystem::path> ContentWriter::WriteAll(const std::filesystem
     std::filesystem::create_directories(output / "models");
     std::filesystem::create_directories(output / "scenes");
     GltfWriter::Write(LumiGenerator::Build(animationSet), output / "models/lumi.gltf");
+    GltfWriter::Write(LumiGenerator::TestPiece(), output / "models/lumi_test_piece.gltf");
     GltfWriter::Write(RoomGenerator::House(), output / "models/house.gltf");
     GltfWriter::Write(RoomGenerator::MenuBackdrop(), output / "models/menu_backdrop.gltf");
     const std::filesystem::path layout = output / "scenes/U_ElfHouse.json";
@@ -50,7 +51,8 @@ std::vector<std::filesystem::path> ContentWriter::WriteAll(const std::filesystem
     out << RoomGenerator::HouseLayout().dump(2) << '\n';
     if (!out.flush()) throw std::runtime_error(layout.string() + ": cannot be written");
     return {"models/lumi.gltf",          "models/lumi.bin",          "models/house.gltf",     "models/house.bin",
-            "models/menu_backdrop.gltf", "models/menu_backdrop.bin", "scenes/U_ElfHouse.json"};
+            "models/menu_backdrop.gltf", "models/menu_backdrop.bin", "scenes/U_ElfHouse.json",
+            "models/lumi_test_piece.gltf", "models/lumi_test_piece.bin"};
 }
 
 }  // namespace lumi::contentgen

@@ -27,6 +27,11 @@ public:
     static ContentModel Build(const Input& input);
 
     static constexpr const char* kHairStyles[] = {"Hair_Bob", "Hair_Ponytail"};
+
+    // A clothing piece in a file of its own, skinned to a copy of her skeleton (joint names and
+    // bind pose as hers), as the wardrobe's pieces are: a striped scarf around her neck.
+    static ContentModel TestPiece();
+    static constexpr const char* kTestPiece = "TestPiece_Scarf";
 };
 
 }  // namespace lumi::contentgen
