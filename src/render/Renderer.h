@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+namespace lumi::engine {
+class RenderTexture;
+}
+
 namespace lumi::render {
 
 // The frame: the loaded scenes from engine::Camera::Main(), then the UI model, into the
@@ -61,11 +65,20 @@ private:
     // The targets for a scale and sample count, made again when they change.
     void PrepareSceneTargets(int width, int height, int samples);
     void DestroyTarget(Target& target);
+    // Each camera that draws into a texture, drawn before the picture that may show it.
+    void DrawTextureCameras();
+
+    struct TextureTarget {
+        std::weak_ptr<engine::RenderTexture> texture;  // gone: the target is let go
+        Target target;
+        bool drawn = false;
+    };
 
     std::unique_ptr<Gpu> gpu_;
     Gpu::Image color_, depth_;
     Gpu::Pass screen_;
     Target sceneTarget_, resolve_;
+    std::vector<TextureTarget> textureTargets_;
     int sceneSize_[2] = {kWidth, kHeight};
     int sceneSamples_ = 1;
     std::unique_ptr<SceneDrawer> scene_;

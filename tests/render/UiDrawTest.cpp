@@ -228,3 +228,51 @@ TEST_F(UiDrawTest, ATextsAlignmentPlacesItsLinesInItsRect) {
 }
 
 }  // namespace
+
+#include "engine/Mesh.h"
+#include "engine/MeshRenderer.h"
+#include "engine/RenderTexture.h"
+
+namespace {
+
+TEST_F(UiDrawTest, ACameraDrawsIntoATextureThatAnImageShows) {
+    MakeCamera();  // the main camera looks away from the square, which is behind it
+    auto square = std::make_shared<Mesh>();
+    square->positions = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+    square->normals.assign(4, glm::vec3(0.0f, 0.0f, 1.0f));
+    square->indices = {0, 1, 2, 0, 2, 3};
+    auto* object = GameObject::Create("Face");
+    object->transform().localPosition = {0.0f, 0.0f, 20.0f};
+    auto* drawn = object->AddComponent<MeshRenderer>();
+    drawn->mesh = square;
+    drawn->color = {1.0f, 0.0f, 0.0f, 1.0f};
+    auto* closeUp = GameObject::Create("FaceCamera");
+    closeUp->transform().localPosition = {0.0f, 0.0f, 17.0f};
+    auto* camera = closeUp->AddComponent<Camera>();
+    camera->LookAt({0.0f, 0.0f, 20.0f});
+    camera->targetTexture = std::make_shared<RenderTexture>(256, 256);
+    EXPECT_NE(Camera::Main(), camera) << "a camera drawing into a texture is not the screen's";
+
+    const glm::vec2 centre{300.0f, 100.0f}, size{200.0f, 200.0f};
+    auto* portrait = Make<Image>("Portrait", centre, size);
+    portrait->texture = camera->targetTexture;
+    Draw();
+    int x0, y0, x1, y1;
+    ScreenBox(centre, size, x0, y0, x1, y1);
+    const Ink red = Find(Reddish);
+    ASSERT_GT(red.count, 2000);
+    EXPECT_GE(red.minX, x0 - 1);
+    EXPECT_LE(red.maxX, x1 + 1);
+    EXPECT_GE(red.minY, y0 - 1);
+    EXPECT_LE(red.maxY, y1 + 1);
+    EXPECT_NEAR(red.centreX(), 640 + centre.x, 3);
+    EXPECT_NEAR(red.centreY(), 360 - centre.y, 3);
+    EXPECT_EQ(Find(Reddish, 0, 0, x0 - 2, 720).count, 0) << "the main picture does not show the square";
+
+    // With its camera off, the image has no picture to show.
+    closeUp->SetActive(false);
+    Draw();
+    EXPECT_EQ(Find(Reddish).count, 0);
+}
+
+}  // namespace
