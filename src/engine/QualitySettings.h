@@ -14,7 +14,7 @@ struct QualitySettings {
     float renderScale = 1.0f;   // of the 3D picture; the UI is always drawn at full size
     int msaaSamples = 4;        // 1 = none
     int shadowMapSize = 2048;   // 0 = no shadows
-    bool softShadows = true;    // percentage-closer filtering over 3x3 texels, else 2x2
+    bool softShadows = true;    // percentage-closer filtering over about 4x4 texels, else 2x2
     float particleDensity = 1;  // share of each emitter's particles spawned (0 = none)
     bool auraGlow = true;       // the soft halo around the aura's shell
     bool reducedMeshes = false;

@@ -102,10 +102,14 @@ float Lit() {
 #if SHADOWS == 1
     return texture(uShadowMap, vec3(p.xy, reference));
 #else
+    // Four filtered taps a texel and a half apart: each blends four comparisons, so the edge is
+    // soft over about four texels at a quarter of the cost of a 4x4 grid.
     float sum = 0.0;
-    for (int y = -1; y <= 1; ++y)
-        for (int x = -1; x <= 1; ++x) sum += texture(uShadowMap, vec3(p.xy + vec2(x, y) * uShadowTexel, reference));
-    return sum / 9.0;
+    for (int i = 0; i < 4; ++i) {
+        vec2 offset = vec2(i % 2 == 0 ? -0.75 : 0.75, i < 2 ? -0.75 : 0.75) * uShadowTexel * 2.0;
+        sum += texture(uShadowMap, vec3(p.xy + offset, reference));
+    }
+    return sum * 0.25;
 #endif
 #endif
 }

@@ -43,7 +43,7 @@ public:
     glm::vec4 ambientColor{0.38f, 0.38f, 0.42f, 1.0f};
 
     // Outside any pass, before Draw: gathers the frame's meshes and renders the key light's
-    // shadow map of that size (0: no shadows), filtered over 3x3 texels when `softShadows`.
+    // shadow map of that size (0: no shadows), filtered wider when `softShadows`.
     void Prepare(const engine::Camera& camera, int shadowMapSize, bool softShadows);
     // Draws into the current pass, whose size gives the aspect; `wideGlow` adds the glows' halo.
     void Draw(const engine::Camera& camera, float aspect, bool wideGlow = true);
