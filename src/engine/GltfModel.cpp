@@ -262,6 +262,15 @@ GltfModel GltfModel::LoadFile(const std::filesystem::path& path) {
             result.nodes_[static_cast<std::size_t>(child)].parent = i;
         }
     }
+    for (Node& node : result.nodes_) {
+        if (node.mesh < 0) continue;
+        const int twin = result.FindNode(node.name + "_Reduced");
+        if (twin < 0) continue;
+        Node& reduced = result.nodes_[static_cast<std::size_t>(twin)];
+        if (reduced.mesh < 0 || reduced.skin != node.skin) continue;
+        node.reducedMesh = reduced.mesh;
+        reduced.reduction = true;
+    }
     // A cycle leaves nodes with parents but no way up to a root.
     for (int i = 0; i < nodeCount; ++i) {
         int steps = 0;
@@ -377,6 +386,7 @@ std::vector<GameObject*> GltfModel::Instantiate(Transform* parent, const std::ve
         auto [index, under] = stack.back();
         stack.pop_back();
         const Node& node = nodes_[static_cast<std::size_t>(index)];
+        if (node.reduction) continue;  // drawn through its full twin
         auto* object = GameObject::Create(node.name);
         if (under) object->transform().SetParent(under, false);
         object->transform().localPosition = node.translation;
@@ -388,6 +398,9 @@ std::vector<GameObject*> GltfModel::Instantiate(Transform* parent, const std::ve
                 skinned.push_back(index);
             else
                 object->AddComponent<MeshRenderer>()->mesh = meshes_[static_cast<std::size_t>(node.mesh)];
+            if (node.reducedMesh >= 0)
+                if (auto* renderer = object->GetComponent<MeshRenderer>(); renderer && node.skin < 0)
+                    renderer->reducedMesh = meshes_[static_cast<std::size_t>(node.reducedMesh)];
         }
         for (auto child = node.children.rbegin(); child != node.children.rend(); ++child)
             stack.push_back({*child, &object->transform()});
@@ -404,6 +417,7 @@ std::vector<GameObject*> GltfModel::Instantiate(Transform* parent, const std::ve
                                         std::to_string(skin.joints.size()));
         auto* renderer = made[static_cast<std::size_t>(index)]->AddComponent<SkinnedMeshRenderer>();
         renderer->mesh = mesh;
+        if (node.reducedMesh >= 0) renderer->reducedMesh = meshes_[static_cast<std::size_t>(node.reducedMesh)];
         renderer->inverseBindMatrices = skin.inverseBindMatrices;
         renderer->morphWeights.assign(renderer->mesh->morphs.size(), 0.0f);
         for (int joint : skin.joints) {

@@ -18,7 +18,8 @@ class GameObject;
 class Transform;
 
 // A glTF 2.0 model (.gltf with its buffers, or .glb) as engine data: the node tree, one Mesh per
-// glTF mesh (its first triangle primitive), the skins and the animations. Instantiating it makes
+// glTF mesh (its first triangle primitive), the skins and the animations.
+// A mesh node may come with a reduced twin, "NAME_Reduced", that the lowest quality draws. Instantiating it makes
 // GameObjects for its nodes, with MeshRenderer or SkinnedMeshRenderer components whose bones
 // are the instantiated joint objects.
 class GltfModel {
@@ -32,6 +33,10 @@ public:
         glm::vec3 scale{1.0f};
         int mesh = -1;
         int skin = -1;
+        // A mesh node "NAME_Reduced" beside a mesh node "NAME" is its reduced mesh for the lowest
+        // quality: it is not made as an object of its own, but drawn in NAME's place.
+        int reducedMesh = -1;
+        bool reduction = false;
     };
     struct Skin {
         std::string name;

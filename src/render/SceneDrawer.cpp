@@ -8,6 +8,7 @@
 #include "engine/MeshGlow.h"
 #include "engine/ParticleEmitter.h"
 #include "engine/PointLight.h"
+#include "engine/QualitySettings.h"
 #include "engine/SkinnedMeshRenderer.h"
 #include "engine/Wind.h"
 
@@ -194,6 +195,14 @@ constexpr std::size_t kParticleFloats = 9;  // position, corner, colour
 const std::vector<std::string> kMeshAttributes = {"aPosition", "aNormal", "aColor", "aJoints", "aWeights"};
 std::string Vertex(const char* main) { return std::string("#version 330 core\n") + kSkinning + main; }
 
+// The morph weights set for one mesh fit the other.
+bool SameMorphs(const engine::Mesh& a, const engine::Mesh& b) {
+    if (a.morphs.size() != b.morphs.size()) return false;
+    for (std::size_t i = 0; i < a.morphs.size(); ++i)
+        if (a.morphs[i].name != b.morphs[i].name) return false;
+    return true;
+}
+
 float ClampWeight(float w) { return std::isfinite(w) ? std::clamp(w, 0.0f, 1.0f) : 0.0f; }
 
 std::vector<glm::vec3> Normals(const engine::Mesh& mesh) {
@@ -317,9 +326,8 @@ SceneDrawer::GpuMesh& SceneDrawer::Upload(const engine::Mesh& mesh) {
     return meshes_.emplace(key, m).first->second;
 }
 
-Gpu::Buffer SceneDrawer::Shape(const engine::MeshRenderer& renderer, const GpuMesh& m,
+Gpu::Buffer SceneDrawer::Shape(const engine::MeshRenderer& renderer, const engine::Mesh& mesh, const GpuMesh& m,
                                const std::vector<float>& weights) {
-    const engine::Mesh& mesh = *renderer.mesh;
     bool any = false;
     for (std::size_t k = 0; k < mesh.morphs.size() && k < weights.size(); ++k)
         any = any || ClampWeight(weights[k]) > 0.0f;
@@ -360,9 +368,12 @@ void SceneDrawer::Collect() {
     static const std::vector<float> kNoWeights;
     const engine::Wind* wind = engine::Wind::Find();
     const double time = engine::Engine::Current().Time().time;
+    const bool reduced = engine::Engine::Current().RunState<engine::QualitySettings>().reducedMeshes;
     for (engine::MeshRenderer* renderer : engine::Engine::Current().FindObjectsOfType<engine::MeshRenderer>()) {
         if (!renderer->enabled() || !renderer->mesh || renderer->mesh->positions.empty()) continue;
-        const engine::Mesh& mesh = *renderer->mesh;
+        const bool useReduced = reduced && renderer->reducedMesh && !renderer->reducedMesh->positions.empty() &&
+                                SameMorphs(*renderer->reducedMesh, *renderer->mesh);
+        const engine::Mesh& mesh = useReduced ? *renderer->reducedMesh : *renderer->mesh;
         GpuMesh& m = Upload(mesh);
         m.lastFrame = frame_;
         Item item{renderer, &m, m.shape, renderer->transform().LocalToWorld(), -1, glm::vec3(0.0f)};
@@ -372,7 +383,7 @@ void SceneDrawer::Collect() {
             skinned->JointMatrices(jointSets_.back(), kMaxJoints);
             item.joints = static_cast<int>(jointSets_.size()) - 1;
         }
-        if (skinned && !mesh.morphs.empty()) item.shape = Shape(*renderer, m, skinned->morphWeights);
+        if (skinned && !mesh.morphs.empty()) item.shape = Shape(*renderer, mesh, m, skinned->morphWeights);
         if (wind && renderer->windSway > 0.0f && std::isfinite(renderer->windSway) && m.height > 0.0f)
             item.sway = wind->At(glm::vec3(item.model[3]), time) * renderer->windSway;
         items_.push_back(item);

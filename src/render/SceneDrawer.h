@@ -80,7 +80,8 @@ private:
 
     GpuMesh& Upload(const engine::Mesh& mesh);
     // The shape buffer to draw with: the authored one, or the renderer's own with its morphs.
-    Gpu::Buffer Shape(const engine::MeshRenderer& renderer, const GpuMesh& gpuMesh, const std::vector<float>& weights);
+    Gpu::Buffer Shape(const engine::MeshRenderer& renderer, const engine::Mesh& mesh, const GpuMesh& gpuMesh,
+                      const std::vector<float>& weights);
     void Collect();
     void SortFrontToBack(const glm::vec3& eye);
     void Bind(const Item& item, bool withShadowMap);

@@ -62,3 +62,30 @@ TEST_F(QualityDrawTest, EachLevelDrawsTheSamePictureAtItsOwnCost) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RenderFixture, TheLowestLevelDrawsTheReducedMeshInItsTwinsPlace) {
+    MakeCamera();
+    auto square = [](glm::vec4 colour) {
+        auto mesh = std::make_shared<Mesh>();
+        mesh->positions = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+        mesh->normals.assign(4, glm::vec3(0.0f, 0.0f, 1.0f));
+        mesh->colors.assign(4, colour);
+        mesh->indices = {0, 1, 2, 0, 2, 3};
+        return mesh;
+    };
+    auto* drawn = GameObject::Create("Twin")->AddComponent<MeshRenderer>();
+    drawn->mesh = square({1.0f, 0.0f, 0.0f, 1.0f});
+    drawn->reducedMesh = square({0.0f, 0.0f, 1.0f, 1.0f});
+    for (int level : {0, 1, 2}) {
+        SCOPED_TRACE(level);
+        SetQuality(QualitySettings::ForLevel(level));
+        Draw();
+        const Pixel middle = At(640, 360);
+        EXPECT_EQ(Bluish(middle), level == 0);
+        EXPECT_EQ(Reddish(middle), level != 0);
+    }
+}
+
+}  // namespace

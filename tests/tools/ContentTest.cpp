@@ -32,7 +32,7 @@ std::string Bytes(const std::filesystem::path& path) {
 std::size_t Triangles(const GltfModel& model, const std::set<std::string>& skip = {}) {
     std::size_t count = 0;
     for (const auto& node : model.nodes())
-        if (node.mesh >= 0 && !skip.contains(node.name))
+        if (node.mesh >= 0 && !node.reduction && !skip.contains(node.name))
             count += model.meshes()[static_cast<std::size_t>(node.mesh)]->indices.size() / 3;
     return count;
 }
@@ -185,6 +185,22 @@ TEST_F(ContentTest, TriangleBudgets) {
     EXPECT_GT(Triangles(*lumi, otherHair), 3000u) << "smooth surfaces, not boxes";
     EXPECT_LE(Triangles(*house), 20000u);
     EXPECT_LE(Triangles(*menu), 20000u);
+}
+
+TEST_F(ContentTest, HerMeshesComeReducedForTheLowestQualityWithTheSameMorphs) {
+    int twins = 0;
+    for (const auto& node : lumi->nodes()) {
+        if (node.mesh < 0 || node.reduction) continue;
+        ASSERT_GE(node.reducedMesh, 0) << node.name << " has no reduced twin";
+        ++twins;
+        const auto& full = *lumi->meshes()[static_cast<std::size_t>(node.mesh)];
+        const auto& reduced = *lumi->meshes()[static_cast<std::size_t>(node.reducedMesh)];
+        EXPECT_LT(reduced.indices.size() * 2, full.indices.size()) << node.name;
+        ASSERT_EQ(reduced.morphs.size(), full.morphs.size()) << node.name;
+        for (std::size_t i = 0; i < full.morphs.size(); ++i) EXPECT_EQ(reduced.morphs[i].name, full.morphs[i].name);
+        EXPECT_FALSE(reduced.joints.empty()) << node.name << " is skinned like its twin";
+    }
+    EXPECT_EQ(twins, 3);  // the body and both hair styles
 }
 
 TEST_F(ContentTest, TheHouseHasItsObjectsAndTheirClips) {

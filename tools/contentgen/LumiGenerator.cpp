@@ -419,8 +419,9 @@ MeshBuilder::Range HairCap(MeshBuilder& b, float backEdge, float backFullness) {
         MeshBuilder::Solid(kHair));
 }
 
-engine::Mesh BuildHair(const Rig& rig, const std::string& style) {
-    MeshBuilder b(style);
+engine::Mesh BuildHair(const Rig& rig, const std::string& style, float detail = 1.0f) {
+    MeshBuilder b(detail < 1.0f ? style + LumiGenerator::kReduced : style);
+    b.SetDetail(detail);
     b.SetBones({rig.Segment("Head", glm::vec3(0.0f, 1.62f, 0.0f))});
     if (style == "Hair_Bob") {
         HairCap(b, 2.25f, 0.12f);
@@ -789,21 +790,27 @@ ContentModel LumiGenerator::Build(const Input& input) {
     };
     for (const auto& [name, bone, offset] : sockets) model.AddNode(name, model.NodeIndex(bone), offset);
 
-    MeshBuilder body("Body");
-    std::map<std::string, std::vector<MeshBuilder::Range>> parts;
-    BuildHead(body, rig, parts);
-    BuildBody(body, rig);
-    BuildMorphs(body, parts, input);
-    model.meshes.push_back(body.Finish());
-    const int bodyNode = model.AddNode("Body", -1);
-    model.nodes[static_cast<std::size_t>(bodyNode)].mesh = 0;
-    model.nodes[static_cast<std::size_t>(bodyNode)].skinned = true;
-    for (const char* style : kHairStyles) {
-        model.meshes.push_back(BuildHair(rig, style));
-        const int node = model.AddNode(style, -1);
+    auto body = [&](float detail) {
+        MeshBuilder b(detail < 1.0f ? std::string("Body") + kReduced : "Body");
+        b.SetDetail(detail);
+        std::map<std::string, std::vector<MeshBuilder::Range>> parts;
+        BuildHead(b, rig, parts);
+        BuildBody(b, rig);
+        BuildMorphs(b, parts, input);
+        return b.Finish();
+    };
+    auto addSkinned = [&](engine::Mesh mesh) {
+        const std::string name = mesh.name;
+        model.meshes.push_back(std::move(mesh));
+        const int node = model.AddNode(name, -1);
         model.nodes[static_cast<std::size_t>(node)].mesh = static_cast<int>(model.meshes.size()) - 1;
         model.nodes[static_cast<std::size_t>(node)].skinned = true;
-    }
+    };
+    addSkinned(body(1.0f));
+    for (const char* style : kHairStyles) addSkinned(BuildHair(rig, style));
+    // The same shapes with about half the segments, for the lowest quality.
+    addSkinned(body(kReducedDetail));
+    for (const char* style : kHairStyles) addSkinned(BuildHair(rig, style, kReducedDetail));
     for (const Clip& clip : input.clips) model.animations.push_back(BuildAnimation(clip, model, rig));
     return model;
 }
