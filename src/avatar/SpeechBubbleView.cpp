@@ -1,6 +1,7 @@
 #include "avatar/SpeechBubbleView.h"
 
 #include "engine/Camera.h"
+#include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -18,7 +19,9 @@ constexpr int kFontSize = 22;
 }  // namespace
 
 SpeechBubbleView::~SpeechBubbleView() {
-    if (auto* canvas = canvas_.Get()) engine::Object::Destroy(canvas->gameObject());
+    // Gone with its scene already when the engine shuts down; otherwise it goes with its owner.
+    if (auto* canvas = canvas_.Get(); canvas && engine::Engine::HasCurrent())
+        engine::Object::Destroy(canvas->gameObject());
 }
 
 engine::GameObject* SpeechBubbleView::PanelOf(const SpeechBubble& bubble) const {
