@@ -72,7 +72,7 @@ glm::vec4 StateTint(const engine::GameObject& object) {
 }
 }  // namespace
 
-UiDrawer::UiDrawer(Gpu& gpu, std::unique_ptr<GlyphAtlas> atlas) : gpu_(gpu), atlas_(std::move(atlas)) {
+UiDrawer::UiDrawer(Gpu& gpu, std::unique_ptr<GlyphAtlas> atlas) : gpu_(gpu), atlas_(std::move(atlas)), sprites_(gpu) {
     shader_ = gpu_.MakeShader({kVertexShader, kFragmentShader, {"aPosition", "aUv", "aColor"}});
     Gpu::PipelineDesc desc;
     desc.shader = shader_;
@@ -199,7 +199,10 @@ void UiDrawer::DrawImage(const engine::GameObject& object, Box box) {
         }
     }
     if (image->type != engine::Image::Type::Filled) {
-        Rect(box, color);
+        if (const Gpu::Image sprite = sprites_.Find(image->sprite); sprite.id)
+            Picture(box, sprite, color);
+        else
+            Rect(box, color);
         return;
     }
     const float fill = image->fillAmount();

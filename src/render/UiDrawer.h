@@ -2,6 +2,7 @@
 
 #include "render/GlyphAtlas.h"
 #include "render/Gpu.h"
+#include "render/SpriteImages.h"
 #include "render/TextLayout.h"
 
 #include <glm/vec2.hpp>
@@ -21,7 +22,8 @@ class RenderTexture;
 namespace lumi::render {
 
 // Draws the UI model over the scene: every root canvas, bottom first, fitted into the virtual
-// screen and centred; in each, the objects depth first in child order. Images (tint, fill),
+// screen and centred; in each, the objects depth first in child order. Images (their sprite's
+// picture or a camera's, else flat; tint, fill),
 // texts, button states, a caret in the focused input field, toggles' boxes, and scroll views
 // clipping what they hold. Screen pixels, y down, origin at the top left.
 class UiDrawer {
@@ -72,6 +74,7 @@ private:
 
     Gpu& gpu_;
     std::unique_ptr<GlyphAtlas> atlas_;
+    SpriteImages sprites_;
     Gpu::Shader shader_, pictureShader_;
     Gpu::Pipeline pipeline_, picturePipeline_;
     Gpu::Buffer vertices_;

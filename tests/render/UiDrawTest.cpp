@@ -276,3 +276,28 @@ TEST_F(UiDrawTest, ACameraDrawsIntoATextureThatAnImageShows) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UiDrawTest, AnImageShowsItsSpritesPictureOrItsFlatColourWithoutOne) {
+    const glm::vec2 size{128.0f, 128.0f};
+    auto* gem = Make<Image>("Gem", {-200.0f, 0.0f}, size);
+    gem->sprite = "ruby";
+    auto* unknown = Make<Image>("Unknown", {200.0f, 0.0f}, size);
+    unknown->sprite = "no such sprite";
+    unknown->color = {0.0f, 0.0f, 1.0f, 1.0f};
+    Draw();
+    int x0, y0, x1, y1;
+    ScreenBox({-200.0f, 0.0f}, size, x0, y0, x1, y1);
+    // The gem: red in the middle of its box, the clear ground showing at its corners.
+    const Ink red = Find(Reddish, x0, y0, x1, y1);
+    EXPECT_GT(red.count, 128 * 128 / 4);
+    EXPECT_LT(red.count, 128 * 128 * 3 / 4);
+    EXPECT_FALSE(NotWhite(At(x0 + 2, y1 - 3))) << "a corner of the sprite is clear";
+    EXPECT_TRUE(Reddish(At((x0 + x1) / 2, (y0 + y1) / 2)));
+    // No picture: the whole box in the image's colour.
+    ScreenBox({200.0f, 0.0f}, size, x0, y0, x1, y1);
+    EXPECT_NEAR(Find(Bluish, x0, y0, x1, y1).count, 128 * 128, 300);
+}
+
+}  // namespace

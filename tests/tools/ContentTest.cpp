@@ -302,7 +302,7 @@ TEST_F(ContentTest, TheOrbitCameraStaysAtEyeHeightInsideTheRoom) {
 TEST(ContentGeneratorTest, ARerunIsByteIdenticalToTheCommittedFiles) {
     TempDir out;
     const auto files = contentgen::ContentWriter::WriteAll(kResources, out.path());
-    ASSERT_EQ(files.size(), 9u);
+    ASSERT_EQ(files.size(), 10u);
     for (const auto& file : files) {
         const std::string generated = Bytes(out.path() / file), committed = Bytes(kResources / file);
         ASSERT_FALSE(generated.empty()) << file;
