@@ -27,6 +27,8 @@ struct AppOptions {
     std::optional<std::string> parseReply;
     bool simple = false;
     std::filesystem::path screenshot;  // PNG of the frame drawn at quit
+    // --quality for this run only: set = a choice (a level, or none for automatic); unset = the stored one.
+    std::optional<std::optional<int>> qualityForRun;
 
     // The sandbox gem store: its folder (default: <data dir>/store-sandbox) and how it answers
     // requests ("approve", "cancel", "pending", "fail" or "unavailable").

@@ -123,6 +123,10 @@ CommandLine::Result CommandLine::Parse(int argc, char** argv) {
         ->type_name("MODE");
     app.add_option("--clock-offset", clockOffset, "Add this to the clock wherever the app reads now: 25h, -1d, 1d2h30m")
         ->type_name("OFFSET");
+    std::string quality;
+    app.add_option("--quality", quality, "Graphics quality for this run: auto, 0, 1 or 2 (the stored choice stays)")
+        ->check(CLI::IsMember({"auto", "0", "1", "2"}))
+        ->type_name("auto|0|1|2");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -161,6 +165,7 @@ CommandLine::Result CommandLine::Parse(int argc, char** argv) {
         if (auto problem = platform::MicFileCapture::Check(o.micFile)) return fail("--mic-file: " + *problem);
     }
     o.screenshot = screenshot;
+    if (!quality.empty()) o.qualityForRun = quality == "auto" ? std::optional<int>() : std::optional<int>(std::stoi(quality));
     if (app.count("--parse-reply")) o.parseReply = parseReply;
     try {
         // A few files the app cannot start without: a root that lacks them is the wrong folder.

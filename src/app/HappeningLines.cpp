@@ -8,6 +8,7 @@
 #include "conversation/ClientEventQueued.h"
 #include "core/MusicEvents.h"
 #include "core/PushedPuzzleArrived.h"
+#include "core/QualityApplied.h"
 #include "core/SceneSwitched.h"
 #include "core/SettingsEvents.h"
 #include "engine/EventBus.h"
@@ -113,6 +114,8 @@ HappeningLines::HappeningLines(engine::EventBus& events, Printer print) {
     c.push_back(Line<PageChanged>(
         events, print, [](const PageChanged& e) { return "[page] " + e.name + " " + std::to_string(e.index); }));
     WardrobeLines(events, print);
+    c.push_back(Line<QualityApplied>(
+        events, print, [](const QualityApplied& e) { return "[render] quality " + std::to_string(e.level); }));
     c.push_back(Line<WalkArrived>(events, print, [](const WalkArrived& e) {
         return "[walk] arrived " + NumberText(e.x) + " " + NumberText(e.z);
     }));

@@ -15,6 +15,7 @@
 #include "core/ApplicationManager.h"
 #include "core/GPG_CloudSaveSystem.h"
 #include "core/Music.h"
+#include "core/GraphicsQuality.h"
 #include "core/SceneSwitched.h"
 #include "core/Sound.h"
 #include "engine/AudioMixer.h"
@@ -317,7 +318,22 @@ void LumiApp::Start() {
     engine_->Scenes().LoadScene(ApplicationManager::kMenuScene);
     engine_->Events().Raise(SceneSwitched{ApplicationManager::kMenuScene});
     StartWardrobeAndBonus(options_);
+    StartGraphicsQuality();
     Frame(0.0f);  // the menu's first frame
+}
+
+// The stored quality choice holds from the first frame, not only once the settings have opened.
+void LumiApp::StartGraphicsQuality() {
+    quality_ = std::make_unique<GraphicsQuality>(*engine_, *services_->prefs);
+    quality_->SetRendererName(rendererName_);
+    std::optional<QualityChosen> forRun;
+    if (options_.qualityForRun) forRun = QualityChosen{*options_.qualityForRun};
+    quality_->ApplyAtLaunch(forRun);
+}
+
+void LumiApp::SetRendererName(std::string name) {
+    rendererName_ = std::move(name);
+    if (quality_) quality_->SetRendererName(rendererName_);
 }
 
 void LumiApp::Frame(float deltaSeconds) {
@@ -334,6 +350,7 @@ void LumiApp::Stop() {
     if (!started_ || stopped_) return;
     stopped_ = true;
     engine_->Shutdown();
+    quality_.reset();
     // The quit's own save (and any before it) reaches the cloud before the services go.
     if (services_ && services_->savedGames)
         GPG_CloudSaveSystem::Instance().Flush(*engine_->MainThread(), kQuitFlushLimit);

@@ -18,6 +18,7 @@ class ConversationServer;
 
 namespace lumi {
 
+class GraphicsQuality;
 class LumiPerformer;
 class PushInbox;
 
@@ -54,6 +55,11 @@ public:
     // A reply, a send or a gem flight is still under way.
     bool Busy() const;
 
+    // The graphics quality in force (made by Start). The GL renderer that draws the picture,
+    // when a window has one, rates the machine for the automatic level.
+    GraphicsQuality* Quality() { return quality_.get(); }
+    void SetRendererName(std::string name);
+
     // Chooses the speech backend (espeak-ng), the sound output (the SDL2 device when one
     // opens, a null output otherwise) and with --speech-out the tap that keeps every utterance
     // and clip as a numbered WAV file; puts them into `services` and the engine's mixer.
@@ -75,6 +81,7 @@ private:
     void StartPushChannel();
     void RegisterScenes();
     static void AddPuzzlePanel();
+    void StartGraphicsQuality();
 
     AppOptions options_;
     std::unique_ptr<server::ConversationServer> server_;
@@ -83,6 +90,8 @@ private:
     std::unique_ptr<LumiPerformer> performer_;
     std::unique_ptr<PushInbox> pushInbox_;
     std::unique_ptr<engine::Engine> engine_;
+    std::unique_ptr<GraphicsQuality> quality_;
+    std::string rendererName_;
     bool started_ = false;
     bool stopped_ = false;
 };

@@ -91,6 +91,7 @@ int main(int argc, char** argv) {
             if (DisplayAvailable()) window = WindowFrontEnd::Open(app, terminal, why);
             if (window) {
                 terminal.Print("[window] " + window->Describe());
+                app.SetRendererName(window->renderer().RendererName());
             } else {
                 if (!why.empty()) engine::Log::Message("No window: " + why);
                 terminal.Print("[notice] no display: running in the terminal");

@@ -38,6 +38,7 @@ engine::GameObject* BuildStage() {
         engine::GltfModel::Load("models/menu_backdrop.gltf")->Instantiate(&stage->transform());
         auto* lumi = engine::GameObject::Create("Lumi");
         lumi->transform().SetParent(&stage->transform(), false);
+        lumi->AddComponent<engine::Animator>();  // she idles while the menu waits
         auto* character = lumi->AddComponent<AvatarCharacter>();
         character->WearModel(*engine::GltfModel::Load("models/lumi.gltf"));
         for (const auto& morph : engine::Animator::DefaultLibrary()->EarMorphs())

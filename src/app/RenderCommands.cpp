@@ -1,5 +1,8 @@
 #include "app/RenderCommands.h"
 
+#include "app/LumiApp.h"
+#include "core/GraphicsQuality.h"
+#include "core/QualityChosen.h"
 #include "render/Renderer.h"
 
 namespace lumi {
@@ -32,6 +35,25 @@ void RenderCommands::Install(TerminalFrontEnd& terminal, RendererSource source) 
         }
         terminal.Print("[screenshot] " + path + " " + std::to_string(render::Renderer::kWidth) + " " +
                        std::to_string(render::Renderer::kHeight));
+    });
+}
+
+void RenderCommands::Install(TerminalFrontEnd& terminal, LumiApp& app) {
+    terminal.AddCommand("/quality", [&terminal, &app](const std::string& arguments) {
+        const std::string choice = Trim(arguments);
+        GraphicsQuality* quality = app.Quality();
+        if (choice.empty() && quality) {
+            terminal.Print("[notice] quality " + std::to_string(quality->level()) +
+                           (quality->automatic() ? " (automatic)" : " (chosen)"));
+            return;
+        }
+        if (choice != "auto" && choice != "0" && choice != "1" && choice != "2") {
+            terminal.Print("[notice] usage: /quality 0|1|2|auto");
+            return;
+        }
+        // The same request the settings panel raises; the quality service stores and applies it.
+        app.Engine().Events().Raise(
+            QualityChosen{choice == "auto" ? std::optional<int>() : std::optional<int>(choice[0] - '0')});
     });
 }
 

@@ -11,6 +11,7 @@
 #include "app/PuzzleCommands.h"
 #include "app/RewardsCommands.h"
 #include "app/WardrobeCommands.h"
+#include "app/RenderCommands.h"
 #include "app/TerminalFrontEnd.h"
 #include "avatar/AvatarMovementController.h"
 #include "conversation/ChatMessageController.h"
@@ -70,6 +71,7 @@ void TerminalCommands::Install(TerminalFrontEnd& terminal, LumiApp& app) {
     WardrobeCommands::Install(terminal, app);
     RewardsCommands::Install(terminal, app);
     VoiceCommands::Install(terminal, app);
+    RenderCommands::Install(terminal, app);
     terminal.onChatLine = [&terminal](const std::string& line) {
         auto* chat = UIChatController::instance();
         if (!chat || !chat->sendField) {

@@ -67,6 +67,7 @@ const std::vector<TerminalHelp::Entry>& TerminalHelp::Commands() {
         {"/guide", "TYPE", "show a tip overlay (SwitchBalls, TipSkipBall, TipSwitchBalls); again marks it done"},
         {"/clock", "[OFFSET]", "[clock] LOCAL-TIME; with OFFSET (25h, -1d, 1d2h30m) the app's clock runs that far ahead"},
         {"/listen", "", "the microphone button: listen for one sentence and send it (again: stop listening)"},
+        {"/quality", "0|1|2|auto", "choose and store the graphics quality: [render] quality N"},
         {"/quit", "", "quit (end of input quits too, once pending replies have arrived)"},
     };
     return commands;

@@ -1,16 +1,17 @@
 #pragma once
 
-#include "engine/Component.h"
-
-#include <glm/vec4.hpp>
+#include "engine/PointLight.h"
 
 namespace lumi {
 
-// The light that an aura effect keeps among its child objects; the mood sets its colour.
-class AuraLight : public engine::Component {
+// The light that an aura effect keeps among its child objects; the mood sets its colour, and it
+// lights the room around her in it.
+class AuraLight : public engine::PointLight {
 public:
-    glm::vec4 color{1.0f};
-    float intensity = 1.0f;
+    AuraLight() {
+        range = 3.5f;
+        intensity = 0.5f;
+    }
 };
 
 }  // namespace lumi

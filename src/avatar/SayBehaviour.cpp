@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/SkeletonPose.h"
 
 #include <algorithm>
 
@@ -32,6 +33,25 @@ void SayBehaviour::Update() {
         std::erase(visible_, bubble);
         onBubbleFinished.Invoke(bubble, bubble->followed_);
     }
+}
+
+glm::vec3 SayBehaviour::HeadPosition() const {
+    const engine::Transform& base = followed ? *followed : transform();
+    if (const auto* pose = base.gameObject()->GetComponentInChildren<engine::SkeletonPose>())
+        if (engine::GameObject* head = pose->FindBone("Head")) return head->transform().position();
+    return base.position() + glm::vec3(0.0f, 1.5f, 0.0f);
+}
+
+// After the pose has been set, so a bubble rises from where her head is this frame.
+void SayBehaviour::LateUpdate() {
+    if (visible_.empty() && !shown_) return;
+    view_.Show(visible_, HeadPosition());
+    shown_ = !visible_.empty();
+}
+
+void SayBehaviour::OnDisable() {
+    view_.Show({}, HeadPosition());
+    shown_ = false;
 }
 
 }  // namespace lumi

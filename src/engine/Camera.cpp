@@ -42,6 +42,7 @@ glm::mat4 Camera::ProjectionMatrix(float aspect) const {
 Camera* Camera::Main() {
     Camera* first = nullptr;
     for (Camera* camera : Engine::Current().FindObjectsOfType<Camera>()) {
+        if (camera->targetTexture) continue;
         if (camera->gameObject()->tag == "MainCamera") return camera;
         if (!first) first = camera;
     }

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "engine/Component.h"
+#include "engine/RenderTexture.h"
 
 #include <glm/glm.hpp>
+
+#include <memory>
 
 namespace lumi::engine {
 
@@ -12,6 +15,8 @@ public:
     float fieldOfView = 60.0f;  // vertical, degrees
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000.0f;
+    // Set: the camera draws into this picture (its own aspect) rather than onto the screen.
+    std::shared_ptr<RenderTexture> targetTexture;
 
     // Turns the camera's object to look at `target`, keeping `up` above. A target at the
     // camera's own position leaves the rotation as it is.
@@ -23,6 +28,7 @@ public:
     glm::mat4 ProjectionMatrix(float aspect) const;
 
     // The camera tagged "MainCamera", else the first camera of the loaded scenes; null if none.
+    // Cameras that draw into a texture are never the main one.
     static Camera* Main();
 };
 

@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/SkeletonPose.h"
 #include "engine/SkinnedMeshRenderer.h"
 
 // Models carry no textures here, so tinygltf's image decoding (stb) is left out; the renderer
@@ -261,6 +262,15 @@ GltfModel GltfModel::LoadFile(const std::filesystem::path& path) {
             result.nodes_[static_cast<std::size_t>(child)].parent = i;
         }
     }
+    for (Node& node : result.nodes_) {
+        if (node.mesh < 0) continue;
+        const int twin = result.FindNode(node.name + "_Reduced");
+        if (twin < 0) continue;
+        Node& reduced = result.nodes_[static_cast<std::size_t>(twin)];
+        if (reduced.mesh < 0 || reduced.skin != node.skin) continue;
+        node.reducedMesh = reduced.mesh;
+        reduced.reduction = true;
+    }
     // A cycle leaves nodes with parents but no way up to a root.
     for (int i = 0; i < nodeCount; ++i) {
         int steps = 0;
@@ -288,6 +298,7 @@ GltfModel GltfModel::LoadFile(const std::filesystem::path& path) {
             read.Fail("skin '" + in.name + "': inverse bind matrices do not match its joints");
         result.skins_.push_back(std::move(skin));
     }
+    std::vector<Clip> clips;
     for (const auto& in : model.animations) {
         Clip clip;
         clip.name = in.name;
@@ -321,8 +332,9 @@ GltfModel GltfModel::LoadFile(const std::filesystem::path& path) {
             for (float t : out.times) clip.length = std::max(clip.length, t);
             clip.channels.push_back(std::move(out));
         }
-        result.clips_.push_back(std::move(clip));
+        clips.push_back(std::move(clip));
     }
+    result.clips_ = std::make_shared<const std::vector<Clip>>(std::move(clips));
     return result;
 }
 
@@ -347,7 +359,7 @@ int GltfModel::FindNode(std::string_view name) const {
 }
 
 const GltfModel::Clip* GltfModel::FindClip(std::string_view name) const {
-    for (const Clip& clip : clips_)
+    for (const Clip& clip : *clips_)
         if (clip.name == name) return &clip;
     return nullptr;
 }
@@ -374,6 +386,7 @@ std::vector<GameObject*> GltfModel::Instantiate(Transform* parent, const std::ve
         auto [index, under] = stack.back();
         stack.pop_back();
         const Node& node = nodes_[static_cast<std::size_t>(index)];
+        if (node.reduction) continue;  // drawn through its full twin
         auto* object = GameObject::Create(node.name);
         if (under) object->transform().SetParent(under, false);
         object->transform().localPosition = node.translation;
@@ -385,6 +398,9 @@ std::vector<GameObject*> GltfModel::Instantiate(Transform* parent, const std::ve
                 skinned.push_back(index);
             else
                 object->AddComponent<MeshRenderer>()->mesh = meshes_[static_cast<std::size_t>(node.mesh)];
+            if (node.reducedMesh >= 0)
+                if (auto* renderer = object->GetComponent<MeshRenderer>(); renderer && node.skin < 0)
+                    renderer->reducedMesh = meshes_[static_cast<std::size_t>(node.reducedMesh)];
         }
         for (auto child = node.children.rbegin(); child != node.children.rend(); ++child)
             stack.push_back({*child, &object->transform()});
@@ -401,6 +417,7 @@ std::vector<GameObject*> GltfModel::Instantiate(Transform* parent, const std::ve
                                         std::to_string(skin.joints.size()));
         auto* renderer = made[static_cast<std::size_t>(index)]->AddComponent<SkinnedMeshRenderer>();
         renderer->mesh = mesh;
+        if (node.reducedMesh >= 0) renderer->reducedMesh = meshes_[static_cast<std::size_t>(node.reducedMesh)];
         renderer->inverseBindMatrices = skin.inverseBindMatrices;
         renderer->morphWeights.assign(renderer->mesh->morphs.size(), 0.0f);
         for (int joint : skin.joints) {
@@ -410,6 +427,15 @@ std::vector<GameObject*> GltfModel::Instantiate(Transform* parent, const std::ve
                                     nodes_[static_cast<std::size_t>(joint)].name + "', which was not instantiated");
             renderer->bones.push_back(bone);
         }
+    }
+    bool animated = false;
+    for (const Clip& clip : *clips_)
+        for (const Channel& channel : clip.channels) animated = animated || made[static_cast<std::size_t>(channel.node)];
+    if (animated) {
+        GameObject* host = parent ? parent->gameObject() : nullptr;
+        for (std::size_t i = 0; !host && i < made.size(); ++i)
+            if (made[i] && !made[i]->transform().parent()) host = made[i];
+        if (host) host->AddComponent<SkeletonPose>()->Bind(*this, made);
     }
     return made;
 }

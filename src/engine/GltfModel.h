@@ -18,7 +18,8 @@ class GameObject;
 class Transform;
 
 // A glTF 2.0 model (.gltf with its buffers, or .glb) as engine data: the node tree, one Mesh per
-// glTF mesh (its first triangle primitive), the skins and the animations. Instantiating it makes
+// glTF mesh (its first triangle primitive), the skins and the animations.
+// A mesh node may come with a reduced twin, "NAME_Reduced", that the lowest quality draws. Instantiating it makes
 // GameObjects for its nodes, with MeshRenderer or SkinnedMeshRenderer components whose bones
 // are the instantiated joint objects.
 class GltfModel {
@@ -32,6 +33,10 @@ public:
         glm::vec3 scale{1.0f};
         int mesh = -1;
         int skin = -1;
+        // A mesh node "NAME_Reduced" beside a mesh node "NAME" is its reduced mesh for the lowest
+        // quality: it is not made as an object of its own, but drawn in NAME's place.
+        int reducedMesh = -1;
+        bool reduction = false;
     };
     struct Skin {
         std::string name;
@@ -60,7 +65,9 @@ public:
     const std::vector<Node>& nodes() const { return nodes_; }
     const std::vector<std::shared_ptr<const Mesh>>& meshes() const { return meshes_; }
     const std::vector<Skin>& skins() const { return skins_; }
-    const std::vector<Clip>& clips() const { return clips_; }
+    const std::vector<Clip>& clips() const { return *clips_; }
+    // The clips as a share that outlives the model (a SkeletonPose samples them).
+    std::shared_ptr<const std::vector<Clip>> sharedClips() const { return clips_; }
     const std::vector<int>& roots() const { return roots_; }
 
     int FindNode(std::string_view name) const;
@@ -70,6 +77,8 @@ public:
 
     // Creates objects for `nodes` and everything below them (every root when empty) under
     // `parent`; a node's object is indexed by its node index in the result (null where not made).
+    // A model with clips gets a SkeletonPose bound to the objects made, on `parent`'s object (or
+    // the first object made without a parent), so an Animator there or above poses it.
     // Throws ResourceError when a skinned node's joints are not all among the objects made.
     std::vector<GameObject*> Instantiate(Transform* parent, const std::vector<int>& nodes = {}) const;
     // Puts the mesh of node `node` on `object` (a MeshRenderer; unskinned) and instantiates the
@@ -81,7 +90,7 @@ private:
     std::vector<Node> nodes_;
     std::vector<std::shared_ptr<const Mesh>> meshes_;
     std::vector<Skin> skins_;
-    std::vector<Clip> clips_;
+    std::shared_ptr<const std::vector<Clip>> clips_ = std::make_shared<const std::vector<Clip>>();
     std::vector<int> roots_;
 };
 

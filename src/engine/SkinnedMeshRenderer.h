@@ -20,6 +20,11 @@ public:
     std::vector<glm::mat4> inverseBindMatrices;  // as long as bones
     std::vector<float> morphWeights;             // as long as mesh->morphs
 
+    // The skinning matrix of each bone (relative to this object), at most `maxJoints` of them and
+    // exactly that many: the rest are identity, so a joint index past the bones reads no other
+    // mesh's matrix. A lost bone leaves its vertices where they were bound.
+    void JointMatrices(std::vector<glm::mat4>& out, std::size_t maxJoints) const;
+
     // Sets the weight of the morph called `name`; false when the mesh has none of that name.
     bool SetMorphWeight(const std::string& name, float weight) {
         if (!mesh) return false;

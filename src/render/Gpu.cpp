@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 #include <glm/gtc/type_ptr.hpp>
 
+#include <algorithm>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -109,7 +110,16 @@ void Gpu::UpdateBuffer(Buffer buffer, BufferType type, const void* data, std::si
 void Gpu::Destroy(Buffer buffer) { glDeleteBuffers(1, &buffer.id); }
 
 Gpu::Image Gpu::MakeImage(const ImageDesc& desc) {
-    Image image{0, desc.width, desc.height};
+    if (desc.samples > 1) {
+        Image target{0, desc.width, desc.height, std::min(desc.samples, MaxSamples())};
+        glGenRenderbuffers(1, &target.id);
+        glBindRenderbuffer(GL_RENDERBUFFER, target.id);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, target.samples, Format(desc.format).internal, desc.width,
+                                         desc.height);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        return target;
+    }
+    Image image{0, desc.width, desc.height, 1};
     glGenTextures(1, &image.id);
     glBindTexture(GL_TEXTURE_2D, image.id);
     const TextureFormat f = Format(desc.format);
@@ -119,6 +129,10 @@ Gpu::Image Gpu::MakeImage(const ImageDesc& desc) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    if (desc.depthCompare) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    }
     return image;
 }
 
@@ -128,7 +142,18 @@ void Gpu::UpdateImage(Image image, int x, int y, int width, int height, PixelFor
     glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, f.format, f.type, data);
 }
 
-void Gpu::Destroy(Image image) { glDeleteTextures(1, &image.id); }
+void Gpu::Destroy(Image image) {
+    if (image.samples > 1)
+        glDeleteRenderbuffers(1, &image.id);
+    else
+        glDeleteTextures(1, &image.id);
+}
+
+int Gpu::MaxSamples() const {
+    GLint samples = 1;
+    glGetIntegerv(GL_MAX_SAMPLES, &samples);
+    return std::max(1, static_cast<int>(samples));
+}
 
 Gpu::Shader Gpu::MakeShader(const ShaderDesc& desc) {
     GLuint vs = Compile(GL_VERTEX_SHADER, desc.vertexSource);
@@ -167,11 +192,23 @@ Gpu::Pipeline Gpu::MakePipeline(const PipelineDesc& desc) {
 }
 
 Gpu::Pass Gpu::MakePass(const PassDesc& desc) {
-    Pass pass{0, desc.color.width, desc.color.height};
+    const Image& sized = desc.color.id ? desc.color : desc.depth;
+    Pass pass{0, sized.width, sized.height};
     glGenFramebuffers(1, &pass.id);
     glBindFramebuffer(GL_FRAMEBUFFER, pass.id);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, desc.color.id, 0);
-    if (desc.depth.id) glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, desc.depth.id, 0);
+    auto attach = [](GLenum point, const Image& image) {
+        if (image.samples > 1)
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, point, GL_RENDERBUFFER, image.id);
+        else
+            glFramebufferTexture2D(GL_FRAMEBUFFER, point, GL_TEXTURE_2D, image.id, 0);
+    };
+    if (desc.color.id) {
+        attach(GL_COLOR_ATTACHMENT0, desc.color);
+    } else {
+        glDrawBuffer(GL_NONE);
+        glReadBuffer(GL_NONE);
+    }
+    if (desc.depth.id) attach(GL_DEPTH_ATTACHMENT, desc.depth);
     const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (status != GL_FRAMEBUFFER_COMPLETE) {
@@ -224,6 +261,9 @@ void Gpu::ApplyPipeline(Pipeline pipeline) {
     if (d.blend == Blend::Alpha) {
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    } else if (d.blend == Blend::Additive) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE);
     } else {
         glDisable(GL_BLEND);
     }
@@ -294,6 +334,16 @@ void Gpu::Blit(Pass from, Pass to, int x, int y, int width, int height) {
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);  // the letterbox bars
     glBlitFramebuffer(0, 0, from.width, from.height, x, y, x + width, y + height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void Gpu::Copy(Pass from, Pass to) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from.id);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to.id);
+    glDisable(GL_SCISSOR_TEST);
+    const bool same = from.width == to.width && from.height == to.height;
+    glBlitFramebuffer(0, 0, from.width, from.height, 0, 0, to.width, to.height, GL_COLOR_BUFFER_BIT,
+                      same ? GL_NEAREST : GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 

@@ -25,6 +25,7 @@ public:
         std::uint32_t id = 0;
         int width = 0;
         int height = 0;
+        int samples = 1;  // more than 1: a multisampled render target, not a texture
     };
     struct Shader {
         std::uint32_t id = 0;
@@ -43,7 +44,7 @@ public:
     enum class Usage { Immutable, Dynamic };
     enum class PixelFormat { RGBA8, R8, Depth24 };
     enum class VertexFormat { Float2, Float3, Float4 };
-    enum class Blend { Opaque, Alpha };
+    enum class Blend { Opaque, Alpha, Additive };
 
     struct BufferDesc {
         BufferType type = BufferType::Vertex;
@@ -57,6 +58,12 @@ public:
         PixelFormat format = PixelFormat::RGBA8;
         const void* data = nullptr;  // rows bottom first, tightly packed; null leaves it blank
         bool linearFilter = true;
+        // More than 1 makes a multisampled target to draw into (no data, not sampled), clamped
+        // to what the driver offers.
+        int samples = 1;
+        // A depth image sampled as a shadow map: reads compare against a reference depth (a
+        // linear filter blends the four nearest comparisons).
+        bool depthCompare = false;
     };
     struct ShaderDesc {
         std::string vertexSource;
@@ -80,7 +87,7 @@ public:
         Blend blend = Blend::Opaque;
     };
     struct PassDesc {
-        Image color;
+        Image color;  // none (id 0) for a depth-only pass
         Image depth;
     };
     struct PassAction {
@@ -135,6 +142,11 @@ public:
     void EndPass();
     // Scales a pass's colour into a rectangle of another (the window's letterbox).
     void Blit(Pass from, Pass to, int x, int y, int width, int height);
+    // Copies a pass's whole colour onto another's, scaled to fit (a multisampled one resolved:
+    // its size must then be the other's).
+    void Copy(Pass from, Pass to);
+    // The most samples a multisampled target may have here.
+    int MaxSamples() const;
     // Waits until the GPU has done all work so far. Stalls: benchmarks and screenshots only.
     void Finish();
     // The colour of a pass as RGBA8, rows bottom first. Stalls the GPU: screenshots only.

@@ -7,6 +7,10 @@
 #include "render/PngWriter.h"
 
 #include "engine/Log.h"
+#include "engine/QualitySettings.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace lumi::render {
 
@@ -28,9 +32,17 @@ Renderer::Renderer() : gpu_(std::make_unique<Gpu>()) {
     screen_ = gpu_->MakePass({color_, depth_});
     scene_ = std::make_unique<SceneDrawer>(*gpu_);
     ui_ = std::make_unique<UiDrawer>(*gpu_, LoadFont(*gpu_));
+    ui_->renderTextures = [this](const engine::RenderTexture& texture) {
+        for (const TextureTarget& t : textureTargets_)
+            if (t.drawn && t.texture.lock().get() == &texture) return t.target.color;
+        return Gpu::Image{};
+    };
 }
 
 Renderer::~Renderer() {
+    for (TextureTarget& t : textureTargets_) DestroyTarget(t.target);
+    DestroyTarget(sceneTarget_);
+    DestroyTarget(resolve_);
     ui_.reset();
     scene_.reset();
     gpu_->Destroy(screen_);
@@ -38,14 +50,95 @@ Renderer::~Renderer() {
     gpu_->Destroy(color_);
 }
 
-void Renderer::DrawFrame() {
-    gpu_->BeginPass(screen_, {clearColor, true});
-    if (engine::Engine::HasCurrent()) {
-        if (const engine::Camera* camera = engine::Camera::Main())
-            scene_->Draw(*camera, static_cast<float>(kWidth) / kHeight);
-        ui_->Draw(kWidth, kHeight, engine::Engine::Current().Time().realtimeSinceStartup);
-        ui_->DrawCaptions(captions);
+void Renderer::DestroyTarget(Target& target) {
+    if (!target.pass.id) return;
+    gpu_->Destroy(target.pass);
+    gpu_->Destroy(target.depth);
+    gpu_->Destroy(target.color);
+    target = {};
+}
+
+void Renderer::PrepareSceneTargets(int width, int height, int samples) {
+    samples = std::min(samples, gpu_->MaxSamples());
+    if (width == sceneSize_[0] && height == sceneSize_[1] && samples == sceneSamples_) return;
+    DestroyTarget(sceneTarget_);
+    DestroyTarget(resolve_);
+    sceneSize_[0] = width, sceneSize_[1] = height, sceneSamples_ = samples;
+    if (width == kWidth && height == kHeight && samples <= 1) return;  // straight onto the screen
+    auto make = [&](int s) {
+        Target t;
+        t.color = gpu_->MakeImage({width, height, Gpu::PixelFormat::RGBA8, nullptr, true, s});
+        t.depth = gpu_->MakeImage({width, height, Gpu::PixelFormat::Depth24, nullptr, false, s});
+        t.pass = gpu_->MakePass({t.color, t.depth});
+        return t;
+    };
+    sceneTarget_ = make(samples);
+    // A multisampled picture resolves only at its own size: a smaller one goes through a plain target.
+    if (samples > 1 && (width != kWidth || height != kHeight)) resolve_ = make(1);
+}
+
+void Renderer::DrawTextureCameras() {
+    for (TextureTarget& t : textureTargets_) t.drawn = false;
+    for (const engine::Camera* camera : engine::Engine::Current().FindObjectsOfType<engine::Camera>()) {
+        if (!camera->targetTexture || !camera->isActiveAndEnabled()) continue;
+        const std::shared_ptr<engine::RenderTexture>& texture = camera->targetTexture;
+        auto found = std::find_if(textureTargets_.begin(), textureTargets_.end(),
+                                  [&](const TextureTarget& t) { return t.texture.lock() == texture; });
+        if (found == textureTargets_.end()) {
+            TextureTarget made{texture, {}, false};
+            made.target.color =
+                gpu_->MakeImage({texture->width(), texture->height(), Gpu::PixelFormat::RGBA8, nullptr, true});
+            made.target.depth =
+                gpu_->MakeImage({texture->width(), texture->height(), Gpu::PixelFormat::Depth24, nullptr, false});
+            made.target.pass = gpu_->MakePass({made.target.color, made.target.depth});
+            textureTargets_.push_back(made);
+            found = textureTargets_.end() - 1;
+        }
+        scene_->Prepare(*camera, 0, false);
+        gpu_->BeginPass(found->target.pass, {clearColor, true});
+        scene_->Draw(*camera, static_cast<float>(texture->width()) / static_cast<float>(texture->height()), false);
+        gpu_->EndPass();
+        found->drawn = true;
     }
+    // Pictures no camera or image shares any more leave the GPU.
+    std::erase_if(textureTargets_, [this](TextureTarget& t) {
+        if (!t.texture.expired()) return false;
+        DestroyTarget(t.target);
+        return true;
+    });
+}
+
+void Renderer::DrawFrame() {
+    if (!engine::Engine::HasCurrent()) {
+        gpu_->BeginPass(screen_, {clearColor, true});
+        gpu_->EndPass();
+        return;
+    }
+    const auto& quality = engine::Engine::Current().RunState<engine::QualitySettings>();
+    const float scale = std::isfinite(quality.renderScale) ? std::clamp(quality.renderScale, 0.25f, 1.0f) : 1.0f;
+    PrepareSceneTargets(static_cast<int>(std::lround(kWidth * scale)), static_cast<int>(std::lround(kHeight * scale)),
+                        std::max(1, quality.msaaSamples));
+    DrawTextureCameras();
+    const engine::Camera* camera = engine::Camera::Main();
+    const float aspect = static_cast<float>(kWidth) / kHeight;
+    if (camera) scene_->Prepare(*camera, quality.shadowMapSize, quality.softShadows);
+    if (sceneTarget_.pass.id) {
+        gpu_->BeginPass(sceneTarget_.pass, {clearColor, true});
+        if (camera) scene_->Draw(*camera, aspect, quality.auraGlow);
+        gpu_->EndPass();
+        if (resolve_.pass.id) {
+            gpu_->Copy(sceneTarget_.pass, resolve_.pass);
+            gpu_->Copy(resolve_.pass, screen_);
+        } else {
+            gpu_->Copy(sceneTarget_.pass, screen_);
+        }
+        gpu_->BeginPass(screen_, {clearColor, false});
+    } else {
+        gpu_->BeginPass(screen_, {clearColor, true});
+        if (camera) scene_->Draw(*camera, aspect, quality.auraGlow);
+    }
+    ui_->Draw(kWidth, kHeight, engine::Engine::Current().Time().realtimeSinceStartup);
+    ui_->DrawCaptions(captions);
     gpu_->EndPass();
 }
 

@@ -12,11 +12,18 @@
 #include <string>
 #include <vector>
 
+namespace lumi::engine {
+class RenderTexture;
+}
+
 namespace lumi::render {
 
 // The frame: the loaded scenes from engine::Camera::Main(), then the UI model, into the
 // 1280x720 virtual screen, which a window shows scaled and letterboxed and a screenshot
 // writes as it is. Works in any current GL 3.3 core context (EglContext or Window).
+// The engine's QualitySettings choose how the 3D picture is drawn: at a lower scale, or
+// multisampled, it goes to a target of its own and is then scaled or resolved onto the screen;
+// the UI is always drawn at full size on top.
 class Renderer {
 public:
     static constexpr int kWidth = 1280;
@@ -41,14 +48,39 @@ public:
     std::string Screenshot(const std::filesystem::path& path);
 
     std::string RendererName() const { return gpu_->RendererName(); }
+    // The 3D picture's target as last drawn: its size and samples (the screen's own at full
+    // scale without multisampling).
+    int SceneWidth() const { return sceneSize_[0]; }
+    int SceneHeight() const { return sceneSize_[1]; }
+    int SceneSamples() const { return sceneSamples_; }
     Gpu& gpu() { return *gpu_; }
     SceneDrawer& scene() { return *scene_; }
     UiDrawer& ui() { return *ui_; }
 
 private:
+    struct Target {
+        Gpu::Image color, depth;
+        Gpu::Pass pass;
+    };
+    // The targets for a scale and sample count, made again when they change.
+    void PrepareSceneTargets(int width, int height, int samples);
+    void DestroyTarget(Target& target);
+    // Each camera that draws into a texture, drawn before the picture that may show it.
+    void DrawTextureCameras();
+
+    struct TextureTarget {
+        std::weak_ptr<engine::RenderTexture> texture;  // gone: the target is let go
+        Target target;
+        bool drawn = false;
+    };
+
     std::unique_ptr<Gpu> gpu_;
     Gpu::Image color_, depth_;
     Gpu::Pass screen_;
+    Target sceneTarget_, resolve_;
+    std::vector<TextureTarget> textureTargets_;
+    int sceneSize_[2] = {kWidth, kHeight};
+    int sceneSamples_ = 1;
     std::unique_ptr<SceneDrawer> scene_;
     std::unique_ptr<UiDrawer> ui_;
 };

@@ -5,9 +5,15 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Mesh.h"
+#include "engine/MeshGlow.h"
+#include "engine/ParticleEmitter.h"
+#include "engine/PointLight.h"
+#include "engine/QualitySettings.h"
 #include "engine/SkinnedMeshRenderer.h"
+#include "engine/Wind.h"
 
 #include <glm/glm.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -15,45 +21,169 @@
 namespace lumi::render {
 
 namespace {
-constexpr const char* kVertexShader = R"(#version 330 core
+// Shared by the picture and the shadow map, so both bend a skinned mesh alike.
+constexpr const char* kSkinning = R"(
 in vec3 aPosition;
 in vec3 aNormal;
 in vec4 aColor;
 in vec4 aJoints;
 in vec4 aWeights;
 uniform mat4 uModel;
-uniform mat4 uViewProjection;
 uniform int uSkinned;
 uniform mat4 uJoints[64];
-out vec3 vNormal;
-out vec4 vColor;
-void main() {
-    mat4 skin = mat4(1.0);
-    if (uSkinned == 1) {
-        skin = aWeights.x * uJoints[int(aJoints.x)] + aWeights.y * uJoints[int(aJoints.y)] +
-               aWeights.z * uJoints[int(aJoints.z)] + aWeights.w * uJoints[int(aJoints.w)];
+uniform vec4 uSway;  // xyz: the wind's bend at the mesh's top, w: the mesh's lowest y
+uniform float uSwayHeight;
+mat4 ModelMatrix() {
+    if (uSkinned != 1) return uModel;
+    return uModel * (aWeights.x * uJoints[int(aJoints.x)] + aWeights.y * uJoints[int(aJoints.y)] +
+                     aWeights.z * uJoints[int(aJoints.z)] + aWeights.w * uJoints[int(aJoints.w)]);
+}
+// World position of the vertex, `push` metres out along its normal, bent by the wind.
+vec4 WorldPosition(mat4 model, float push) {
+    vec4 world = model * vec4(aPosition + aNormal * push, 1.0);
+    if (uSwayHeight > 0.0) {
+        float up = clamp((aPosition.y - uSway.w) / uSwayHeight, 0.0, 1.0);
+        world.xyz += uSway.xyz * up * up;  // rooted at the bottom, bending most at the top
     }
-    mat4 model = uModel * skin;
-    vNormal = mat3(model) * aNormal;
-    vColor = aColor;
-    gl_Position = uViewProjection * model * vec4(aPosition, 1.0);
+    return world;
 }
 )";
 
-constexpr const char* kFragmentShader = R"(#version 330 core
+constexpr const char* kVertexMain = R"(
+uniform mat4 uViewProjection;
+uniform mat4 uLightViewProjection;
+out vec3 vNormal;
+out vec4 vColor;
+out vec4 vLight;
+out vec3 vWorld;
+void main() {
+    mat4 model = ModelMatrix();
+    vec4 world = WorldPosition(model, 0.0);
+    vWorld = world.xyz;
+    vNormal = mat3(model) * aNormal;
+    vColor = aColor;
+    vLight = uLightViewProjection * world;
+    gl_Position = uViewProjection * world;
+}
+)";
+
+constexpr const char* kShadowVertexMain = R"(
+uniform mat4 uLightViewProjection;
+void main() { gl_Position = uLightViewProjection * WorldPosition(ModelMatrix(), 0.0); }
+)";
+
+constexpr const char* kShadowFragmentShader = R"(#version 330 core
+void main() {}
+)";
+
+// Compiled once per shadow mode (SHADOWS 0, 1 or 2): a software rasteriser pays for every
+// instruction of a branch it cannot prove unused, so the lit picture without shadows must not
+// carry their code.
+constexpr const char* kFragmentShader = R"(
 in vec3 vNormal;
 in vec4 vColor;
+in vec4 vLight;
 uniform vec4 uColor;
 uniform vec4 uLightDirection;
 uniform vec4 uLightColor;
 uniform vec4 uAmbient;
+uniform vec4 uPointLightPosition;  // w: range in metres, 0 = none
+uniform vec4 uPointLightColor;     // rgb times intensity
+uniform float uShadowTexel;
+uniform sampler2DShadow uShadowMap;
+in vec3 vWorld;
 out vec4 fragColor;
+float Lit() {
+#if SHADOWS == 0
+    return 1.0;
+#else
+    vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
+    if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
+    float reference = p.z - 0.002;
+#if SHADOWS == 1
+    return texture(uShadowMap, vec3(p.xy, reference));
+#else
+    // Four filtered taps a texel and a half apart: each blends four comparisons, so the edge is
+    // soft over about four texels at a quarter of the cost of a 4x4 grid.
+    float sum = 0.0;
+    for (int i = 0; i < 4; ++i) {
+        vec2 offset = vec2(i % 2 == 0 ? -0.75 : 0.75, i < 2 ? -0.75 : 0.75) * uShadowTexel * 2.0;
+        sum += texture(uShadowMap, vec3(p.xy + offset, reference));
+    }
+    return sum * 0.25;
+#endif
+#endif
+}
 void main() {
     vec4 base = vColor * uColor;
     float len = length(vNormal);
+    vec3 n = len > 1e-5 ? vNormal / len : vec3(0.0);
     // Both faces are lit alike: generated meshes need not agree on winding.
-    float diffuse = len > 1e-5 ? abs(dot(vNormal / len, -uLightDirection.xyz)) : 1.0;
-    fragColor = vec4(base.rgb * (uAmbient.rgb + uLightColor.rgb * diffuse), base.a);
+    float diffuse = len > 1e-5 ? abs(dot(n, -uLightDirection.xyz)) : 1.0;
+    vec3 light = uAmbient.rgb + uLightColor.rgb * diffuse * (0.35 + 0.65 * Lit());
+    if (uPointLightPosition.w > 0.0) {
+        vec3 toLight = uPointLightPosition.xyz - vWorld;
+        float d = length(toLight);
+        float fall = clamp(1.0 - d / uPointLightPosition.w, 0.0, 1.0);
+        float facing = len > 1e-5 && d > 1e-5 ? abs(dot(n, toLight / d)) : 1.0;
+        light += uPointLightColor.rgb * fall * fall * facing;
+    }
+    fragColor = vec4(base.rgb * light, base.a);
+}
+)";
+
+// The glow is the far side of a shell around the mesh, pushed out along the normals; its near
+// side is pulled in under her skin instead. Wherever the mesh stands in front of the shell the
+// depth test hides it, so it shows only as a halo just outside her outline, whatever way the
+// mesh's triangles wind, and without a discard that would cost every hidden fragment its shading.
+constexpr const char* kGlowVertexMain = R"(
+uniform mat4 uViewProjection;
+uniform vec4 uEye;
+uniform float uPush;
+out float vRim;
+void main() {
+    mat4 model = ModelMatrix();
+    vec4 world = WorldPosition(model, 0.0);
+    vec3 n = normalize(mat3(model) * aNormal + vec3(1e-6));
+    float facing = dot(n, normalize(uEye.xyz - world.xyz));
+    world.xyz += n * (facing > 0.0 ? -uPush : uPush);
+    vRim = 1.0 - abs(facing);
+    gl_Position = uViewProjection * world;
+}
+)";
+
+constexpr const char* kGlowFragmentShader = R"(#version 330 core
+in float vRim;
+uniform vec4 uGlowColor;
+uniform float uFalloff;
+out vec4 fragColor;
+void main() { fragColor = vec4(uGlowColor.rgb * pow(clamp(vRim, 0.0, 1.0), uFalloff), 1.0); }
+)";
+
+constexpr const char* kParticleVertexShader = R"(#version 330 core
+in vec3 aPosition;
+in vec2 aCorner;
+in vec4 aColor;
+uniform mat4 uViewProjection;
+out vec2 vCorner;
+out vec4 vColor;
+void main() {
+    vCorner = aCorner;
+    vColor = aColor;
+    gl_Position = uViewProjection * vec4(aPosition, 1.0);
+}
+)";
+
+constexpr const char* kParticleFragmentShader = R"(#version 330 core
+in vec2 vCorner;
+in vec4 vColor;
+uniform int uAdditive;
+out vec4 fragColor;
+void main() {
+    float fade = clamp(1.0 - dot(vCorner, vCorner), 0.0, 1.0);  // a soft disc
+    fade *= fade;
+    if (uAdditive == 1) fragColor = vec4(vColor.rgb * vColor.a * fade, 1.0);
+    else fragColor = vec4(vColor.rgb, vColor.a * fade);
 }
 )";
 
@@ -61,6 +191,17 @@ void main() {
 // rest.
 constexpr std::size_t kShapeFloats = 6;
 constexpr std::size_t kAttributeFloats = 12;
+constexpr std::size_t kParticleFloats = 9;  // position, corner, colour
+const std::vector<std::string> kMeshAttributes = {"aPosition", "aNormal", "aColor", "aJoints", "aWeights"};
+std::string Vertex(const char* main) { return std::string("#version 330 core\n") + kSkinning + main; }
+
+// The morph weights set for one mesh fit the other.
+bool SameMorphs(const engine::Mesh& a, const engine::Mesh& b) {
+    if (a.morphs.size() != b.morphs.size()) return false;
+    for (std::size_t i = 0; i < a.morphs.size(); ++i)
+        if (a.morphs[i].name != b.morphs[i].name) return false;
+    return true;
+}
 
 float ClampWeight(float w) { return std::isfinite(w) ? std::clamp(w, 0.0f, 1.0f) : 0.0f; }
 
@@ -82,27 +223,58 @@ std::vector<glm::vec3> Normals(const engine::Mesh& mesh) {
 }  // namespace
 
 SceneDrawer::SceneDrawer(Gpu& gpu) : gpu_(gpu) {
-    shader_ =
-        gpu_.MakeShader({kVertexShader, kFragmentShader, {"aPosition", "aNormal", "aColor", "aJoints", "aWeights"}});
     Gpu::PipelineDesc desc;
-    desc.shader = shader_;
     desc.attributes = {{0, Gpu::VertexFormat::Float3, 0},
                        {0, Gpu::VertexFormat::Float3, 3 * sizeof(float)},
                        {1, Gpu::VertexFormat::Float4, 0},
                        {1, Gpu::VertexFormat::Float4, 4 * sizeof(float)},
                        {1, Gpu::VertexFormat::Float4, 8 * sizeof(float)}};
     desc.bufferStrides = {kShapeFloats * sizeof(float), kAttributeFloats * sizeof(float)};
-    pipeline_ = gpu_.MakePipeline(desc);
+    for (int mode = 0; mode < 3; ++mode) {
+        const std::string fragment = "#version 330 core\n#define SHADOWS " + std::to_string(mode) + "\n" + kFragmentShader;
+        shaders_[mode] = gpu_.MakeShader({Vertex(kVertexMain), fragment, kMeshAttributes});
+        desc.shader = shaders_[mode];
+        pipelines_[mode] = gpu_.MakePipeline(desc);
+    }
+    shadowShader_ = gpu_.MakeShader({Vertex(kShadowVertexMain), kShadowFragmentShader, kMeshAttributes});
+    desc.shader = shadowShader_;
+    shadowPipeline_ = gpu_.MakePipeline(desc);
+    glowShader_ = gpu_.MakeShader({Vertex(kGlowVertexMain), kGlowFragmentShader, kMeshAttributes});
+    desc.shader = glowShader_;
+    desc.depthWrite = false;
+    desc.blend = Gpu::Blend::Additive;
+    glowPipeline_ = gpu_.MakePipeline(desc);
+
+    particleShader_ = gpu_.MakeShader({kParticleVertexShader, kParticleFragmentShader, {"aPosition", "aCorner", "aColor"}});
+    Gpu::PipelineDesc particles;
+    particles.shader = particleShader_;
+    particles.attributes = {{0, Gpu::VertexFormat::Float3, 0},
+                            {0, Gpu::VertexFormat::Float2, 3 * sizeof(float)},
+                            {0, Gpu::VertexFormat::Float4, 5 * sizeof(float)}};
+    particles.bufferStrides = {kParticleFloats * sizeof(float)};
+    particles.indexed = false;
+    particles.depthWrite = false;
+    particles.blend = Gpu::Blend::Additive;
+    additiveParticles_ = gpu_.MakePipeline(particles);
+    particles.blend = Gpu::Blend::Alpha;
+    blendedParticles_ = gpu_.MakePipeline(particles);
+    particleBuffer_ = gpu_.MakeBuffer({Gpu::BufferType::Vertex, Gpu::Usage::Dynamic, nullptr, 0});
+    const std::uint32_t far = 0xffffffffu;
+    noShadow_ = gpu_.MakeImage({1, 1, Gpu::PixelFormat::Depth24, &far, true, 1, true});
 }
 
 SceneDrawer::~SceneDrawer() {
     for (auto& [id, m] : meshes_) {
         gpu_.Destroy(m.shape);
-        if (m.morphed.id) gpu_.Destroy(m.morphed);
         gpu_.Destroy(m.attributes);
         gpu_.Destroy(m.indices);
     }
-    gpu_.Destroy(shader_);
+    for (auto& [renderer, morphed] : morphed_) gpu_.Destroy(morphed.buffer);
+    DestroyShadowMap();
+    gpu_.Destroy(noShadow_);
+    gpu_.Destroy(particleBuffer_);
+    for (Gpu::Shader shader : {shaders_[0], shaders_[1], shaders_[2], shadowShader_, glowShader_, particleShader_})
+        gpu_.Destroy(shader);
 }
 
 SceneDrawer::GpuMesh& SceneDrawer::Upload(const engine::Mesh& mesh) {
@@ -137,9 +309,14 @@ SceneDrawer::GpuMesh& SceneDrawer::Upload(const engine::Mesh& mesh) {
     GpuMesh m;
     m.shape =
         gpu_.MakeBuffer({Gpu::BufferType::Vertex, Gpu::Usage::Immutable, shape.data(), shape.size() * sizeof(float)});
-    if (!mesh.morphs.empty())
-        m.morphed =
-            gpu_.MakeBuffer({Gpu::BufferType::Vertex, Gpu::Usage::Dynamic, shape.data(), shape.size() * sizeof(float)});
+    m.bottom = n ? mesh.positions[0].y : 0.0f;
+    float top = m.bottom;
+    for (const auto& p : mesh.positions) m.bottom = std::min(m.bottom, p.y), top = std::max(top, p.y);
+    m.height = top - m.bottom;
+    glm::vec3 lo = n ? mesh.positions[0] : glm::vec3(0.0f), hi = lo;
+    for (const auto& p : mesh.positions) lo = glm::min(lo, p), hi = glm::max(hi, p);
+    m.centre = (lo + hi) * 0.5f;
+    m.radius = glm::length(hi - lo) * 0.5f;
     m.attributes = gpu_.MakeBuffer(
         {Gpu::BufferType::Vertex, Gpu::Usage::Immutable, attributes.data(), attributes.size() * sizeof(float)});
     m.indices = gpu_.MakeBuffer(
@@ -149,73 +326,268 @@ SceneDrawer::GpuMesh& SceneDrawer::Upload(const engine::Mesh& mesh) {
     return meshes_.emplace(key, m).first->second;
 }
 
-Gpu::Buffer SceneDrawer::Shape(const engine::Mesh& mesh, GpuMesh& m, const std::vector<float>& weights) {
-    if (!m.morphed.id) return m.shape;
+Gpu::Buffer SceneDrawer::Shape(const engine::MeshRenderer& renderer, const engine::Mesh& mesh, const GpuMesh& m,
+                               const std::vector<float>& weights) {
     bool any = false;
     for (std::size_t k = 0; k < mesh.morphs.size() && k < weights.size(); ++k)
         any = any || ClampWeight(weights[k]) > 0.0f;
     if (!any) return m.shape;
     const std::size_t n = mesh.positions.size();
     const std::vector<glm::vec3> normals = Normals(mesh);
-    std::vector<glm::vec3> positions = mesh.positions;
-    std::vector<glm::vec3> shaped = normals;
+    scratch_.resize(n * kShapeFloats);
+    for (std::size_t i = 0; i < n; ++i) {
+        float* s = &scratch_[i * kShapeFloats];
+        s[0] = mesh.positions[i].x, s[1] = mesh.positions[i].y, s[2] = mesh.positions[i].z;
+        s[3] = normals[i].x, s[4] = normals[i].y, s[5] = normals[i].z;
+    }
     for (std::size_t k = 0; k < mesh.morphs.size() && k < weights.size(); ++k) {
         const float w = ClampWeight(weights[k]);
         if (w <= 0.0f) continue;
         const auto& morph = mesh.morphs[k];
-        for (std::size_t i = 0; i < n && i < morph.positionDeltas.size(); ++i)
-            positions[i] += w * morph.positionDeltas[i];
-        for (std::size_t i = 0; i < n && i < morph.normalDeltas.size(); ++i) shaped[i] += w * morph.normalDeltas[i];
+        for (std::size_t i = 0; i < n && i < morph.positionDeltas.size(); ++i) {
+            float* s = &scratch_[i * kShapeFloats];
+            s[0] += w * morph.positionDeltas[i].x, s[1] += w * morph.positionDeltas[i].y,
+                s[2] += w * morph.positionDeltas[i].z;
+        }
+        for (std::size_t i = 0; i < n && i < morph.normalDeltas.size(); ++i) {
+            float* s = &scratch_[i * kShapeFloats];
+            s[3] += w * morph.normalDeltas[i].x, s[4] += w * morph.normalDeltas[i].y, s[5] += w * morph.normalDeltas[i].z;
+        }
     }
-    scratch_.resize(n * kShapeFloats);
-    for (std::size_t i = 0; i < n; ++i) {
-        float* s = &scratch_[i * kShapeFloats];
-        s[0] = positions[i].x, s[1] = positions[i].y, s[2] = positions[i].z;
-        s[3] = shaped[i].x, s[4] = shaped[i].y, s[5] = shaped[i].z;
-    }
-    gpu_.UpdateBuffer(m.morphed, Gpu::BufferType::Vertex, scratch_.data(), scratch_.size() * sizeof(float));
-    return m.morphed;
+    // One buffer per renderer: two characters sharing a mesh wear different faces.
+    Morphed& morphed = morphed_[&renderer];
+    if (!morphed.buffer.id) morphed.buffer = gpu_.MakeBuffer({Gpu::BufferType::Vertex, Gpu::Usage::Dynamic, nullptr, 0});
+    morphed.lastFrame = frame_;
+    gpu_.UpdateBuffer(morphed.buffer, Gpu::BufferType::Vertex, scratch_.data(), scratch_.size() * sizeof(float));
+    return morphed.buffer;
 }
 
-void SceneDrawer::Draw(const engine::Camera& camera, float aspect) {
+void SceneDrawer::Collect() {
+    items_.clear();
+    jointSets_.clear();
+    static const std::vector<float> kNoWeights;
+    const engine::Wind* wind = engine::Wind::Find();
+    const double time = engine::Engine::Current().Time().time;
+    const bool reduced = engine::Engine::Current().RunState<engine::QualitySettings>().reducedMeshes;
+    for (engine::MeshRenderer* renderer : engine::Engine::Current().FindObjectsOfType<engine::MeshRenderer>()) {
+        if (!renderer->enabled() || !renderer->mesh || renderer->mesh->positions.empty()) continue;
+        const bool useReduced = reduced && renderer->reducedMesh && !renderer->reducedMesh->positions.empty() &&
+                                SameMorphs(*renderer->reducedMesh, *renderer->mesh);
+        const engine::Mesh& mesh = useReduced ? *renderer->reducedMesh : *renderer->mesh;
+        GpuMesh& m = Upload(mesh);
+        m.lastFrame = frame_;
+        Item item{renderer, &m, m.shape, renderer->transform().LocalToWorld(), -1, glm::vec3(0.0f)};
+        const auto* skinned = dynamic_cast<engine::SkinnedMeshRenderer*>(renderer);
+        if (skinned && !skinned->bones.empty() && !mesh.joints.empty()) {
+            jointSets_.emplace_back();
+            skinned->JointMatrices(jointSets_.back(), kMaxJoints);
+            item.joints = static_cast<int>(jointSets_.size()) - 1;
+        }
+        if (skinned && !mesh.morphs.empty()) item.shape = Shape(*renderer, mesh, m, skinned->morphWeights);
+        if (wind && renderer->windSway > 0.0f && std::isfinite(renderer->windSway) && m.height > 0.0f)
+            item.sway = wind->At(glm::vec3(item.model[3]), time) * renderer->windSway;
+        items_.push_back(item);
+    }
+}
+
+void SceneDrawer::SortFrontToBack(const glm::vec3& eye) {
+    // What is near and small first: it hides what lies behind it before that is shaded (the
+    // depth test runs ahead of shading). Big things like the floor and walls go last, as if far.
+    order_.resize(items_.size());
+    std::vector<float> key(items_.size());
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        const Item& item = items_[i];
+        const glm::vec3 centre(item.model * glm::vec4(item.gpu->centre, 1.0f));
+        const float scale = glm::length(glm::vec3(item.model[0]));
+        key[i] = glm::distance(centre, eye) + item.gpu->radius * (std::isfinite(scale) ? scale : 1.0f);
+        order_[i] = i;
+    }
+    std::stable_sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) { return key[a] < key[b]; });
+}
+
+void SceneDrawer::Bind(const Item& item, bool withShadowMap) {
+    if (item.joints >= 0)
+        gpu_.SetUniformArray("uJoints", jointSets_[static_cast<std::size_t>(item.joints)].data(), kMaxJoints);
+    gpu_.SetUniform("uSkinned", item.joints >= 0 ? 1 : 0);
+    gpu_.SetUniform("uModel", item.model);
+    const bool sways = item.sway != glm::vec3(0.0f);
+    gpu_.SetUniform("uSway", glm::vec4(item.sway, item.gpu->bottom));
+    gpu_.SetUniform("uSwayHeight", sways ? item.gpu->height : 0.0f);
+    std::vector<Gpu::Image> images;
+    // A shadow sampler always has a depth map to read, a blank one when shadows are off.
+    if (withShadowMap) images.push_back(shadowMode_ ? shadowMap_ : noShadow_);
+    gpu_.ApplyBindings({{item.shape, item.gpu->attributes}, item.gpu->indices, images});
+}
+
+void SceneDrawer::DestroyShadowMap() {
+    if (!shadowPass_.id) return;
+    gpu_.Destroy(shadowPass_);
+    gpu_.Destroy(shadowMap_);
+    shadowPass_ = {};
+    shadowMap_ = {};
+    shadowSize_ = 0;
+}
+
+void SceneDrawer::Prepare(const engine::Camera& camera, int shadowMapSize, bool softShadows) {
     ++frame_;
-    gpu_.ApplyPipeline(pipeline_);
-    gpu_.SetUniform("uViewProjection", camera.ProjectionMatrix(aspect) * camera.ViewMatrix());
+    Collect();
+    shadowMode_ = 0;
+    prepared_ = true;
+    if (shadowMapSize <= 0) return;
+    shadowMapSize = std::clamp(shadowMapSize, 64, 4096);
+    if (shadowSize_ != shadowMapSize) {
+        DestroyShadowMap();
+        shadowMap_ = gpu_.MakeImage({shadowMapSize, shadowMapSize, Gpu::PixelFormat::Depth24, nullptr, true, 1, true});
+        shadowPass_ = gpu_.MakePass({{}, shadowMap_});
+        shadowSize_ = shadowMapSize;
+    }
+    // The light's view covers the stretch of scene in front of the camera, where shadows are seen.
+    const glm::vec3 eye = camera.transform().position();
+    const glm::vec3 focus = eye + camera.transform().forward() * (kShadowReach * 0.5f);
+    const glm::vec3 way = glm::normalize(keyLightDirection);
+    const glm::vec3 up = std::abs(way.y) > 0.95f ? glm::vec3(0.0f, 0.0f, 1.0f) : glm::vec3(0.0f, 1.0f, 0.0f);
+    const glm::mat4 view = glm::lookAt(focus - way * kShadowReach * 2.0f, focus, up);
+    const glm::mat4 projection =
+        glm::ortho(-kShadowReach, kShadowReach, -kShadowReach, kShadowReach, 0.1f, kShadowReach * 4.0f);
+    lightViewProjection_ = projection * view;
+    gpu_.BeginPass(shadowPass_, {glm::vec4(1.0f), true});
+    gpu_.ApplyPipeline(shadowPipeline_);
+    gpu_.SetUniform("uLightViewProjection", lightViewProjection_);
+    for (const Item& item : items_) {
+        if (!item.renderer->castShadows) continue;
+        Bind(item, false);
+        gpu_.Draw(0, item.gpu->indexCount);
+    }
+    gpu_.EndPass();
+    shadowMode_ = softShadows ? 2 : 1;
+}
+
+void SceneDrawer::Draw(const engine::Camera& camera, float aspect, bool wideGlow) {
+    if (!prepared_) {  // drawn without Prepare: no shadows this frame
+        ++frame_;
+        Collect();
+        shadowMode_ = 0;
+    }
+    prepared_ = false;
+    const glm::mat4 viewProjection = camera.ProjectionMatrix(aspect) * camera.ViewMatrix();
+    gpu_.ApplyPipeline(pipelines_[shadowMode_]);
+    gpu_.SetUniform("uViewProjection", viewProjection);
     gpu_.SetUniform("uLightDirection", glm::vec4(glm::normalize(keyLightDirection), 0.0f));
     gpu_.SetUniform("uLightColor", keyLightColor);
     gpu_.SetUniform("uAmbient", ambientColor);
-    for (engine::MeshRenderer* renderer : engine::Engine::Current().FindObjectsOfType<engine::MeshRenderer>()) {
-        if (!renderer->enabled() || !renderer->mesh || renderer->mesh->positions.empty()) continue;
-        const engine::Mesh& mesh = *renderer->mesh;
-        GpuMesh& m = Upload(mesh);
-        m.lastFrame = frame_;
-        const glm::mat4 model = renderer->transform().LocalToWorld();
-        static const std::vector<float> kNoWeights;
-        const auto* skinned = dynamic_cast<engine::SkinnedMeshRenderer*>(renderer);
-        int skinning = 0;
-        if (skinned && !skinned->bones.empty() && !mesh.joints.empty()) {
-            const glm::mat4 toObject = glm::inverse(model);
-            const std::size_t count = std::min<std::size_t>(skinned->bones.size(), kMaxJoints);
-            // All of them: a joint index past the bones must not read another mesh's matrix.
-            joints_.assign(kMaxJoints, glm::mat4(1.0f));
-            for (std::size_t b = 0; b < count; ++b) {
-                engine::GameObject* bone = skinned->bones[b].Get();
-                if (!bone) continue;  // a lost bone leaves its vertices where they were bound
-                const glm::mat4 inverseBind =
-                    b < skinned->inverseBindMatrices.size() ? skinned->inverseBindMatrices[b] : glm::mat4(1.0f);
-                joints_[b] = toObject * bone->transform().LocalToWorld() * inverseBind;
-            }
-            gpu_.SetUniformArray("uJoints", joints_.data(), static_cast<int>(joints_.size()));
-            skinning = 1;
-        }
-        gpu_.SetUniform("uSkinned", skinning);
-        gpu_.SetUniform("uModel", model);
-        gpu_.SetUniform("uColor", renderer->color);
-        const Gpu::Buffer shape = Shape(mesh, m, skinned ? skinned->morphWeights : kNoWeights);
-        gpu_.ApplyBindings({{shape, m.attributes}, m.indices, {}});
-        gpu_.Draw(0, m.indexCount);
+    gpu_.SetUniform("uLightViewProjection", lightViewProjection_);
+    gpu_.SetUniform("uShadowTexel", shadowSize_ > 0 ? 1.0f / static_cast<float>(shadowSize_) : 0.0f);
+    gpu_.SetUniform("uShadowMap", 0);
+    // The brightest point light adds its colour around it.
+    const engine::PointLight* brightest = nullptr;
+    float best = 0.0f;
+    for (const engine::PointLight* light : engine::Engine::Current().FindObjectsOfType<engine::PointLight>()) {
+        const glm::vec3 c = glm::vec3(light->color) * light->intensity;
+        const float power = c.r + c.g + c.b;
+        if (light->isActiveAndEnabled() && std::isfinite(power) && power > best && light->range > 0.0f)
+            best = power, brightest = light;
     }
+    gpu_.SetUniform("uPointLightPosition",
+                    brightest ? glm::vec4(brightest->transform().position(), brightest->range) : glm::vec4(0.0f));
+    gpu_.SetUniform("uPointLightColor",
+                    brightest ? glm::vec4(glm::vec3(brightest->color) * brightest->intensity, 1.0f) : glm::vec4(0.0f));
+    SortFrontToBack(camera.transform().position());
+    for (std::size_t index : order_) {
+        const Item& item = items_[index];
+        gpu_.SetUniform("uColor", item.renderer->color);
+        Bind(item, true);
+        gpu_.Draw(0, item.gpu->indexCount);
+    }
+    DrawGlows(viewProjection, camera.transform().position(), wideGlow);
+    DrawParticles(camera, viewProjection);
     Evict();
+}
+
+void SceneDrawer::DrawGlows(const glm::mat4& viewProjection, const glm::vec3& eye, bool wide) {
+    const auto glows = engine::Engine::Current().FindObjectsOfType<engine::MeshGlow>();
+    if (glows.empty()) return;
+    gpu_.ApplyPipeline(glowPipeline_);
+    gpu_.SetUniform("uViewProjection", viewProjection);
+    gpu_.SetUniform("uEye", glm::vec4(eye, 1.0f));
+    // Glows on the same meshes add up into one shell: each pass over a body is paid in full.
+    struct Shells {
+        const engine::GameObject* target;
+        glm::vec3 color;
+        float thickness;
+    };
+    std::vector<Shells> merged;
+    for (const engine::MeshGlow* glow : glows) {
+        const engine::GameObject* target = glow->isActiveAndEnabled() ? glow->Target() : nullptr;
+        const glm::vec3 color = glm::clamp(glm::vec3(glow->color), 0.0f, 1.0f) *
+                                (std::isfinite(glow->strength) ? std::max(0.0f, glow->strength) : 0.0f);
+        if (!target || color == glm::vec3(0.0f)) continue;
+        const float thickness = std::isfinite(glow->thickness) ? std::clamp(glow->thickness, 0.0f, 0.2f) : 0.0f;
+        auto same = std::find_if(merged.begin(), merged.end(), [&](const Shells& s) { return s.target == target; });
+        if (same == merged.end())
+            merged.push_back({target, color, thickness});
+        else
+            same->color += color, same->thickness = std::max(same->thickness, thickness);
+    }
+    for (const Shells& glow : merged) {
+        const engine::GameObject* target = glow.target;
+        const glm::vec3 color = glm::min(glow.color, glm::vec3(1.0f));
+        const float thickness = glow.thickness;
+        // A tight bright shell; the wide soft halo where the quality allows it.
+        struct Shell {
+            float push, falloff, share;
+        };
+        const Shell shells[] = {{thickness, 1.0f, 1.0f}, {thickness * 4.0f, 2.0f, 0.6f}};
+        for (int s = 0; s < (wide ? 2 : 1); ++s) {
+            gpu_.SetUniform("uPush", shells[s].push);
+            gpu_.SetUniform("uFalloff", shells[s].falloff);
+            gpu_.SetUniform("uGlowColor", glm::vec4(color * shells[s].share, 1.0f));
+            for (const Item& item : items_) {
+                if (!IsUnder(item.renderer->gameObject(), target)) continue;
+                Bind(item, false);
+                gpu_.Draw(0, item.gpu->indexCount);
+            }
+        }
+    }
+}
+
+bool SceneDrawer::IsUnder(const engine::GameObject* object, const engine::GameObject* root) {
+    for (const engine::Transform* t = &object->transform(); t; t = t->parent())
+        if (t->gameObject() == root) return true;
+    return false;
+}
+
+void SceneDrawer::DrawParticles(const engine::Camera& camera, const glm::mat4& viewProjection) {
+    drawnParticles_ = 0;
+    const auto emitters = engine::Engine::Current().FindObjectsOfType<engine::ParticleEmitter>();
+    if (emitters.empty()) return;
+    const glm::mat3 view(camera.ViewMatrix());
+    // The camera's right and up in the world: each sprite is a square facing the eye.
+    const glm::vec3 right(view[0][0], view[1][0], view[2][0]), up(view[0][1], view[1][1], view[2][1]);
+    for (const bool additive : {true, false}) {
+        particleScratch_.clear();
+        for (const engine::ParticleEmitter* emitter : emitters) {
+            if (emitter->additive != additive || !emitter->isActiveAndEnabled()) continue;
+            for (const auto& p : emitter->particles()) {
+                const float half = std::max(0.0f, emitter->SizeOf(p)) * 0.5f;
+                const glm::vec4 c = glm::clamp(emitter->ColorOf(p), 0.0f, 1.0f);
+                if (!(half > 0.0f) || c.a <= 0.0f) continue;
+                const glm::vec2 corners[6] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
+                for (const glm::vec2& k : corners) {
+                    const glm::vec3 at = p.position + (right * k.x + up * k.y) * half;
+                    particleScratch_.insert(particleScratch_.end(), {at.x, at.y, at.z, k.x, k.y, c.r, c.g, c.b, c.a});
+                }
+                ++drawnParticles_;
+            }
+        }
+        if (particleScratch_.empty()) continue;
+        gpu_.ApplyPipeline(additive ? additiveParticles_ : blendedParticles_);
+        gpu_.SetUniform("uViewProjection", viewProjection);
+        gpu_.SetUniform("uAdditive", additive ? 1 : 0);
+        gpu_.UpdateBuffer(particleBuffer_, Gpu::BufferType::Vertex, particleScratch_.data(),
+                          particleScratch_.size() * sizeof(float));
+        gpu_.ApplyBindings({{particleBuffer_}, {}, {}});
+        gpu_.Draw(0, static_cast<int>(particleScratch_.size() / kParticleFloats));
+    }
 }
 
 void SceneDrawer::Evict() {
@@ -225,10 +597,18 @@ void SceneDrawer::Evict() {
     for (auto it = meshes_.begin(); it != meshes_.end();) {
         if (frame_ - it->second.lastFrame > kIdleFrames) {
             gpu_.Destroy(it->second.shape);
-            if (it->second.morphed.id) gpu_.Destroy(it->second.morphed);
             gpu_.Destroy(it->second.attributes);
             gpu_.Destroy(it->second.indices);
             it = meshes_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // Renderers come and go by address: a face not reshaped for a while is let go.
+    for (auto it = morphed_.begin(); it != morphed_.end();) {
+        if (frame_ - it->second.lastFrame > kIdleFrames) {
+            gpu_.Destroy(it->second.buffer);
+            it = morphed_.erase(it);
         } else {
             ++it;
         }

@@ -2,6 +2,7 @@
 
 #include "render/Gpu.h"
 
+#include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
@@ -12,6 +13,7 @@
 
 namespace lumi::engine {
 class Camera;
+class GameObject;
 class MeshRenderer;
 class SkinnedMeshRenderer;
 struct Mesh;
@@ -19,13 +21,17 @@ struct Mesh;
 
 namespace lumi::render {
 
-// Draws every enabled MeshRenderer of the loaded scenes from a camera: vertex colours times
-// the renderer's colour, a key light and ambient light; skinned meshes bend by up to 4 joints a
-// vertex, morph targets shape them by their clamped weights. Static meshes go to the GPU once
-// (by Mesh::id) and leave it a while after their last draw.
+// Draws the loaded scenes from a camera: every enabled MeshRenderer in its vertex colours times
+// the renderer's colour, lit by a key light (with its shadows when a shadow map was prepared),
+// ambient light and the brightest PointLight; skinned meshes bend by up to 4 joints a vertex,
+// morph targets shape them by their clamped weights, meshes marked to sway bend with the Wind.
+// Then MeshGlow shells and ParticleEmitter sprites, added onto the picture. Static meshes go to
+// the GPU once (by Mesh::id) and leave it a while after their last draw.
 class SceneDrawer {
 public:
     static constexpr int kMaxJoints = 64;  // 64 mat4s fit GL 3.3's smallest uniform space
+    // Half the width of the stretch of scene the shadow map covers, in metres.
+    static constexpr float kShadowReach = 8.0f;
 
     explicit SceneDrawer(Gpu& gpu);
     ~SceneDrawer();
@@ -36,31 +42,58 @@ public:
     glm::vec4 keyLightColor{0.85f, 0.82f, 0.78f, 1.0f};
     glm::vec4 ambientColor{0.38f, 0.38f, 0.42f, 1.0f};
 
-    // Draws into the current pass, whose size gives the aspect.
-    void Draw(const engine::Camera& camera, float aspect);
+    // Outside any pass, before Draw: gathers the frame's meshes and renders the key light's
+    // shadow map of that size (0: no shadows), filtered wider when `softShadows`.
+    void Prepare(const engine::Camera& camera, int shadowMapSize, bool softShadows);
+    // Draws into the current pass, whose size gives the aspect; `wideGlow` adds the glows' halo.
+    void Draw(const engine::Camera& camera, float aspect, bool wideGlow = true);
 
     // Meshes held on the GPU now (for tests of the cache).
     std::size_t CachedMeshes() const { return meshes_.size(); }
     std::uint64_t Uploads() const { return uploads_; }
+    std::size_t DrawnParticles() const { return drawnParticles_; }
 
 private:
     struct GpuMesh {
         Gpu::Buffer shape;       // positions and normals as authored
-        Gpu::Buffer morphed;     // positions and normals with the morphs applied (dynamic)
         Gpu::Buffer attributes;  // colour, joints, weights
         Gpu::Buffer indices;
         int indexCount = 0;
+        float bottom = 0.0f, height = 0.0f;  // of the positions, for the wind's bend
+        glm::vec3 centre{0.0f};              // of the positions' bounds, and their half diagonal
+        float radius = 0.0f;
         std::uint64_t lastFrame = 0;
+    };
+    struct Morphed {
+        Gpu::Buffer buffer;
+        std::uint64_t lastFrame = 0;
+    };
+    // One mesh to draw this frame, with what its passes share.
+    struct Item {
+        engine::MeshRenderer* renderer;
+        GpuMesh* gpu;
+        Gpu::Buffer shape;
+        glm::mat4 model;
+        int joints;  // index into jointSets_, -1 when not skinned
+        glm::vec3 sway;
     };
 
     GpuMesh& Upload(const engine::Mesh& mesh);
-    // The shape buffer to draw with: the authored one, or the morphed one refreshed.
-    Gpu::Buffer Shape(const engine::Mesh& mesh, GpuMesh& gpuMesh, const std::vector<float>& weights);
+    // The shape buffer to draw with: the authored one, or the renderer's own with its morphs.
+    Gpu::Buffer Shape(const engine::MeshRenderer& renderer, const engine::Mesh& mesh, const GpuMesh& gpuMesh,
+                      const std::vector<float>& weights);
+    void Collect();
+    void SortFrontToBack(const glm::vec3& eye);
+    void Bind(const Item& item, bool withShadowMap);
+    void DrawGlows(const glm::mat4& viewProjection, const glm::vec3& eye, bool wide);
+    void DrawParticles(const engine::Camera& camera, const glm::mat4& viewProjection);
+    void DestroyShadowMap();
     void Evict();
+    static bool IsUnder(const engine::GameObject* object, const engine::GameObject* root);
 
     Gpu& gpu_;
-    Gpu::Shader shader_;
-    Gpu::Pipeline pipeline_;
+    Gpu::Shader shaders_[3], shadowShader_, glowShader_, particleShader_;  // the picture's by shadow mode
+    Gpu::Pipeline pipelines_[3], shadowPipeline_, glowPipeline_, additiveParticles_, blendedParticles_;
     // By id and by address: a copy of a Mesh keeps its id, yet may hold other vertices.
     struct Key {
         std::uint64_t id;
@@ -73,8 +106,19 @@ private:
         }
     };
     std::unordered_map<Key, GpuMesh, KeyHash> meshes_;
-    std::vector<float> scratch_;
-    std::vector<glm::mat4> joints_;
+    std::unordered_map<const engine::MeshRenderer*, Morphed> morphed_;
+    std::vector<Item> items_;
+    std::vector<std::size_t> order_;
+    std::vector<std::vector<glm::mat4>> jointSets_;
+    std::vector<float> scratch_, particleScratch_;
+    Gpu::Buffer particleBuffer_;
+    Gpu::Image shadowMap_, noShadow_;
+    Gpu::Pass shadowPass_;
+    int shadowSize_ = 0;
+    int shadowMode_ = 0;  // this frame's: 0 none, 1 one tap, 2 filtered
+    glm::mat4 lightViewProjection_{1.0f};
+    bool prepared_ = false;
+    std::size_t drawnParticles_ = 0;
     std::uint64_t frame_ = 0;
     std::uint64_t uploads_ = 0;
 };

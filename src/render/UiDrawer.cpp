@@ -2,6 +2,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/RenderTexture.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
@@ -43,6 +44,14 @@ void main() {
 }
 )";
 
+constexpr const char* kPictureFragmentShader = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uAtlas;
+out vec4 fragColor;
+void main() { fragColor = texture(uAtlas, vUv) * vColor; }
+)";
+
 constexpr std::size_t kVertexFloats = 8;
 
 UiDrawer::Box Intersect(UiDrawer::Box a, UiDrawer::Box b) {
@@ -63,7 +72,7 @@ glm::vec4 StateTint(const engine::GameObject& object) {
 }
 }  // namespace
 
-UiDrawer::UiDrawer(Gpu& gpu, std::unique_ptr<GlyphAtlas> atlas) : gpu_(gpu), atlas_(std::move(atlas)) {
+UiDrawer::UiDrawer(Gpu& gpu, std::unique_ptr<GlyphAtlas> atlas) : gpu_(gpu), atlas_(std::move(atlas)), sprites_(gpu) {
     shader_ = gpu_.MakeShader({kVertexShader, kFragmentShader, {"aPosition", "aUv", "aColor"}});
     Gpu::PipelineDesc desc;
     desc.shader = shader_;
@@ -76,6 +85,9 @@ UiDrawer::UiDrawer(Gpu& gpu, std::unique_ptr<GlyphAtlas> atlas) : gpu_(gpu), atl
     desc.depthWrite = false;
     desc.blend = Gpu::Blend::Alpha;
     pipeline_ = gpu_.MakePipeline(desc);
+    pictureShader_ = gpu_.MakeShader({kVertexShader, kPictureFragmentShader, {"aPosition", "aUv", "aColor"}});
+    desc.shader = pictureShader_;
+    picturePipeline_ = gpu_.MakePipeline(desc);
     vertices_ = gpu_.MakeBuffer({Gpu::BufferType::Vertex, Gpu::Usage::Dynamic, nullptr, 0});
     const std::uint8_t white = 255;
     white_ = gpu_.MakeImage({1, 1, Gpu::PixelFormat::R8, &white, false});
@@ -86,6 +98,7 @@ UiDrawer::~UiDrawer() {
     gpu_.Destroy(vertices_);
     gpu_.Destroy(white_);
     gpu_.Destroy(shader_);
+    gpu_.Destroy(pictureShader_);
 }
 
 float UiDrawer::CanvasScale(const engine::Canvas& canvas, glm::vec2 screen) {
@@ -178,8 +191,18 @@ void UiDrawer::DrawImage(const engine::GameObject& object, Box box) {
     const auto* image = object.GetComponent<engine::Image>();
     if (!image || !image->enabled()) return;
     const glm::vec4 color = image->color * StateTint(object);
+    if (image->texture && renderTextures) {
+        const Gpu::Image picture = renderTextures(*image->texture);
+        if (picture.id) {
+            Picture(box, picture, color);
+            return;
+        }
+    }
     if (image->type != engine::Image::Type::Filled) {
-        Rect(box, color);
+        if (const Gpu::Image sprite = sprites_.Find(image->sprite); sprite.id)
+            Picture(box, sprite, color);
+        else
+            Rect(box, color);
         return;
     }
     const float fill = image->fillAmount();
@@ -248,6 +271,13 @@ void UiDrawer::DrawText(const engine::GameObject& object, Box box, float scale, 
     options.boxHeight = box.height;
     options.wrap = shown ? shown->wrap : true;
     options.lineSpacing = shown ? shown->lineSpacing : 1.0f;
+    if (shown) {
+        // The anchors run row by row, top first, three to a row.
+        const int anchor = static_cast<int>(shown->alignment);
+        constexpr TextLayout::Align kAlong[] = {TextLayout::Align::Start, TextLayout::Align::Center, TextLayout::Align::End};
+        options.horizontal = kAlong[anchor % 3];
+        options.vertical = kAlong[anchor / 3];
+    }
     if (text && text->enabled()) {
         const TextLayout layout = TextLayout::Make(*atlas_, text->text, options);
         const glm::vec4 color = text->color;
@@ -293,6 +323,29 @@ void UiDrawer::Rect(Box box, glm::vec4 color) {
     Vertex(a, uv, color);
     Vertex(b, uv, color);
     Vertex({a.x, b.y}, uv, color);
+}
+
+void UiDrawer::Picture(Box box, Gpu::Image image, glm::vec4 tint) {
+    if (box.width <= 0.0f || box.height <= 0.0f || tint.a <= 0.0f) return;
+    Flush();
+    const glm::vec2 a{box.x, box.y}, b{box.x + box.width, box.y + box.height};
+    // The picture's bottom row is its first: v runs up the screen.
+    Vertex(a, {0, 1}, tint);
+    Vertex({b.x, a.y}, {1, 1}, tint);
+    Vertex(b, {1, 0}, tint);
+    Vertex(a, {0, 1}, tint);
+    Vertex(b, {1, 0}, tint);
+    Vertex({a.x, b.y}, {0, 0}, tint);
+    gpu_.ApplyPipeline(picturePipeline_);
+    gpu_.SetUniform("uScreen", glm::vec4(screen_, 0.0f, 0.0f));
+    gpu_.SetUniform("uAtlas", 0);
+    gpu_.UpdateBuffer(vertices_, Gpu::BufferType::Vertex, batch_.data(), batch_.size() * sizeof(float));
+    gpu_.ApplyBindings({{vertices_}, {}, {image}});
+    gpu_.Draw(0, static_cast<int>(batch_.size() / kVertexFloats));
+    batch_.clear();
+    gpu_.ApplyPipeline(pipeline_);
+    gpu_.SetUniform("uScreen", glm::vec4(screen_, 0.0f, 0.0f));
+    gpu_.SetUniform("uAtlas", 0);
 }
 
 void UiDrawer::Outline(Box b, float t, glm::vec4 color) {

@@ -2,11 +2,13 @@
 
 #include "render/GlyphAtlas.h"
 #include "render/Gpu.h"
+#include "render/SpriteImages.h"
 #include "render/TextLayout.h"
 
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,12 +16,14 @@
 namespace lumi::engine {
 class Canvas;
 class GameObject;
+class RenderTexture;
 }  // namespace lumi::engine
 
 namespace lumi::render {
 
 // Draws the UI model over the scene: every root canvas, bottom first, fitted into the virtual
-// screen and centred; in each, the objects depth first in child order. Images (tint, fill),
+// screen and centred; in each, the objects depth first in child order. Images (their sprite's
+// picture or a camera's, else flat; tint, fill),
 // texts, button states, a caret in the focused input field, toggles' boxes, and scroll views
 // clipping what they hold. Screen pixels, y down, origin at the top left.
 class UiDrawer {
@@ -48,6 +52,10 @@ public:
 
     GlyphAtlas* atlas() const { return atlas_.get(); }
 
+    // Where the pictures cameras drew are: an image for a render texture, none (id 0) when it
+    // has not been drawn.
+    std::function<Gpu::Image(const engine::RenderTexture&)> renderTextures;
+
 private:
     void DrawObject(const engine::GameObject& object, const engine::Canvas& canvas, Box clip);
     void DrawImage(const engine::GameObject& object, Box box);
@@ -58,14 +66,17 @@ private:
     void Rect(Box box, glm::vec4 color);
     void Outline(Box box, float thickness, glm::vec4 color);
     void Triangle(glm::vec2 a, glm::vec2 b, glm::vec2 c, glm::vec4 color);
+    // A colour picture filling a box (rows bottom first, as a render target holds them).
+    void Picture(Box box, Gpu::Image image, glm::vec4 tint);
     void Vertex(glm::vec2 position, glm::vec2 uv, glm::vec4 color);
     void SetClip(Box clip);
     void Flush();
 
     Gpu& gpu_;
     std::unique_ptr<GlyphAtlas> atlas_;
-    Gpu::Shader shader_;
-    Gpu::Pipeline pipeline_;
+    SpriteImages sprites_;
+    Gpu::Shader shader_, pictureShader_;
+    Gpu::Pipeline pipeline_, picturePipeline_;
     Gpu::Buffer vertices_;
     Gpu::Image white_;  // stands in for the atlas when there is no font
     std::vector<float> batch_;

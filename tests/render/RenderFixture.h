@@ -3,6 +3,7 @@
 #include "engine/Camera.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/QualitySettings.h"
 #include "engine/ui/Canvas.h"
 #include "render/OffscreenRenderer.h"
 
@@ -43,6 +44,18 @@ struct RenderFixture : ::testing::Test {
         if (!offscreen) GTEST_SKIP() << "no GL context on this machine: " << error;
         renderer = &offscreen->renderer();
         renderer->clearColor = {1.0f, 1.0f, 1.0f, 1.0f};
+        // Hard edges at full scale, so ink can be counted exactly; the quality tests change it.
+        SetQuality(Plain());
+    }
+
+    static lumi::engine::QualitySettings Plain() {
+        auto plain = lumi::engine::QualitySettings::ForLevel(2);
+        plain.msaaSamples = 1;
+        plain.shadowMapSize = 0;
+        return plain;
+    }
+    void SetQuality(const lumi::engine::QualitySettings& quality) {
+        engine.RunState<lumi::engine::QualitySettings>() = quality;
     }
 
     // A main camera at `eye` looking at the origin.

@@ -193,3 +193,111 @@ TEST_F(UiDrawTest, CaptionsShowAtTheBottomLeftOverTheFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UiDrawTest, ATextsAlignmentPlacesItsLinesInItsRect) {
+    const glm::vec2 centre{0.0f, 0.0f}, size{600.0f, 200.0f};
+    int x0, y0, x1, y1;
+    ScreenBox(centre, size, x0, y0, x1, y1);
+    struct Case {
+        Text::Anchor anchor;
+        double x, y;  // where the ink's centre sits, as shares of the rect from its top left
+    } cases[] = {
+        {Text::Anchor::UpperLeft, 0.0, 0.0},    {Text::Anchor::UpperCenter, 0.5, 0.0},
+        {Text::Anchor::MiddleRight, 1.0, 0.5},  {Text::Anchor::MiddleCenter, 0.5, 0.5},
+        {Text::Anchor::LowerLeft, 0.0, 1.0},    {Text::Anchor::LowerRight, 1.0, 1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.anchor));
+        auto* text = Make<Text>("Label", centre, size);
+        text->text = "Lumi";
+        text->fontSize = 24;
+        text->color = {0.0f, 0.0f, 0.0f, 1.0f};
+        text->alignment = c.anchor;
+        Draw();
+        const Ink ink = Find(NotWhite);
+        ASSERT_GT(ink.count, 50);
+        // The ink is a word's size; its free room is the rest of the rect.
+        const double expectedX = x0 + ink.width() / 2.0 + c.x * (size.x - ink.width());
+        const double expectedY = y0 + ink.height() / 2.0 + c.y * (size.y - ink.height());
+        EXPECT_NEAR(ink.centreX(), expectedX, 6.0);
+        EXPECT_NEAR(ink.centreY(), expectedY, 12.0);  // the line box is taller than the ink
+        Object::Destroy(text->gameObject());
+    }
+}
+
+}  // namespace
+
+#include "engine/Mesh.h"
+#include "engine/MeshRenderer.h"
+#include "engine/RenderTexture.h"
+
+namespace {
+
+TEST_F(UiDrawTest, ACameraDrawsIntoATextureThatAnImageShows) {
+    MakeCamera();  // the main camera looks away from the square, which is behind it
+    auto square = std::make_shared<Mesh>();
+    square->positions = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+    square->normals.assign(4, glm::vec3(0.0f, 0.0f, 1.0f));
+    square->indices = {0, 1, 2, 0, 2, 3};
+    auto* object = GameObject::Create("Face");
+    object->transform().localPosition = {0.0f, 0.0f, 20.0f};
+    auto* drawn = object->AddComponent<MeshRenderer>();
+    drawn->mesh = square;
+    drawn->color = {1.0f, 0.0f, 0.0f, 1.0f};
+    auto* closeUp = GameObject::Create("FaceCamera");
+    closeUp->transform().localPosition = {0.0f, 0.0f, 17.0f};
+    auto* camera = closeUp->AddComponent<Camera>();
+    camera->LookAt({0.0f, 0.0f, 20.0f});
+    camera->targetTexture = std::make_shared<RenderTexture>(256, 256);
+    EXPECT_NE(Camera::Main(), camera) << "a camera drawing into a texture is not the screen's";
+
+    const glm::vec2 centre{300.0f, 100.0f}, size{200.0f, 200.0f};
+    auto* portrait = Make<Image>("Portrait", centre, size);
+    portrait->texture = camera->targetTexture;
+    Draw();
+    int x0, y0, x1, y1;
+    ScreenBox(centre, size, x0, y0, x1, y1);
+    const Ink red = Find(Reddish);
+    ASSERT_GT(red.count, 2000);
+    EXPECT_GE(red.minX, x0 - 1);
+    EXPECT_LE(red.maxX, x1 + 1);
+    EXPECT_GE(red.minY, y0 - 1);
+    EXPECT_LE(red.maxY, y1 + 1);
+    EXPECT_NEAR(red.centreX(), 640 + centre.x, 3);
+    EXPECT_NEAR(red.centreY(), 360 - centre.y, 3);
+    EXPECT_EQ(Find(Reddish, 0, 0, x0 - 2, 720).count, 0) << "the main picture does not show the square";
+
+    // With its camera off, the image has no picture to show.
+    closeUp->SetActive(false);
+    Draw();
+    EXPECT_EQ(Find(Reddish).count, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UiDrawTest, AnImageShowsItsSpritesPictureOrItsFlatColourWithoutOne) {
+    const glm::vec2 size{128.0f, 128.0f};
+    auto* gem = Make<Image>("Gem", {-200.0f, 0.0f}, size);
+    gem->sprite = "ruby";
+    auto* unknown = Make<Image>("Unknown", {200.0f, 0.0f}, size);
+    unknown->sprite = "no such sprite";
+    unknown->color = {0.0f, 0.0f, 1.0f, 1.0f};
+    Draw();
+    int x0, y0, x1, y1;
+    ScreenBox({-200.0f, 0.0f}, size, x0, y0, x1, y1);
+    // The gem: red in the middle of its box, the clear ground showing at its corners.
+    const Ink red = Find(Reddish, x0, y0, x1, y1);
+    EXPECT_GT(red.count, 128 * 128 / 4);
+    EXPECT_LT(red.count, 128 * 128 * 3 / 4);
+    EXPECT_FALSE(NotWhite(At(x0 + 2, y1 - 3))) << "a corner of the sprite is clear";
+    EXPECT_TRUE(Reddish(At((x0 + x1) / 2, (y0 + y1) / 2)));
+    // No picture: the whole box in the image's colour.
+    ScreenBox({200.0f, 0.0f}, size, x0, y0, x1, y1);
+    EXPECT_NEAR(Find(Bluish, x0, y0, x1, y1).count, 128 * 128, 300);
+}
+
+}  // namespace

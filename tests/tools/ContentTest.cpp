@@ -32,7 +32,7 @@ std::string Bytes(const std::filesystem::path& path) {
 std::size_t Triangles(const GltfModel& model, const std::set<std::string>& skip = {}) {
     std::size_t count = 0;
     for (const auto& node : model.nodes())
-        if (node.mesh >= 0 && !skip.contains(node.name))
+        if (node.mesh >= 0 && !node.reduction && !skip.contains(node.name))
             count += model.meshes()[static_cast<std::size_t>(node.mesh)]->indices.size() / 3;
     return count;
 }
@@ -139,6 +139,25 @@ TEST_F(ContentTest, SkinWeightsAreAtMostFourPerVertexSummingToOne) {
     }
 }
 
+TEST_F(ContentTest, TheTestPieceIsSkinnedToHerJointsByNameInHerBindPose) {
+    const GltfModel piece = GltfModel::LoadFile(kResources / "models/lumi_test_piece.gltf");
+    ASSERT_NE(piece.MeshOf("TestPiece_Scarf"), nullptr);
+    ASSERT_EQ(piece.skins().size(), 1u);
+    const auto& pieceSkin = piece.skins()[0];
+    const auto& herSkin = lumi->skins()[0];
+    for (std::size_t j = 0; j < pieceSkin.joints.size(); ++j) {
+        const std::string& name = piece.nodes()[static_cast<std::size_t>(pieceSkin.joints[j])].name;
+        const int hers = lumi->FindNode(name);
+        ASSERT_GE(hers, 0) << name;
+        const auto at = std::find(herSkin.joints.begin(), herSkin.joints.end(), hers);
+        ASSERT_NE(at, herSkin.joints.end()) << name;
+        EXPECT_EQ(pieceSkin.inverseBindMatrices[j],
+                  herSkin.inverseBindMatrices[static_cast<std::size_t>(at - herSkin.joints.begin())])
+            << name;
+    }
+    for (const auto& w : piece.MeshOf("TestPiece_Scarf")->weights) ASSERT_NEAR(w.x + w.y + w.z + w.w, 1.0f, 1e-4f);
+}
+
 TEST_F(ContentTest, LumiStandsAbout1_6MetresAsTheAgentAndTheBodyCamerasExpect) {
     float top = 0.0f, bottom = 1.0f;
     for (const auto& node : lumi->nodes()) {
@@ -166,6 +185,22 @@ TEST_F(ContentTest, TriangleBudgets) {
     EXPECT_GT(Triangles(*lumi, otherHair), 3000u) << "smooth surfaces, not boxes";
     EXPECT_LE(Triangles(*house), 20000u);
     EXPECT_LE(Triangles(*menu), 20000u);
+}
+
+TEST_F(ContentTest, HerMeshesComeReducedForTheLowestQualityWithTheSameMorphs) {
+    int twins = 0;
+    for (const auto& node : lumi->nodes()) {
+        if (node.mesh < 0 || node.reduction) continue;
+        ASSERT_GE(node.reducedMesh, 0) << node.name << " has no reduced twin";
+        ++twins;
+        const auto& full = *lumi->meshes()[static_cast<std::size_t>(node.mesh)];
+        const auto& reduced = *lumi->meshes()[static_cast<std::size_t>(node.reducedMesh)];
+        EXPECT_LT(reduced.indices.size() * 2, full.indices.size()) << node.name;
+        ASSERT_EQ(reduced.morphs.size(), full.morphs.size()) << node.name;
+        for (std::size_t i = 0; i < full.morphs.size(); ++i) EXPECT_EQ(reduced.morphs[i].name, full.morphs[i].name);
+        EXPECT_FALSE(reduced.joints.empty()) << node.name << " is skinned like its twin";
+    }
+    EXPECT_EQ(twins, 3);  // the body and both hair styles
 }
 
 TEST_F(ContentTest, TheHouseHasItsObjectsAndTheirClips) {
@@ -267,7 +302,7 @@ TEST_F(ContentTest, TheOrbitCameraStaysAtEyeHeightInsideTheRoom) {
 TEST(ContentGeneratorTest, ARerunIsByteIdenticalToTheCommittedFiles) {
     TempDir out;
     const auto files = contentgen::ContentWriter::WriteAll(kResources, out.path());
-    ASSERT_EQ(files.size(), 7u);
+    ASSERT_EQ(files.size(), 10u);
     for (const auto& file : files) {
         const std::string generated = Bytes(out.path() / file), committed = Bytes(kResources / file);
         ASSERT_FALSE(generated.empty()) << file;

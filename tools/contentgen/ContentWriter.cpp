@@ -3,6 +3,7 @@
 #include "GltfWriter.h"
 #include "LumiGenerator.h"
 #include "RoomGenerator.h"
+#include "SpriteGenerator.h"
 #include "platform/speech/MouthMorphs.h"
 
 #include <nlohmann/json.hpp>
@@ -43,6 +44,10 @@ std::vector<std::filesystem::path> ContentWriter::WriteAll(const std::filesystem
     std::filesystem::create_directories(output / "models");
     std::filesystem::create_directories(output / "scenes");
     GltfWriter::Write(LumiGenerator::Build(animationSet), output / "models/lumi.gltf");
+    GltfWriter::Write(LumiGenerator::TestPiece(), output / "models/lumi_test_piece.gltf");
+    std::filesystem::create_directories(output / "sprites");
+    SpriteGenerator::WritePng(output / "sprites/ruby.png", SpriteGenerator::kRubySize, SpriteGenerator::kRubySize,
+                              SpriteGenerator::Ruby());
     GltfWriter::Write(RoomGenerator::House(), output / "models/house.gltf");
     GltfWriter::Write(RoomGenerator::MenuBackdrop(), output / "models/menu_backdrop.gltf");
     const std::filesystem::path layout = output / "scenes/U_ElfHouse.json";
@@ -50,7 +55,8 @@ std::vector<std::filesystem::path> ContentWriter::WriteAll(const std::filesystem
     out << RoomGenerator::HouseLayout().dump(2) << '\n';
     if (!out.flush()) throw std::runtime_error(layout.string() + ": cannot be written");
     return {"models/lumi.gltf",          "models/lumi.bin",          "models/house.gltf",     "models/house.bin",
-            "models/menu_backdrop.gltf", "models/menu_backdrop.bin", "scenes/U_ElfHouse.json"};
+            "models/menu_backdrop.gltf", "models/menu_backdrop.bin", "scenes/U_ElfHouse.json",
+            "models/lumi_test_piece.gltf", "models/lumi_test_piece.bin", "sprites/ruby.png"};
 }
 
 }  // namespace lumi::contentgen

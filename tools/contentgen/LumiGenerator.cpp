@@ -419,8 +419,9 @@ MeshBuilder::Range HairCap(MeshBuilder& b, float backEdge, float backFullness) {
         MeshBuilder::Solid(kHair));
 }
 
-engine::Mesh BuildHair(const Rig& rig, const std::string& style) {
-    MeshBuilder b(style);
+engine::Mesh BuildHair(const Rig& rig, const std::string& style, float detail = 1.0f) {
+    MeshBuilder b(detail < 1.0f ? style + LumiGenerator::kReduced : style);
+    b.SetDetail(detail);
     b.SetBones({rig.Segment("Head", glm::vec3(0.0f, 1.62f, 0.0f))});
     if (style == "Hair_Bob") {
         HairCap(b, 2.25f, 0.12f);
@@ -724,8 +725,9 @@ ContentModel::Animation BuildAnimation(const LumiGenerator::Clip& clip, const Co
 
 }  // namespace
 
-ContentModel LumiGenerator::Build(const Input& input) {
-    ContentModel model;
+namespace {
+// Her skeleton in its bind pose, as the model's skin.
+Rig AddSkeleton(ContentModel& model) {
     Rig rig;
     const int armature = model.AddNode("Armature", -1);
     for (const Joint& joint : Joints()) {
@@ -737,6 +739,43 @@ ContentModel LumiGenerator::Build(const Input& input) {
         model.joints.push_back(node);
         model.inverseBindMatrices.push_back(glm::translate(glm::mat4(1.0f), -joint.world));
     }
+    return rig;
+}
+}  // namespace
+
+ContentModel LumiGenerator::TestPiece() {
+    ContentModel model;
+    const Rig rig = AddSkeleton(model);
+    MeshBuilder b(kTestPiece);
+    const glm::vec4 wool = Srgb(196, 52, 70), stripe = Srgb(245, 226, 170);
+    auto striped = [&](float u, float, const glm::vec3&) { return std::fmod(u * 6.0f, 1.0f) < 0.5f ? wool : stripe; };
+    // A knitted ring snug around her neck, over the collar; it turns with the neck and the chest.
+    b.SetBones({rig.Segment("Chest", "Neck"), rig.Segment("Neck", "Head")});
+    std::vector<glm::vec3> ring;
+    std::vector<glm::vec2> thickness;
+    constexpr int kAround = 24;
+    for (int k = 0; k <= kAround + 1; ++k) {
+        const float a = 2.0f * kPi * static_cast<float>(k) / kAround;
+        ring.push_back({0.068f * std::sin(a), 1.335f + 0.006f * std::cos(a), 0.062f * std::cos(a) - 0.004f});
+        thickness.push_back({0.022f, 0.02f});
+    }
+    b.Loft(ring, thickness, {0.0f, 1.0f, 0.0f}, 10, striped);
+    // Its end hanging down her front to the chest.
+    b.SetBones({rig.Segment("Chest", "Neck"), rig.Segment("Spine", "Chest")});
+    b.Loft({{0.03f, 1.33f, 0.07f}, {0.035f, 1.27f, 0.105f}, {0.04f, 1.2f, 0.118f}, {0.042f, 1.15f, 0.116f},
+            {0.043f, 1.14f, 0.116f}},
+           {{0.0f, 0.0f}, {0.026f, 0.008f}, {0.028f, 0.008f}, {0.028f, 0.008f}, {0.0f, 0.0f}}, {1.0f, 0.0f, 0.0f}, 8,
+           striped);
+    model.meshes.push_back(b.Finish());
+    const int node = model.AddNode(kTestPiece, -1);
+    model.nodes[static_cast<std::size_t>(node)].mesh = 0;
+    model.nodes[static_cast<std::size_t>(node)].skinned = true;
+    return model;
+}
+
+ContentModel LumiGenerator::Build(const Input& input) {
+    ContentModel model;
+    const Rig rig = AddSkeleton(model);
     // Sockets where accessories attach, each under the bone it follows.
     const std::vector<std::tuple<const char*, const char*, glm::vec3>> sockets = {
         {"Socket_Head", "Head", {0.0f, 0.22f, 0.0f}},
@@ -751,21 +790,27 @@ ContentModel LumiGenerator::Build(const Input& input) {
     };
     for (const auto& [name, bone, offset] : sockets) model.AddNode(name, model.NodeIndex(bone), offset);
 
-    MeshBuilder body("Body");
-    std::map<std::string, std::vector<MeshBuilder::Range>> parts;
-    BuildHead(body, rig, parts);
-    BuildBody(body, rig);
-    BuildMorphs(body, parts, input);
-    model.meshes.push_back(body.Finish());
-    const int bodyNode = model.AddNode("Body", -1);
-    model.nodes[static_cast<std::size_t>(bodyNode)].mesh = 0;
-    model.nodes[static_cast<std::size_t>(bodyNode)].skinned = true;
-    for (const char* style : kHairStyles) {
-        model.meshes.push_back(BuildHair(rig, style));
-        const int node = model.AddNode(style, -1);
+    auto body = [&](float detail) {
+        MeshBuilder b(detail < 1.0f ? std::string("Body") + kReduced : "Body");
+        b.SetDetail(detail);
+        std::map<std::string, std::vector<MeshBuilder::Range>> parts;
+        BuildHead(b, rig, parts);
+        BuildBody(b, rig);
+        BuildMorphs(b, parts, input);
+        return b.Finish();
+    };
+    auto addSkinned = [&](engine::Mesh mesh) {
+        const std::string name = mesh.name;
+        model.meshes.push_back(std::move(mesh));
+        const int node = model.AddNode(name, -1);
         model.nodes[static_cast<std::size_t>(node)].mesh = static_cast<int>(model.meshes.size()) - 1;
         model.nodes[static_cast<std::size_t>(node)].skinned = true;
-    }
+    };
+    addSkinned(body(1.0f));
+    for (const char* style : kHairStyles) addSkinned(BuildHair(rig, style));
+    // The same shapes with about half the segments, for the lowest quality.
+    addSkinned(body(kReducedDetail));
+    for (const char* style : kHairStyles) addSkinned(BuildHair(rig, style, kReducedDetail));
     for (const Clip& clip : input.clips) model.animations.push_back(BuildAnimation(clip, model, rig));
     return model;
 }

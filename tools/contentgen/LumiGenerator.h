@@ -27,6 +27,14 @@ public:
     static ContentModel Build(const Input& input);
 
     static constexpr const char* kHairStyles[] = {"Hair_Bob", "Hair_Ponytail"};
+    // Each skinned mesh also comes reduced, as a node of its name and this suffix.
+    static constexpr const char* kReduced = "_Reduced";
+    static constexpr float kReducedDetail = 0.5f;
+
+    // A clothing piece in a file of its own, skinned to a copy of her skeleton (joint names and
+    // bind pose as hers), as the wardrobe's pieces are: a striped scarf around her neck.
+    static ContentModel TestPiece();
+    static constexpr const char* kTestPiece = "TestPiece_Scarf";
 };
 
 }  // namespace lumi::contentgen

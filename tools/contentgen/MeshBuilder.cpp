@@ -70,9 +70,20 @@ void MeshBuilder::Weigh(const glm::vec3& p) {
     mesh_.weights.push_back(weights);
 }
 
+int MeshBuilder::Fewer(int count, int least) const {
+    if (detail_ >= 1.0f) return count;
+    return std::max(std::min(count, least), static_cast<int>(std::lround(static_cast<float>(count) * detail_)));
+}
+
 MeshBuilder::Range MeshBuilder::Grid(int nu, int nv, bool closedU,
                                      const std::function<glm::vec3(float, float)>& surface, const ColorFn& color,
                                      bool facingIn) {
+    return Sheet(Fewer(nu, closedU ? 6 : 2), Fewer(nv, 2), closedU, surface, color, facingIn);
+}
+
+MeshBuilder::Range MeshBuilder::Sheet(int nu, int nv, bool closedU,
+                                      const std::function<glm::vec3(float, float)>& surface, const ColorFn& color,
+                                      bool facingIn) {
     Range range{static_cast<std::uint32_t>(mesh_.positions.size()), 0};
     const std::size_t firstIndex = mesh_.indices.size();
     for (int j = 0; j <= nv; ++j) {
@@ -109,22 +120,22 @@ MeshBuilder::Range MeshBuilder::Grid(int nu, int nv, bool closedU,
 MeshBuilder::Range MeshBuilder::Ellipsoid(const glm::vec3& center, const glm::vec3& radii, const glm::quat& rotation,
                                           int segments, int rings, const ColorFn& color) {
     const float pi = std::numbers::pi_v<float>;
-    return Grid(
-        segments, rings, true,
+    return Sheet(
+        Fewer(segments, 6), Fewer(rings, 3), true,
         [&](float u, float v) {
             const float theta = v * pi, phi = u * 2.0f * pi;
             const glm::vec3 unit(std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi));
             return center + rotation * (unit * radii);
         },
-        color);
+        color, false);
 }
 
 MeshBuilder::Range MeshBuilder::Loft(const std::vector<glm::vec3>& path, const std::vector<glm::vec2>& radii,
                                      const glm::vec3& side, int segments, const ColorFn& color) {
     const float pi = std::numbers::pi_v<float>;
     const int last = static_cast<int>(path.size()) - 1;
-    return Grid(
-        segments, last, true,
+    return Sheet(
+        Fewer(segments, 6), last, true,
         [&](float u, float v) {
             const int k = static_cast<int>(std::lround(v * static_cast<float>(last)));
             const glm::vec3 tangent = glm::normalize(path[static_cast<std::size_t>(std::min(k + 1, last))] -
@@ -135,7 +146,7 @@ MeshBuilder::Range MeshBuilder::Loft(const std::vector<glm::vec3>& path, const s
             const glm::vec2 r = radii[static_cast<std::size_t>(k)];
             return path[static_cast<std::size_t>(k)] + x * (r.x * std::cos(phi)) + y * (r.y * std::sin(phi));
         },
-        color);
+        color, false);
 }
 
 MeshBuilder::Range MeshBuilder::Box(const glm::vec3& center, const glm::vec3& halfExtents, const glm::quat& rotation,

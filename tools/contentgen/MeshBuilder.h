@@ -30,6 +30,9 @@ public:
 
     // The bones the following surfaces are weighted to; none leaves the mesh unskinned.
     void SetBones(std::vector<BoneSegment> bones) { bones_ = std::move(bones); }
+    // A share of the segments and rings the surfaces are asked for (1: all of them): the same
+    // shapes as a reduced mesh for the lowest quality. A loft keeps one ring per path point.
+    void SetDetail(float detail) { detail_ = detail; }
 
     // A grid of (nu+1) x (nv+1) vertices; u wraps around when `closedU`. Its faces point away from
     // its centre, or towards it when `facingIn` (a sky seen from inside).
@@ -56,12 +59,16 @@ public:
     static ColorFn Solid(const glm::vec4& color);
 
 private:
+    Range Sheet(int nu, int nv, bool closedU, const std::function<glm::vec3(float u, float v)>& surface,
+                const ColorFn& color, bool facingIn);
+    int Fewer(int count, int least) const;
     void Weigh(const glm::vec3& p);
     void Orient(std::size_t firstIndex, Range range, bool facingIn);
     void SmoothNormals(std::size_t firstIndex, Range range);
 
     engine::Mesh mesh_;
     std::vector<BoneSegment> bones_;
+    float detail_ = 1.0f;
     std::vector<std::string> morphOrder_;
     std::map<std::string, std::vector<glm::vec3>> morphs_;
 };

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "engine/RenderTexture.h"
 #include "engine/ui/Graphic.h"
 
+#include <memory>
 #include <string>
 
 namespace lumi::engine {
@@ -14,6 +16,8 @@ public:
     enum class FillMethod { Horizontal, Vertical, Radial90, Radial180, Radial360 };
 
     std::string sprite;
+    // Set: the image shows what a camera drew into this picture (tinted), in place of a sprite.
+    std::shared_ptr<const RenderTexture> texture;
     Type type = Type::Simple;
     FillMethod fillMethod = FillMethod::Radial360;
     int fillOrigin = 0;

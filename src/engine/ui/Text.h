@@ -18,6 +18,9 @@ public:
     float lineSpacing = 1.0f;
     // Wraps at the rectangle's width; without it each line is as long as its text.
     bool wrap = true;
+    // Where the lines sit in the rectangle.
+    enum class Anchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+    Anchor alignment = Anchor::UpperLeft;
 
     // Width of the longest line without wrapping.
     float preferredWidth() const;

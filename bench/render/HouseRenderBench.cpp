@@ -1,0 +1,225 @@
+// The house drawn offscreen at 1280x720, as `make bench` measures it: Lumi idling on her
+// animator, her mouth moving as in lip sync and the aura gliding between moods; 300 frames after
+// 60 to warm up, each an engine step, the drawing and a wait for the GPU (as a swap would). Per
+// quality level: the frame's mean and 95th percentile and their ratio to a clear-and-swap frame;
+// at level 0 the cost each extra skinned Lumi adds; and the CPU time of one character's animation
+// and joint matrices. The GL renderer's name is each benchmark's label. On llvmpipe pin it as
+// the app would run:
+//   LP_NUM_THREADS=2 taskset -c 0,1 build-bench/bench/lumi_bench_house
+#include "app/HouseSceneBuilder.h"
+#include "avatar/AuraEffect.h"
+#include "avatar/AvatarCharacter.h"
+#include "avatar/AvatarMoodController.h"
+#include "core/ApplicationManager.h"
+#include "engine/Animator.h"
+#include "engine/AudioMixer.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/GltfModel.h"
+#include "engine/QualitySettings.h"
+#include "engine/SkinnedMeshRenderer.h"
+#include "platform/audio/NullAudioSink.h"
+#include "platform/services/Services.h"
+#include "render/OffscreenRenderer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+using namespace lumi;
+
+namespace {
+
+constexpr int kWarmUp = 60;
+constexpr int kFrames = 300;
+constexpr float kStep = 1.0f / 60.0f;
+
+struct Timing {
+    double mean = 0.0, p95 = 0.0;  // milliseconds
+};
+
+template <typename F>
+Timing Measure(F&& frame) {
+    for (int i = 0; i < kWarmUp; ++i) frame();
+    std::vector<double> ms;
+    ms.reserve(kFrames);
+    for (int i = 0; i < kFrames; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        frame();
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    Timing t;
+    for (double m : ms) t.mean += m;
+    t.mean /= static_cast<double>(ms.size());
+    std::sort(ms.begin(), ms.end());
+    t.p95 = ms[static_cast<std::size_t>(std::ceil(0.95 * static_cast<double>(ms.size()))) - 1];
+    return t;
+}
+
+// The house scene with its Lumi, the extra Lumis made beside her on request.
+class House {
+public:
+    explicit House(benchmark::State& state) {
+        platform::Services::SetCurrent(&services_);
+        engine_ = std::make_unique<engine::Engine>();
+        std::string error;
+        offscreen_ = render::OffscreenRenderer::TryCreate(error);
+        if (!offscreen_) {
+            state.SkipWithError(("no GL context: " + error).c_str());
+            return;
+        }
+        state.SetLabel(offscreen_->renderer().RendererName());
+        engine::AudioMixer::Ensure()->SetSink(std::make_shared<platform::NullAudioSink>());
+        engine_->Scenes().RegisterScene(ApplicationManager::kHouseScene, HouseSceneBuilder::Build);
+        engine_->Scenes().LoadScene(ApplicationManager::kHouseScene);
+        engine_->Step(kStep);
+        mood_ = AvatarMoodController::Instance();
+        mood_->smooth = 0.3f;
+        if (auto* lumi = engine::GameObject::Find("Lumi")) characters_.push_back(lumi->GetComponent<AvatarCharacter>());
+    }
+    ~House() {
+        characters_.clear();
+        if (engine_) engine_->Shutdown();
+        offscreen_.reset();
+        engine_.reset();
+        platform::Services::SetCurrent(nullptr);
+    }
+    bool ready() const { return offscreen_ != nullptr; }
+    render::Renderer& renderer() { return offscreen_->renderer(); }
+
+    void SetLevel(int level) { engine_->RunState<engine::QualitySettings>() = engine::QualitySettings::ForLevel(level); }
+
+    // Another Lumi beside the first, idling, talking and glowing like her.
+    void AddLumi() {
+        auto* first = engine::GameObject::Find("Lumi");
+        auto* lumi = engine::GameObject::Create("Lumi" + std::to_string(characters_.size()));
+        const float side = characters_.size() % 2 ? 1.0f : -1.0f;
+        lumi->transform().localPosition =
+            first->transform().position() + glm::vec3(0.7f * side * static_cast<float>((characters_.size() + 1) / 2), 0, -0.4f);
+        lumi->AddComponent<engine::Animator>();
+        auto* character = lumi->AddComponent<AvatarCharacter>();
+        character->WearModel(*engine::GltfModel::Load("models/lumi.gltf"));
+        auto* aura = engine::GameObject::Create("Aura");
+        aura->transform().SetParent(&lumi->transform(), false);
+        aura->AddComponent<AuraEffect>()->ApplyColor({0.9f, 0.4f, 0.2f, 1.0f});
+        characters_.push_back(character);
+    }
+
+    void Frame() {
+        const double t = engine_->Time().time;
+        // Lip sync's shapes, as a voice would move them.
+        const float open = 0.5f + 0.5f * static_cast<float>(std::sin(t * 14.0));
+        for (AvatarCharacter* c : characters_) {
+            c->SetMorph("mouth_open", open);
+            c->SetMorph("mouth_wide", 1.0f - open);
+        }
+        // A new mood every two seconds keeps the aura gliding.
+        if (++frames_ % 120 == 1) mood_->SetNewMoodColor(frames_ % 240 == 1 ? 255 : 40, 120, 200, 255, 20.0f, 1.0f);
+        engine_->Step(kStep);
+        renderer().DrawFrame();
+        renderer().gpu().Finish();
+    }
+
+private:
+    platform::Services services_;
+    std::unique_ptr<engine::Engine> engine_;
+    std::unique_ptr<render::OffscreenRenderer> offscreen_;
+    AvatarMoodController* mood_ = nullptr;
+    std::vector<AvatarCharacter*> characters_;
+    long frames_ = 0;
+};
+
+Timing ClearFrame(render::Renderer& renderer) {
+    engine::Engine empty;  // current while it lives: a frame with no scene, cleared straight onto the screen
+    auto& plain = empty.RunState<engine::QualitySettings>();
+    plain.renderScale = 1.0f;
+    plain.msaaSamples = 1;
+    return Measure([&] {
+        renderer.DrawFrame();
+        renderer.gpu().Finish();
+    });
+}
+
+void BM_ClearAndSwap(benchmark::State& state) {
+    std::string error;
+    auto offscreen = render::OffscreenRenderer::TryCreate(error);
+    if (!offscreen) {
+        state.SkipWithError(("no GL context: " + error).c_str());
+        return;
+    }
+    state.SetLabel(offscreen->renderer().RendererName());
+    for (auto _ : state) {
+        const Timing t = ClearFrame(offscreen->renderer());
+        state.counters["mean_ms"] = t.mean;
+        state.counters["p95_ms"] = t.p95;
+    }
+}
+BENCHMARK(BM_ClearAndSwap)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_HouseFrame(benchmark::State& state) {
+    House house(state);
+    if (!house.ready()) return;
+    const int level = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        house.SetLevel(level);
+        const Timing t = Measure([&] { house.Frame(); });
+        state.counters["mean_ms"] = t.mean;
+        state.counters["p95_ms"] = t.p95;
+        const Timing clear = ClearFrame(house.renderer());
+        state.counters["clear_ms"] = clear.mean;
+        state.counters["x_clear"] = t.mean / clear.mean;
+    }
+}
+BENCHMARK(BM_HouseFrame)->ArgName("level")->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// At level 0: the frame with 1, 2 or 4 Lumis, and what each one past the first adds.
+void BM_ExtraCharacters(benchmark::State& state) {
+    House house(state);
+    if (!house.ready()) return;
+    const int lumis = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        house.SetLevel(0);
+        const Timing one = Measure([&] { house.Frame(); });
+        for (int i = 1; i < lumis; ++i) house.AddLumi();
+        const Timing many = lumis > 1 ? Measure([&] { house.Frame(); }) : one;
+        state.counters["mean_ms"] = many.mean;
+        state.counters["p95_ms"] = many.p95;
+        state.counters["per_extra_ms"] = lumis > 1 ? (many.mean - one.mean) / (lumis - 1) : 0.0;
+    }
+}
+BENCHMARK(BM_ExtraCharacters)->ArgName("lumis")->Arg(1)->Arg(2)->Arg(4)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// One character's animation and joint matrices on the CPU, no drawing: the animator's three
+// layers (idle, and a wave on the gesture layer), the pose, the morphs and every skinned mesh's
+// matrices.
+void BM_CharacterPoseCpu(benchmark::State& state) {
+    engine::Engine engine;
+    auto* lumi = engine::GameObject::Create("Lumi");
+    auto* animator = lumi->AddComponent<engine::Animator>();
+    auto* character = lumi->AddComponent<AvatarCharacter>();
+    character->WearModel(*engine::GltfModel::Load("models/lumi.gltf"));
+    std::vector<engine::SkinnedMeshRenderer*> meshes;
+    for (auto& ref : character->skinnedMeshes)
+        if (ref) meshes.push_back(ref.Get());
+    std::vector<glm::mat4> joints;
+    engine.Step(kStep);
+    long frame = 0;
+    for (auto _ : state) {
+        if (++frame % 150 == 1) animator->CrossFadeInFixedTime("wave", 0.3f, 2);
+        engine.Step(kStep);
+        for (auto* mesh : meshes) {
+            mesh->JointMatrices(joints, 64);
+            benchmark::DoNotOptimize(joints.data());
+        }
+    }
+    state.counters["bones"] = static_cast<double>(meshes.empty() ? 0 : meshes.front()->bones.size());
+}
+BENCHMARK(BM_CharacterPoseCpu)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
