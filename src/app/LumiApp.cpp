@@ -18,6 +18,7 @@
 #include "core/GraphicsQuality.h"
 #include "core/SceneSwitched.h"
 #include "core/Sound.h"
+#include "puzzle/PuzzleEvents.h"
 #include "engine/AudioMixer.h"
 #include "engine/AudioTapSet.h"
 #include "engine/GameObject.h"
@@ -126,6 +127,16 @@ void LumiApp::AddSoundAndVoice() {
     engine::GameObject* voice = engine::GameObject::Create("RecordAudioPanel");
     voice->AddComponent<RecordAudioPanel>();
     engine::Object::DontDestroyOnLoad(voice);
+    // The puzzle knows nothing of the players: a found word chimes, a solved level plays the win.
+    engine::Ref<Sound> sound(audio->GetComponent<Sound>());
+    auto& events = engine_->Events();
+    puzzleSounds_.push_back(events.Subscribe<PuzzleWordChecked>([sound](const PuzzleWordChecked& checked) {
+        if (Sound* player = sound.Get(); player && (checked.result == "found" || checked.result == "extra"))
+            player->Play(Sound::Others::Match);
+    }));
+    puzzleSounds_.push_back(events.Subscribe<PuzzleSolved>([sound](const PuzzleSolved&) {
+        if (Sound* player = sound.Get()) player->Play(Sound::Others::Win);
+    }));
 }
 
 void LumiApp::BuildServices() {

@@ -2,6 +2,7 @@
 
 #include "app/AppOptions.h"
 #include "app/ConversationSettings.h"
+#include "engine/Connection.h"
 #include "engine/Engine.h"
 #include "engine/LogSink.h"
 #include "platform/recognizer/SpeechRecognizer.h"
@@ -11,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace lumi::server {
 class ConversationServer;
@@ -91,6 +93,8 @@ private:
     std::unique_ptr<PushInbox> pushInbox_;
     std::unique_ptr<engine::Engine> engine_;
     std::unique_ptr<GraphicsQuality> quality_;
+    // The puzzle's match and win sounds (released before the engine goes).
+    std::vector<engine::Connection> puzzleSounds_;
     std::string rendererName_;
     bool started_ = false;
     bool stopped_ = false;
