@@ -359,6 +359,9 @@ TEST_F(ConversationClientTest, EventQueueIsEmptiedEveryCycleAndPostedAsItsWireFo
     });
     Serve(server);
     LoadMenu({server.Url("/")});
+    // No clean cycle while the post below is waited for, however long the machine takes.
+    const int cycle = client->SendClientEventCycle;
+    client->SendClientEventCycle = 1000000;
     ASSERT_EQ(client->ClientEventList.EventDic.size(), 1u);  // the panel opened with the menu
     client->ClientEventList.CleanEvent();
     chat->gameObject()->SetActive(false);
@@ -376,7 +379,9 @@ TEST_F(ConversationClientTest, EventQueueIsEmptiedEveryCycleAndPostedAsItsWireFo
         EXPECT_NE(eventBody.find("{event_started:Jack \\Box\\}]"), std::string::npos) << eventBody;
         EXPECT_EQ(eventBody.rfind("user=U&bot=Milo&event=", 0), 0u);
     }
-    engine->Run(51.0, 0.5f);
+    client->SendClientEventCycle = cycle;
+    client->ClientEventList.SetVariableOnServer("event_started", "Yoga");
+    engine->Run(cycle + 1.0, 0.5f);
     EXPECT_FALSE(client->ClientEventList.isExistEvent());
 }
 
