@@ -22,6 +22,9 @@ public:
     HappeningLines(engine::EventBus& events, Printer print);
 
 private:
+    // Her gaze, the ladybugs, the cat and the camera's views.
+    void AddHouseWorldLines(engine::EventBus& events, const Printer& print);
+
     std::vector<engine::Connection> connections_;
 };
 

@@ -1,5 +1,6 @@
 #include "app/TerminalCommands.h"
 
+#include "app/HouseCommands.h"
 #include "app/InjectionCommands.h"
 #include "app/LumiApp.h"
 #include "app/TerminalFrontEnd.h"
@@ -11,6 +12,7 @@
 #include "core/ApplicationManager.h"
 #include "engine/GameObject.h"
 #include "engine/ui/Button.h"
+#include "house/HouseWorldBuilder.h"
 
 #include <cstdlib>
 #include <sstream>
@@ -53,6 +55,7 @@ void Feedback(TerminalFrontEnd& terminal, LumiApp& app, bool positive) {
 
 void TerminalCommands::Install(TerminalFrontEnd& terminal, LumiApp& app) {
     InjectionCommands::Install(terminal);
+    HouseCommands::Install(terminal, app);
     terminal.onChatLine = [&terminal](const std::string& line) {
         auto* chat = UIChatController::instance();
         if (!chat || !chat->sendField) {
@@ -66,6 +69,10 @@ void TerminalCommands::Install(TerminalFrontEnd& terminal, LumiApp& app) {
         auto* manager = ApplicationManager::Instance();
         if (manager && manager->currentSceneName == ApplicationManager::kHouseScene) {
             terminal.Print("[notice] already in the house");
+            return;
+        }
+        if (auto failure = HouseWorldBuilder::LoadFailure()) {
+            terminal.Print("[notice] the house cannot be loaded: " + *failure);
             return;
         }
         auto* client = Client(app);

@@ -22,6 +22,9 @@ const std::vector<TerminalHelp::Entry>& TerminalHelp::Commands() {
         {"/screen", "", "one [screen] KIND NAME X Y W H \"TEXT\" line per visible widget, in drawing order"},
         {"/locate", "NAME", "[locate] NAME X Y W H: the screen box of that object's meshes"},
         {"/screenshot", "PATH", "write the current frame as a 1280x720 PNG: [screenshot] PATH 1280 720"},
+        {"/objects", "", "in the house: [object] NAME KIND X Y Z SX SY per object with a collider, then [object] end"},
+        {"/camera", "[VIEW]", "in the house: the camera's targets, or move it to a view (home and the others)"},
+        {"/bugs", "", "in the house: [bug] today N of CAP since TIME, alive K"},
         {"/quit", "", "quit (end of input quits too, once pending replies have arrived)"},
     };
     return commands;

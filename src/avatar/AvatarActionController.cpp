@@ -5,6 +5,8 @@
 #include "avatar/AvatarReferenceController.h"
 #include "avatar/AvatarSpeechController.h"
 #include "avatar/RemarkableObject.h"
+#include "engine/Collider.h"
+#include "engine/PhysicsWorld.h"
 #include "core/ApplicationManager.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -129,10 +131,13 @@ void AvatarActionController::ProximityRemarks() {
 
     auto all = engine::Engine::Current().FindObjectsOfType<RemarkableObject>();
     if (all.empty()) return;
-    glm::vec3 here = transform().position();
+    // What lies within reach is what the collision world finds there, nearest first.
     std::vector<RemarkableObject*> inReach;
-    for (auto* object : all)
-        if (glm::distance(object->transform().position(), here) <= kRemarkRadius) inReach.push_back(object);
+    for (engine::Collider* collider :
+         engine::PhysicsWorld::Current().OverlapSphere(transform().position(), kRemarkRadius))
+        if (auto* object = collider->gameObject()->GetComponent<RemarkableObject>();
+            object && std::find(inReach.begin(), inReach.end(), object) == inReach.end())
+            inReach.push_back(object);
 
     for (auto* object : inReach) {
         if (object->InteractiveState()) continue;

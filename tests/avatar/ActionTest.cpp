@@ -2,6 +2,7 @@
 #include "avatar/AvatarFixture.h"
 #include "avatar/AvatarReferenceController.h"
 #include "avatar/RemarkableObject.h"
+#include "engine/Collider.h"
 #include "core/ApplicationManager.h"
 #include "engine/Animator.h"
 
@@ -146,6 +147,12 @@ public:
 Plant* MakePlant(const std::string& name, glm::vec3 where) {
     auto* object = engine::GameObject::Create(name);
     object->transform().SetPosition(where);
+    // Lumi finds what is within reach through the collision world.
+    auto* body = object->AddComponent<engine::Collider>();
+    body->shape = engine::Collider::Shape::Sphere;
+    body->radius = 0.1f;
+    body->moves = true;
+    body->ShapeChanged();
     return object->AddComponent<Plant>();
 }
 

@@ -1,0 +1,7 @@
+#include "HouseEventsGenerator.h"
+
+namespace lumi::contentgen {
+
+void AddEventSections(nlohmann::ordered_json&) {}
+
+}  // namespace lumi::contentgen
