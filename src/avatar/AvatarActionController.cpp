@@ -5,10 +5,10 @@
 #include "avatar/AvatarReferenceController.h"
 #include "avatar/AvatarSpeechController.h"
 #include "avatar/RemarkableObject.h"
-#include "engine/Collider.h"
-#include "engine/PhysicsWorld.h"
 #include "core/ApplicationManager.h"
+#include "engine/Collider.h"
 #include "engine/Engine.h"
+#include "engine/PhysicsWorld.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Waits.h"
@@ -126,6 +126,9 @@ void AvatarActionController::Update() {
 void AvatarActionController::ProximityRemarks() {
     if (!appManager_) appManager_ = engine::Engine::Current().FindObjectOfType<ApplicationManager>();
     if (auto* app = appManager_.Get(); app && app->isFrozen) return;
+    // Only in the scene on show: a house loading behind the menu keeps quiet.
+    if (auto* app = appManager_.Get(); app && gameObject()->scene() && app->currentSceneName != gameObject()->scene()->name())
+        return;
     auto* speech = AvatarSpeechController::Instance();
     if (speech && speech->isAvatarSpeaking) return;
 

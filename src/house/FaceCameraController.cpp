@@ -1,7 +1,9 @@
 #include "house/FaceCameraController.h"
 
-#include "engine/Camera.h"
 #include "engine/Engine.h"
+
+#include <glm/geometric.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include <algorithm>
 
@@ -16,8 +18,8 @@ void FaceCameraController::LateUpdate() {
     const float factor = std::clamp(smoothSpeed * engine::Engine::Current().Time().deltaTime, 0.0f, 1.0f);
     auto& self = transform();
     self.SetPosition(self.position() + (goal - self.position()) * factor);
-    if (auto* camera = gameObject()->GetComponent<engine::Camera>())
-        camera->LookAt(face->transform().position());
+    const glm::vec3 to = face->transform().position() - self.position();
+    if (glm::length(to) > 1e-4f) self.SetRotation(glm::quatLookAt(-glm::normalize(to), glm::vec3(0.0f, 1.0f, 0.0f)));
 }
 
 }  // namespace lumi

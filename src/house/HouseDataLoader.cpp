@@ -163,11 +163,7 @@ HouseData Read(const JsonValue& root) {
                 "lumi", "cameraAnchors", "cameraViews", "bodyCameraAnchors", "walkingPoints", "activitySpots",
                 "ladyBugs", "cat", "mood", "settings", "events", "timelines", "tutorial"});
     HouseData data;
-    const JsonValue models = root.At("models");
-    Only(models, {"house", "lumi"});
-    data.houseModel = models.At("house").NonEmptyString();
-    data.lumiModel = models.At("lumi").NonEmptyString();
-
+    // Where the room and she are come first: without them nothing else can be placed.
     const JsonValue floor = root.At("floor");
     Only(floor, {"min", "max", "y", "tag", "layer"});
     data.floorMin = Vector<2>(floor.At("min"));
@@ -175,6 +171,16 @@ HouseData Read(const JsonValue& root) {
     data.floorY = floor.FloatOr("y", 0.0f);
     if (data.floorMin.x >= data.floorMax.x || data.floorMin.y >= data.floorMax.y)
         floor.At("min").Fail("must lie below floor.max");
+    const JsonValue lumi = root.At("lumi");
+    Only(lumi, {"position", "yaw", "hair", "tag", "layer", "collider"});
+    data.lumi.name = "Lumi";
+    data.lumi.position = Vector<3>(lumi.At("position"));
+
+    const JsonValue models = root.At("models");
+    Only(models, {"house", "lumi"});
+    data.houseModel = models.At("house").NonEmptyString();
+    data.lumiModel = models.At("lumi").NonEmptyString();
+
     data.floorTag = floor.At("tag").NonEmptyString();
     data.floorLayer = Layer(floor.At("layer"));
     data.wallHeight = root.At("wallHeight").Float(0.1f, 100.0f);
@@ -225,10 +231,6 @@ HouseData Read(const JsonValue& root) {
     data.agentAcceleration = agent.FloatOr("acceleration", data.agentAcceleration);
     data.agentAngularSpeed = agent.FloatOr("angularSpeed", data.agentAngularSpeed);
 
-    const JsonValue lumi = root.At("lumi");
-    Only(lumi, {"position", "yaw", "hair", "tag", "layer", "collider"});
-    data.lumi.name = "Lumi";
-    data.lumi.position = Vector<3>(lumi.At("position"));
     data.lumi.yaw = lumi.FloatOr("yaw", 0.0f);
     data.lumiHair = lumi.StringOr("hair", "");
     Tagged(lumi, data.lumi);

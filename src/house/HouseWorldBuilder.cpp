@@ -135,7 +135,7 @@ struct BuildState {
     engine::Ref<WindZone> wind;
     engine::Ref<engine::Collider> caressZone;
     std::vector<std::pair<std::string, engine::Ref<GameObject>>> views;
-    engine::Ref<GameObject> flyParent, landParent, flyAway, bugTemplate, goldTemplate;
+    engine::Ref<GameObject> flyParent, landParent, flyAway, bugTemplate, goldTemplate, cat;
 };
 
 void BuildRoom(BuildState& state) {
@@ -188,13 +188,17 @@ void BuildToysAndSpots(BuildState& state) {
     Transform* house = &state.house->transform();
     for (const auto& item : data.objects) {
         GameObject* object = Place(item, house, model);
+        if (item.tag == "Cat") state.cat = object;
         for (const auto& child : item.children) {
-            // The model draws the children with their parent; they only take their colliders.
-            auto* c = GameObject::Create(child.name);
+            // The model draws the children with their parent (as objects of their names); they
+            // take their tags and colliders here.
+            Transform* drawn = object->transform().Find(child.name);
+            GameObject* c = drawn ? drawn->gameObject() : GameObject::Create(child.name);
             c->tag = child.tag;
             c->layer = child.layer;
             c->transform().SetParent(&object->transform(), false);
             c->transform().localPosition = child.position;
+            c->transform().localRotation = glm::angleAxis(child.yaw, kUp);
             if (child.collider) AddCollider(c, *child.collider, false, false);
         }
         if (item.isTemplate) {
@@ -321,7 +325,6 @@ void BuildCameraAndToys(BuildState& state) {
 
     // The orbiting house camera: the main camera, and what she looks at to face the viewer.
     auto* cameraObject = GameObject::Create("RealCamera");
-    cameraObject->tag = "MainCamera";
     cameraObject->AddComponent<engine::Camera>();
     auto* fader = cameraObject->AddComponent<ScreenFader>();
     auto* camera = cameraObject->AddComponent<RealCamera>();
@@ -355,7 +358,6 @@ void BuildCameraAndToys(BuildState& state) {
     };
     // The chat panel's close-up follows her face; she looks into it while chatting.
     if (GameObject* face = state.chatFaceCamera.Get()) {
-        face->AddComponent<engine::Camera>();
         auto* follow = face->AddComponent<FaceCameraController>();
         follow->TargetObject = lumi;
         follow->TargetBaseObject = lumi;
@@ -398,7 +400,7 @@ void BuildCameraAndToys(BuildState& state) {
     std::shared_ptr<const engine::GltfModel> model = state.houseModel;
     bugs->dress = [model](GameObject& bug, const std::string& kind) { Dress(&bug, model.get(), kind); };
 
-    if (GameObject* cat = GameObject::Find("Cat")) {
+    if (GameObject* cat = state.cat.Get()) {
         auto* follower = cat->AddComponent<PathFollower>();
         follower->points = data.cat.path;
         follower->speed = data.cat.speed;

@@ -93,6 +93,11 @@ void RealCamera::SetLookTarget(engine::GameObject* targetObject, float duration)
 
 void RealCamera::Update() {
     auto& engine = engine::Engine::Current();
+    // The main camera only while the house is on show: loading behind the menu, the menu's
+    // own camera stays the one drawn.
+    auto* app = engine.FindObjectOfType<ApplicationManager>();
+    const bool shown = !app || !gameObject()->scene() || app->currentSceneName == gameObject()->scene()->name();
+    gameObject()->tag = shown ? "MainCamera" : "Untagged";
     gestures_.Frame(engine.GetInput(), static_cast<float>(engine.Time().time));
 }
 

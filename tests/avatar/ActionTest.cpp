@@ -161,6 +161,7 @@ TEST_F(ActionTest, RemarksOnOneObjectAtATimeOnceEachWhileInReach) {
     AvatarReferenceController::Instance()->setLookTarget = [&](engine::GameObject* target, float seconds) {
         if (target && seconds == 1.0f) lookedAt.push_back(target->name);
     };
+    ApplicationManager::Instance()->currentSceneName = ApplicationManager::kHouseScene;
     glm::vec3 here = lumi->transform().position();
     auto* fern = MakePlant("fern", here + glm::vec3(1, 0, 0));
     auto* rose = MakePlant("rose", here + glm::vec3(0, 0, 2));
@@ -189,6 +190,7 @@ TEST_F(ActionTest, RemarksOnOneObjectAtATimeOnceEachWhileInReach) {
 
 TEST_F(ActionTest, NoRemarkWhileFrozen) {
     auto* app = ApplicationManager::Instance();
+    app->currentSceneName = ApplicationManager::kHouseScene;
     Frames(1);
     app->isFrozen = true;
     auto* fern = MakePlant("fern", lumi->transform().position() + glm::vec3(1, 0, 0));
