@@ -6,6 +6,7 @@
 #include "app/HouseSceneBuilder.h"
 #include "avatar/AvatarMovementController.h"
 #include "engine/AudioMixer.h"
+#include "engine/Collider.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/PhysicsWorld.h"
@@ -99,14 +100,24 @@ void BM_HouseWorldFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_HouseWorldFrame)->Unit(benchmark::kMicrosecond);
 
+// A tap on the doll: the ray, the routing and the raised ObjectTapped.
 void BM_HouseTap(benchmark::State& state) {
     House house;
     auto* camera = lumi::RealCamera::Instance();
-    // A floor point beside her: the ray, the ground test and the walk it starts.
-    const auto point = camera->ToScreen({0.6f, 0.0f, -1.0f}).value_or(glm::vec2(640, 600));
+    const auto* doll = lumi::engine::GameObject::Find("JackInTheBoxDoll")->GetComponent<lumi::engine::Collider>();
+    const auto point = camera->ToScreen(doll->WorldCenter()).value_or(glm::vec2(448, 445));
     for (auto _ : state) benchmark::DoNotOptimize(camera->TapAction(point));
 }
 BENCHMARK(BM_HouseTap)->Unit(benchmark::kMicrosecond);
+
+// A tap on the floor beside her: as above, and the walk there it starts (a path query).
+void BM_HouseTapFloorWalk(benchmark::State& state) {
+    House house;
+    auto* camera = lumi::RealCamera::Instance();
+    const auto point = camera->ToScreen({0.6f, 0.0f, -1.0f}).value_or(glm::vec2(640, 600));
+    for (auto _ : state) benchmark::DoNotOptimize(camera->TapAction(point));
+}
+BENCHMARK(BM_HouseTapFloorWalk)->Unit(benchmark::kMicrosecond);
 
 void BM_HouseRaycast(benchmark::State& state) {
     House house;

@@ -12,8 +12,9 @@ namespace lumi::engine {
 // A shape in the collision world at its object's transform: a box, a sphere or an upright
 // capsule, offset by `center`. Its object's tag and layer are what queries and masks see. A
 // trigger reports who is inside it (enter, stay each frame, exit) and blocks no ray by
-// default; a solid collider reports first touches (contacts). Colliders that move say so, so
-// the world leaves still pairs (a shelf on the floor) alone.
+// default; a solid collider reports first touches (contacts). Colliders that move say so: the
+// world follows only their transforms each frame and leaves still pairs (a shelf on the floor)
+// alone; a still collider moved by code calls ShapeChanged.
 class Collider : public Component {
 public:
     enum class Shape { Box, Sphere, Capsule };

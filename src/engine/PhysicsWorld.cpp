@@ -124,6 +124,7 @@ void PhysicsWorld::Add(Collider& collider) {
     const int group = static_cast<int>(LayerBit(collider.gameObject()->layer));
     world_->addCollisionObject(entry->object.get(), group, -1);
     Sync(*entry);
+    if (collider.moves) moving_.push_back(entry.get());
     entries_[collider.Id()] = std::move(entry);
 }
 
@@ -131,6 +132,7 @@ void PhysicsWorld::Remove(Collider& collider) {
     auto found = entries_.find(collider.Id());
     if (found == entries_.end()) return;
     world_->removeCollisionObject(found->second->object.get());
+    std::erase(moving_, found->second.get());
     entries_.erase(found);
     std::erase_if(touching_, [id = collider.Id()](const Pair& p) { return p.first == id || p.second == id; });
 }
@@ -151,7 +153,7 @@ void PhysicsWorld::Sync(Entry& entry) {
 }
 
 void PhysicsWorld::SyncTransforms() {
-    for (auto& [id, entry] : entries_) Sync(*entry);
+    for (Entry* entry : moving_) Sync(*entry);
 }
 
 std::optional<RaycastHit> PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction,
@@ -189,9 +191,11 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const glm::vec3& center, floa
         Collider* collider = entry ? entry->collider.Get() : nullptr;
         if (collider && std::find(found.begin(), found.end(), collider) == found.end()) found.push_back(collider);
     }
-    std::sort(found.begin(), found.end(), [&](Collider* a, Collider* b) {
-        return glm::distance(a->WorldCenter(), center) < glm::distance(b->WorldCenter(), center);
-    });
+    std::vector<std::pair<float, Collider*>> byDistance;
+    for (Collider* c : found) byDistance.emplace_back(glm::distance(c->WorldCenter(), center), c);
+    std::sort(byDistance.begin(), byDistance.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < found.size(); ++i) found[i] = byDistance[i].second;
     return found;
 }
 

@@ -51,8 +51,9 @@ public:
     std::vector<Collider*> OverlapSphere(const glm::vec3& center, float radius, std::uint32_t layerMask = kAllLayers,
                                          bool includeTriggers = false);
 
-    // Moves every collider to its object's transform; ray casts see the world as of the last
-    // sync (the frame's step syncs first), so a caller that moved objects this frame syncs.
+    // Moves every moving collider to its object's transform (a still one is placed when it
+    // joins, and again by Collider::ShapeChanged); ray casts see the world as of the last sync
+    // (the frame's step syncs first), so a caller that moved objects this frame syncs.
     void SyncTransforms();
     // Sync, then the frame's trigger and contact reports.
     void Step();
@@ -74,6 +75,7 @@ private:
     std::unique_ptr<btBroadphaseInterface> broadphase_;
     std::unique_ptr<btCollisionWorld> world_;
     std::unordered_map<std::uint64_t, std::unique_ptr<Entry>> entries_;
+    std::vector<Entry*> moving_;  // the entries of colliders that move
     std::set<Pair> touching_;
     std::uint64_t lastId_ = 0;
     Connection stepping_;

@@ -32,6 +32,7 @@ void AvatarCameraController::Awake() {
 
 void AvatarCameraController::Start() {
     if (!currentTarget) currentTarget = homeLocation;
+    for (const View& view : views) SwitchOn(view.target.Get(), false);
     SwitchOn(currentTarget.Get(), true);
 }
 

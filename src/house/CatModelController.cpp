@@ -73,7 +73,7 @@ void CatModelController::DoRandomAction() {
 }
 
 void CatModelController::Update() {
-    auto* app = engine::Engine::Current().FindObjectOfType<ApplicationManager>();
+    ApplicationManager* app = app_.Get();
     if (app && (app->isAvatarChatting || app->isAvatarPuzzle)) {
         if (auto* follower = path.Get()) follower->SetEnabled(false);
         return;

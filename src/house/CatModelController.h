@@ -6,6 +6,7 @@
 #include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "engine/Ref.h"
+#include "house/ApplicationManagerRef.h"
 
 #include <functional>
 #include <random>
@@ -50,6 +51,7 @@ protected:
 private:
     void Play(const std::string& state);
 
+    ApplicationManagerRef app_;
     bool lumiInZone_ = false;
     float actionEndsAt_ = -1.0f;
     bool walking_ = true;

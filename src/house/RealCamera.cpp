@@ -68,12 +68,12 @@ void RealCamera::Start() {
         rotateAround = glm::degrees(std::atan2(forward.x, forward.z)) + 135.0f;
     }
     HorizontalAxis = VerticalAxis = 0.0f;
-    if (auto* app = engine::Engine::Current().FindObjectOfType<ApplicationManager>()) app->isFrozen = false;
+    if (ApplicationManager* app = app_.Get()) app->isFrozen = false;
     Settle();
 }
 
-bool RealCamera::Frozen() const {
-    auto* app = engine::Engine::Current().FindObjectOfType<ApplicationManager>();
+bool RealCamera::Frozen() {
+    ApplicationManager* app = app_.Get();
     return app && app->isFrozen;
 }
 
@@ -95,7 +95,7 @@ void RealCamera::Update() {
     auto& engine = engine::Engine::Current();
     // The main camera only while the house is on show: loading behind the menu, the menu's
     // own camera stays the one drawn.
-    auto* app = engine.FindObjectOfType<ApplicationManager>();
+    ApplicationManager* app = app_.Get();
     const bool shown = !app || !gameObject()->scene() || app->currentSceneName == gameObject()->scene()->name();
     gameObject()->tag = shown ? "MainCamera" : "Untagged";
     gestures_.Frame(engine.GetInput(), static_cast<float>(engine.Time().time));

@@ -5,6 +5,7 @@
 #include "engine/GameObject.h"
 #include "engine/RaycastHit.h"
 #include "engine/Ref.h"
+#include "house/ApplicationManagerRef.h"
 #include "house/TouchGestures.h"
 
 #include <glm/vec2.hpp>
@@ -77,13 +78,14 @@ protected:
     void LateUpdate() override;
 
 private:
-    bool Frozen() const;
+    bool Frozen();
     engine::GameObject* Followed() const;
     void Place(float dt);
 
     engine::Ref<engine::Camera> camera_;
     TouchGestures gestures_;
     bool uiPress_ = false;  // the press went down on a UI control: the control has it
+    ApplicationManagerRef app_;
 };
 
 }  // namespace lumi

@@ -7,7 +7,7 @@
 namespace lumi {
 
 // The ring under a camera view: lit while the camera is there. Until the engine draws particle
-// systems the ring is its marker mesh, shown in the selected or the default colour.
+// systems the ring is its marker mesh, drawn while lit; the colours are the particles' own.
 class RoomParticleController : public engine::Component {
 public:
     glm::vec4 defaultColor{1.0f, 0.9f, 0.6f, 0.4f}, selectedColor{1.0f, 0.85f, 0.3f, 1.0f};

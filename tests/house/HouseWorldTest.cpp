@@ -237,10 +237,10 @@ TEST_F(HouseWorldTest, ANewViewRequestRedirectsTheMoveAndOneRingIsLit) {
 }
 
 TEST_F(HouseWorldTest, TheCatKeepsStillWhileChattingAndAsksForACaressOnlyInItsCorner) {
+    auto* app = ApplicationManager::Instance();  // there from the start, as in the app
     LoadHouse();
     auto* cat = engine::GameObject::Find("Cat");
     auto* controller = cat->GetComponent<CatModelController>();
-    auto* app = ApplicationManager::Instance();
     app->isAvatarChatting = true;
     Frames(1);
     const glm::vec3 stopped = cat->transform().position();
