@@ -96,6 +96,8 @@ void LadyBugController::FlyFrame(float dt) {
         if (currentStatues == Bug_Statues::dead) return;
         LadyBugGen* gen = generator.Get();
         if (gen && gen->isLandingPosition(target)) {
+            // It sits on the spot itself, not short of it, so Lumi's distance is the spot's.
+            self.SetPosition(target->transform().position());
             currentStatues = Bug_Statues::standing;
             if (auto* animator = bugAnimator.Get()) animator->Play("Landing", 0);
             bug_surprise_percentage = 5.0f;

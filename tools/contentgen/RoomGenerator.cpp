@@ -57,7 +57,7 @@ const std::vector<Placement>& Furniture() {
         {"Wardrobe", {3.6f, 1.10f, -3.2f}, {0.80f, 1.10f, 0.40f}, 0.0f},
         {"Plant_1", {-4.4f, 0.45f, 3.4f}, {0.30f, 0.45f, 0.30f}, 0.0f},
         {"Plant_2", {4.4f, 0.45f, 0.2f}, {0.30f, 0.45f, 0.30f}, 0.0f},
-        {"Plant_3", {-1.6f, 0.35f, -3.5f}, {0.25f, 0.35f, 0.25f}, 0.0f},
+        {"Plant_3", {-2.8f, 0.35f, -3.5f}, {0.25f, 0.35f, 0.25f}, 0.0f},
     };
     return list;
 }
@@ -595,8 +595,11 @@ nlohmann::ordered_json RoomGenerator::HouseLayout() {
                                                      {"LandPos_Bed", {3.0f, 0.62f, 2.2f}},
                                                      {"LandPos_Wardrobe", {3.6f, 2.2f, -3.2f}},
                                                      {"LandPos_Sofa", {-2.1f, 0.65f, 2.6f}},
-                                                     // In view from her starting place.
-                                                     {"LandPos_Plant", {-1.6f, 0.75f, -3.5f}}})},
+                                                     // In view from her starting place, left of the
+                                                     // chat panel and far enough from her (3 m) that
+                                                     // a ladybug there stays to be caught.
+                                                     {"LandPos_Plant", {-2.8f, 0.75f, -3.5f}},
+                                                     {"LandPos_SouthWall", {-2.6f, 1.7f, -3.75f}}})},
                           {"flyAwayPos", Vec({1.0f, 2.3f, 3.6f})},
                           {"templates", {{"LadyBug", {{"bonus_gem_count", 50}}},
                                          {"GoldLadyBug", {{"bonus_gem_count", 150}}}}}};
