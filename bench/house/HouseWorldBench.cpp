@@ -64,6 +64,8 @@ struct House {
         lumi::engine::AudioMixer::Ensure()->SetSink(std::make_shared<lumi::platform::NullAudioSink>());
         engine->Scenes().RegisterScene(lumi::ApplicationManager::kHouseScene, lumi::HouseSceneBuilder::Build);
         engine->Scenes().LoadScene(lumi::ApplicationManager::kHouseScene);
+        // As in the app: the manager is there, with the house on show.
+        lumi::ApplicationManager::Instance()->currentSceneName = lumi::ApplicationManager::kHouseScene;
         engine->Step(1.0f / 60);
     }
     ~House() {

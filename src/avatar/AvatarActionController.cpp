@@ -137,7 +137,8 @@ void AvatarActionController::ProximityRemarks() {
     // What lies within reach is what the collision world finds there, nearest first.
     std::vector<RemarkableObject*> inReach;
     for (engine::Collider* collider :
-         engine::PhysicsWorld::Current().OverlapSphere(transform().position(), kRemarkRadius))
+         engine::PhysicsWorld::Current().OverlapSphere(transform().position(), kRemarkRadius,
+                                                       engine::PhysicsWorld::LayerBit(kRemarkLayer)))
         if (auto* object = collider->gameObject()->GetComponent<RemarkableObject>();
             object && std::find(inReach.begin(), inReach.end(), object) == inReach.end())
             inReach.push_back(object);

@@ -45,21 +45,44 @@ struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
     bool triggers_;
 };
 
-struct OverlapCallback : btCollisionWorld::ContactResultCallback {
-    OverlapCallback(std::uint32_t mask, bool triggers) : mask_(mask), triggers_(triggers) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override { return Wanted(proxy, mask_, triggers_); }
-    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* a, int, int,
-                             const btCollisionObjectWrapper* b, int, int) override {
-        if (point.getDistance() <= 0.0f) {
-            found.push_back(a->getCollisionObject());
-            found.push_back(b->getCollisionObject());
-        }
-        return 0.0f;
+// The colliders whose boxes meet a query box, by mask.
+struct Candidates : btBroadphaseAabbCallback {
+    Candidates(std::uint32_t mask, bool triggers) : mask_(mask), triggers_(triggers) {}
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (Wanted(proxy, mask_, triggers_)) found.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        return true;
     }
     std::vector<const btCollisionObject*> found;
     std::uint32_t mask_;
     bool triggers_;
 };
+
+// Whether a sphere touches the shape, tested exactly in the shape's own frame.
+bool SphereTouches(const btCollisionObject& object, const btVector3& center, float radius) {
+    const btVector3 local = object.getWorldTransform().invXform(center);
+    const btCollisionShape* shape = object.getCollisionShape();
+    switch (shape->getShapeType()) {
+        case BOX_SHAPE_PROXYTYPE: {
+            const btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithoutMargin();
+            const btVector3 nearest(std::clamp(local.x(), -half.x(), half.x()), std::clamp(local.y(), -half.y(), half.y()),
+                                    std::clamp(local.z(), -half.z(), half.z()));
+            return (local - nearest).length2() <= radius * radius;
+        }
+        case SPHERE_SHAPE_PROXYTYPE: {
+            const float reach = radius + static_cast<const btSphereShape*>(shape)->getRadius();
+            return local.length2() <= reach * reach;
+        }
+        case CAPSULE_SHAPE_PROXYTYPE: {
+            const auto* capsule = static_cast<const btCapsuleShape*>(shape);
+            const float half = capsule->getHalfHeight();
+            const btVector3 nearest(0.0f, std::clamp(local.y(), -half, half), 0.0f);
+            const float reach = radius + capsule->getRadius();
+            return (local - nearest).length2() <= reach * reach;
+        }
+        default:
+            return false;
+    }
+}
 
 }  // namespace
 
@@ -71,9 +94,26 @@ struct PhysicsWorld::Entry {
     glm::mat4 placed{0.0f};  // the transform it was last synced to
 };
 
+// Pairs are tested only when one side has something to report (a trigger, a contact
+// listener): Lumi standing on the floor costs nothing.
+class PhysicsWorld::Dispatcher : public btCollisionDispatcher {
+public:
+    using btCollisionDispatcher::btCollisionDispatcher;
+    bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
+        return btCollisionDispatcher::needsCollision(a, b) && (Reports(a) || Reports(b));
+    }
+
+private:
+    static bool Reports(const btCollisionObject* object) {
+        const auto* entry = static_cast<const Entry*>(object->getUserPointer());
+        const Collider* c = entry ? entry->collider.Get() : nullptr;
+        return c && (c->isTrigger || c->onContact || c->onTriggerEnter || c->onTriggerStay || c->onTriggerExit);
+    }
+};
+
 PhysicsWorld::PhysicsWorld()
     : configuration_(std::make_unique<btDefaultCollisionConfiguration>()),
-      dispatcher_(std::make_unique<btCollisionDispatcher>(configuration_.get())),
+      dispatcher_(std::make_unique<Dispatcher>(configuration_.get())),
       broadphase_(std::make_unique<btDbvtBroadphase>()),
       world_(std::make_unique<btCollisionWorld>(dispatcher_.get(), broadphase_.get(), configuration_.get())) {
     // Still colliders are re-boxed only when they are moved (see Sync).
@@ -176,20 +216,13 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const glm::vec3& center, floa
     std::vector<Collider*> found;
     if (!(radius > 0.0f) || !std::isfinite(radius)) return found;
     SyncTransforms();
-    btSphereShape sphere(radius);
-    btCollisionObject probe;
-    probe.setCollisionShape(&sphere);
-    btTransform at;
-    at.setIdentity();
-    at.setOrigin(Bt(center));
-    probe.setWorldTransform(at);
-    OverlapCallback callback(layerMask, includeTriggers);
-    world_->contactTest(&probe, callback);
-    for (const btCollisionObject* object : callback.found) {
-        if (object == &probe) continue;
+    Candidates candidates(layerMask, includeTriggers);
+    const btVector3 reach(radius, radius, radius);
+    broadphase_->aabbTest(Bt(center) - reach, Bt(center) + reach, candidates);
+    for (const btCollisionObject* object : candidates.found) {
+        if (!SphereTouches(*object, Bt(center), radius)) continue;
         const auto* entry = static_cast<const Entry*>(object->getUserPointer());
-        Collider* collider = entry ? entry->collider.Get() : nullptr;
-        if (collider && std::find(found.begin(), found.end(), collider) == found.end()) found.push_back(collider);
+        if (Collider* collider = entry ? entry->collider.Get() : nullptr) found.push_back(collider);
     }
     std::vector<std::pair<float, Collider*>> byDistance;
     for (Collider* c : found) byDistance.emplace_back(glm::distance(c->WorldCenter(), center), c);

@@ -66,6 +66,7 @@ public:
 
 private:
     struct Entry;
+    class Dispatcher;
     using Pair = std::pair<std::uint64_t, std::uint64_t>;
     static void Report(Collider& a, Collider& b, int phase);
     void Sync(Entry& entry);

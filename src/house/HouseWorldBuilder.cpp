@@ -33,6 +33,7 @@
 #include "house/FaceCameraController.h"
 #include "house/HouseDataLoader.h"
 #include "house/HouseLayers.h"
+#include "house/HouseShut.h"
 #include "house/HouseWorldEvents.h"
 #include "house/LadyBugController.h"
 #include "house/LadyBugGen.h"
@@ -43,8 +44,10 @@
 #include "house/RoomParticleController.h"
 #include "house/ScreenFader.h"
 
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace lumi {
 
@@ -74,6 +77,12 @@ std::shared_ptr<const engine::GltfModel> LoadModel(const std::string& path) {
         engine::Log::Warning(std::string("The house is built without its model: ") + e.what());
         return nullptr;
     }
+}
+
+// The object's fields named in `settings.<owner>`, each where the file gives it.
+void Apply(const HouseSettings& settings, const char* owner,
+           std::initializer_list<std::pair<const char*, float*>> fields) {
+    for (const auto& [name, field] : fields) *field = settings.Float(owner, name, *field);
 }
 
 engine::Collider* AddCollider(GameObject* object, const HouseData::Shape& shape, bool trigger, bool moves) {
@@ -323,23 +332,26 @@ void BuildCameraAndToys(BuildState& state) {
     const HouseSettings& s = data.settings;
     GameObject* lumi = state.lumi.Get();
 
-    // The orbiting house camera: the main camera, and what she looks at to face the viewer.
+    // The orbiting house camera (the main one while the house is shown), and what she looks
+    // at to face the viewer.
     auto* cameraObject = GameObject::Create("RealCamera");
     cameraObject->AddComponent<engine::Camera>();
     auto* fader = cameraObject->AddComponent<ScreenFader>();
     auto* camera = cameraObject->AddComponent<RealCamera>();
-    camera->DistanceAway = s.Float("RealCamera", "DistanceAway", camera->DistanceAway);
-    camera->minDistance = s.Float("RealCamera", "minDistance", camera->minDistance);
-    camera->maxDistance = s.Float("RealCamera", "maxDistance", camera->maxDistance);
-    camera->DistanceUp = s.Float("RealCamera", "DistanceUp", camera->DistanceUp);
-    camera->MinDistnaceUp = s.Float("RealCamera", "MinDistnaceUp", camera->MinDistnaceUp);
-    camera->MaxDistnaceUp = s.Float("RealCamera", "MaxDistnaceUp", camera->MaxDistnaceUp);
-    camera->CameraZoom = s.Float("RealCamera", "CameraZoom", camera->CameraZoom);
-    camera->CameraMaxZoom = s.Float("RealCamera", "CameraMaxZoom", camera->CameraMaxZoom);
-    camera->CameraMinZoom = s.Float("RealCamera", "CameraMinZoom", camera->CameraMinZoom);
-    camera->camRotateSpeed = s.Float("RealCamera", "camRotateSpeed", camera->camRotateSpeed);
-    camera->UpdownSpeed = s.Float("RealCamera", "UpdownSpeed", camera->UpdownSpeed);
-    camera->lookHeight = s.Float("RealCamera", "lookHeight", camera->lookHeight);
+    Apply(s, "RealCamera",
+          {{"DistanceAway", &camera->DistanceAway},
+           {"minDistance", &camera->minDistance},
+           {"maxDistance", &camera->maxDistance},
+           {"DistanceUp", &camera->DistanceUp},
+           {"MinDistnaceUp", &camera->MinDistnaceUp},
+           {"MaxDistnaceUp", &camera->MaxDistnaceUp},
+           {"rotateAround", &camera->rotateAround},
+           {"CameraZoom", &camera->CameraZoom},
+           {"CameraMaxZoom", &camera->CameraMaxZoom},
+           {"CameraMinZoom", &camera->CameraMinZoom},
+           {"camRotateSpeed", &camera->camRotateSpeed},
+           {"UpdownSpeed", &camera->UpdownSpeed},
+           {"lookHeight", &camera->lookHeight}});
     camera->target = lumi;
     camera->shylyTarget = state.shylyTarget;
     camera->CamOcclusion = engine::PhysicsWorld::LayerBit(HouseLayers::kOcclusion);
@@ -361,10 +373,12 @@ void BuildCameraAndToys(BuildState& state) {
         auto* follow = face->AddComponent<FaceCameraController>();
         follow->TargetObject = lumi;
         follow->TargetBaseObject = lumi;
-        follow->smoothSpeed = s.Float("FaceCameraController", "smoothSpeed", follow->smoothSpeed);
-        follow->camX = s.Float("FaceCameraController", "camX", follow->camX);
-        follow->camY = s.Float("FaceCameraController", "camY", -1.4f);
-        follow->camZ = s.Float("FaceCameraController", "camZ", follow->camZ);
+        follow->camY = -1.4f;  // her face, 1.4 m above her feet
+        Apply(s, "FaceCameraController",
+              {{"smoothSpeed", &follow->smoothSpeed},
+               {"camX", &follow->camX},
+               {"camY", &follow->camY},
+               {"camZ", &follow->camZ}});
         engine::Ref<GameObject> faceRef(face);
         references->lookFaceCamera = [cameraRef, faceRef](float seconds) {
             if (auto* c = cameraRef.Get()) c->SetLookTarget(faceRef.Get(), seconds);
@@ -393,9 +407,10 @@ void BuildCameraAndToys(BuildState& state) {
     bugs->Bug_Generating_Cycle = s.Float("LadyBugGen", "Bug_Generating_Cycle", bugs->Bug_Generating_Cycle);
     for (GameObject* pattern : {state.bugTemplate.Get(), state.goldTemplate.Get()})
         if (auto* bug = pattern ? pattern->GetComponent<LadyBugController>() : nullptr) {
-            bug->turnSpeed = s.Float("LadyBugController", "turnSpeed", bug->turnSpeed);
-            bug->movingSpeed = s.Float("LadyBugController", "movingSpeed", bug->movingSpeed);
-            bug->UpdateStandingCycle = s.Float("LadyBugController", "UpdateStandingCycle", bug->UpdateStandingCycle);
+            Apply(s, "LadyBugController",
+                  {{"turnSpeed", &bug->turnSpeed},
+                   {"movingSpeed", &bug->movingSpeed},
+                   {"UpdateStandingCycle", &bug->UpdateStandingCycle}});
         }
     std::shared_ptr<const engine::GltfModel> model = state.houseModel;
     bugs->dress = [model](GameObject& bug, const std::string& kind) { Dress(&bug, model.get(), kind); };
@@ -431,6 +446,7 @@ void HouseWorldBuilder::AddSteps(engine::SceneBuildSteps& steps) {
             state->data = HouseDataLoader::Load();
         } catch (const std::exception& e) {
             status.failure = e.what();
+            GameObject::Create("HouseShut")->AddComponent<HouseShut>();
             engine::Engine::Current().Events().Raise(HouseLoadFailed{e.what()});
             throw;
         }

@@ -485,7 +485,7 @@ nlohmann::ordered_json RoomGenerator::HouseLayout() {
     layout["name"] = "U_ElfHouse";
     layout["models"] = {{"house", "models/house.gltf"}, {"lumi", "models/lumi.gltf"}};
     layout["floor"] = {
-        {"min", {kMinX, kMinZ}}, {"max", {kMaxX, kMaxZ}}, {"y", 0.0}, {"tag", "Ground"}, {"layer", "Default"}};
+        {"min", {kMinX, kMinZ}}, {"max", {kMaxX, kMaxZ}}, {"y", 0.0}, {"tag", "Ground"}, {"layer", "Ground"}};
     layout["wallHeight"] = kWallHeight;
     layout["wallThickness"] = kWallThickness;
     // The walls hide her from the camera, which slides in front of them.
