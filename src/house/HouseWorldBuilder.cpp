@@ -110,6 +110,14 @@ GameObject* Place(const HouseData::Object& item, Transform* parent, const engine
     return object;
 }
 
+// The first object of that name at or below `root`, depth first.
+GameObject* FindBelow(GameObject& root, const std::string& name) {
+    if (root.name == name) return &root;
+    for (Transform* child : root.transform().children())
+        if (GameObject* found = FindBelow(*child->gameObject(), name)) return found;
+    return nullptr;
+}
+
 GameObject* MakeAnchor(const HouseData::Anchor& anchor, Transform* parent) {
     auto* object = GameObject::Create(anchor.name);
     object->transform().SetParent(parent, false);
@@ -324,7 +332,10 @@ void BuildLumi(BuildState& state) {
     movement->avatarAgent = agent;
     auto* smile = lumi->AddComponent<AvatarSmileController>();
     smile->morphChracter = character;
-    lumi->AddComponent<LookController>();
+    auto* look = lumi->AddComponent<LookController>();
+    look->head = FindBelow(*lumi, "Head");
+    look->leftEye = FindBelow(*lumi, "Eye_L");
+    look->rightEye = FindBelow(*lumi, "Eye_R");
 }
 
 void BuildCameraAndToys(BuildState& state) {

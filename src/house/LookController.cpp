@@ -59,20 +59,27 @@ void LookController::Update() {
     // The head trails the eyes: it closes the gap with a time constant of the latency.
     const float follow = 1.0f - std::exp(-dt / kHeadLatency);
     head_ += (eyes_ - head_) * follow;
-    if (engine::GameObject* turned = head.Get(); turned && turned != gameObject()) {
-        const glm::vec3 from = turned->transform().position();
-        glm::vec3 to = head_ - from;
-        if (glm::length(to) > 1e-4f) {
-            to = glm::normalize(to);
-            // Turned about the vertical and the side only, as far as a neck goes.
-            const glm::quat body = transform().rotation();
-            glm::vec3 local = glm::inverse(body) * to;
-            const float yaw = std::clamp(std::atan2(local.x, local.z), -1.2f, 1.2f);
-            const float pitch = std::clamp(-std::asin(std::clamp(local.y, -1.0f, 1.0f)), -0.6f, 0.6f);
-            turned->transform().SetRotation(body * glm::angleAxis(yaw, glm::vec3(0, 1, 0)) *
-                                            glm::angleAxis(pitch, glm::vec3(1, 0, 0)));
-        }
-    }
+}
+
+void LookController::Turn(engine::GameObject* bone, Turned& turned, const glm::vec3& point, float limit) {
+    if (!bone || bone == gameObject()) return;
+    auto& t = bone->transform();
+    // Posed by someone else since the last turn (an animation): that is the pose now.
+    if (t.localRotation != turned.written) turned.pose = t.localRotation;
+    glm::vec3 to = point - t.position();
+    if (glm::length(to) < 1e-4f) return;
+    // About her vertical and her side, in her own frame, as far as the bone goes.
+    const glm::vec3 local = glm::inverse(transform().rotation()) * glm::normalize(to);
+    const float yaw = std::clamp(std::atan2(local.x, local.z), -limit, limit);
+    const float pitch = std::clamp(-std::asin(std::clamp(local.y, -1.0f, 1.0f)), -limit * 0.5f, limit * 0.5f);
+    t.localRotation = glm::angleAxis(yaw, glm::vec3(0, 1, 0)) * glm::angleAxis(pitch, glm::vec3(1, 0, 0)) * turned.pose;
+    turned.written = t.localRotation;
+}
+
+void LookController::LateUpdate() {
+    Turn(head.Get(), headTurn_, head_, 1.1f);
+    Turn(leftEye.Get(), leftEyeTurn_, eyes_, 0.5f);
+    Turn(rightEye.Get(), rightEyeTurn_, eyes_, 0.5f);
 }
 
 }  // namespace lumi

@@ -18,7 +18,9 @@ public:
     // Idle glances last this long each, within this cone in front of her (metres aside at 2 m).
     static constexpr float kIdleGlanceMin = 1.5f, kIdleGlanceMax = 3.5f, kIdleSpread = 0.8f;
 
-    engine::Ref<engine::GameObject> head;  // turned towards the look; her root when none
+    // Her bones that turn: the head towards where it has got to, the eyes straight at the
+    // look. Unset ones are left alone. Each turn is laid over whatever pose the bone has.
+    engine::Ref<engine::GameObject> head, leftEye, rightEye;
 
     // Looks at the object for `seconds`; none (or a gone object) looks around idly.
     void LookAtPoint(engine::GameObject* target, float seconds);
@@ -32,16 +34,24 @@ public:
 protected:
     void Start() override;
     void Update() override;
+    void LateUpdate() override;
 
 private:
+    struct Turned {
+        glm::quat pose{1.0f, 0.0f, 0.0f, 0.0f};     // the bone's own rotation under the turn
+        glm::quat written{1.0f, 0.0f, 0.0f, 0.0f};  // what the turn left there
+    };
     glm::vec3 EyeOrigin() const;
     void NextGlance();
+    // Turns the bone towards `point`, as far as `limit` radians either way.
+    void Turn(engine::GameObject* bone, Turned& turned, const glm::vec3& point, float limit);
 
     engine::Ref<engine::GameObject> target_;
     float remaining_ = 0.0f;
     bool idle_ = true;
     glm::vec3 eyes_{0.0f}, head_{0.0f};
     float glanceLeft_ = 0.0f;
+    Turned headTurn_, leftEyeTurn_, rightEyeTurn_;
     std::mt19937 random_{std::random_device{}()};
 };
 

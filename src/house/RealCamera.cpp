@@ -146,9 +146,22 @@ void RealCamera::Place(float dt) {
     const float factor = std::clamp(dt * smooth, 0.0f, 1.0f);
     auto& self = transform();
     self.SetPosition(self.position() + (camPosition - self.position()) * factor);
+    // With the chat panel open over the right half, the camera aims past her so she stands in
+    // the middle of the left half, beside the panel.
+    ApplicationManager* app = app_.Get();
+    const float aside = app && app->isAvatarChatting ? 0.5f : 0.0f;
+    lookAside_ = dt > 0.0f ? lookAside_ + (aside - lookAside_) * factor : aside;
     if (auto* cam = camera_.Get()) {
         cam->fieldOfView += (CameraZoom - cam->fieldOfView) * factor;
-        cam->LookAt(followed->transform().position() + glm::vec3(0.0f, lookHeight, 0.0f));
+        glm::vec3 look = followed->transform().position() + glm::vec3(0.0f, lookHeight, 0.0f);
+        glm::vec3 right = glm::cross(look - self.position(), glm::vec3(0.0f, 1.0f, 0.0f));
+        if (glm::length(right) > 1e-4f && lookAside_ > 0.0f) {
+            // Half the screen's half width at her distance, to her right on the screen.
+            const float distance = glm::length(look - self.position());
+            const float halfWidth = distance * std::tan(glm::radians(cam->fieldOfView * 0.5f)) * kScreenWidth / kScreenHeight;
+            look += glm::normalize(right) * halfWidth * lookAside_;
+        }
+        cam->LookAt(look);
     }
     if (rotateAround > 360.0f) rotateAround = 0.0f;
     if (rotateAround < 0.0f) rotateAround += 360.0f;
@@ -158,7 +171,9 @@ void RealCamera::Place(float dt) {
 }
 
 void RealCamera::LateUpdate() {
-    if (Frozen()) return;
+    // A panel over the house suspends its touch input, not the camera: she may walk on, and
+    // the camera keeps her in view.
+    if (Frozen()) HorizontalAxis = VerticalAxis = 0.0f;
     Place(engine::Engine::Current().Time().deltaTime);
 }
 
@@ -169,10 +184,8 @@ void RealCamera::Settle() {
     engine::PhysicsWorld::Current().SyncTransforms();
     Place(0.0f);
     transform().SetPosition(camPosition);
-    if (auto* cam = camera_.Get()) {
-        cam->fieldOfView = CameraZoom;
-        if (engine::GameObject* followed = Followed()) cam->LookAt(followed->transform().position() + glm::vec3(0.0f, lookHeight, 0.0f));
-    }
+    if (auto* cam = camera_.Get()) cam->fieldOfView = CameraZoom;
+    Place(0.0f);  // aimed from where it now is
     HorizontalAxis = axis;
     VerticalAxis = vertical;
 }

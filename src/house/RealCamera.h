@@ -86,6 +86,7 @@ private:
     TouchGestures gestures_;
     bool uiPress_ = false;  // the press went down on a UI control: the control has it
     ApplicationManagerRef app_;
+    float lookAside_ = 0.0f;  // how far the aim is off her, as a share of half the screen
 };
 
 }  // namespace lumi
