@@ -151,7 +151,7 @@ void RequireObjects(const JsonValue& root, const HouseData& data) {
         root.At("cameraViews").Fail("missing the view \"home\"");
     atLeast(data.views.size(), 3, root.At("cameraViews"), "views (home and two others)");
     for (const auto& view : data.views)
-        if (view.view != "home" && !view.marker) root.At("cameraViews").Fail("view \"" + view.view + "\" has no marker");
+        if (!view.marker) root.At("cameraViews").Fail("view \"" + view.view + "\" has no marker");
     for (const char* name : {"LadyBug", "GoldLadyBug"})
         if (!data.bugBonus.count(name)) root.At("ladyBugs").At("templates").Fail(std::string("missing \"") + name + "\"");
     if (data.cat.path.size() < 2) root.At("cat").At("path").Fail("needs two or more points");

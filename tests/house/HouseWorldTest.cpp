@@ -270,6 +270,12 @@ TEST_F(HouseWorldTest, SheLooksAtWhatSheIsToldForItsTimeThenAroundWithHerHeadTra
     Frames(1);
     const float after = glm::distance(gaze->headPoint(), table->transform().position());
     EXPECT_NEAR(after / before, std::exp(-1.0f / 60.0f / LookController::kHeadLatency), 0.02f);
+    // Her head bone turns towards it (the table lies ahead of her, to her left and below).
+    ASSERT_TRUE(gaze->head);
+    Frames(20);
+    const glm::vec3 facing = gaze->head->transform().rotation() * glm::vec3(0, 0, 1);
+    const glm::vec3 toTable = glm::normalize(table->transform().position() - gaze->head->transform().position());
+    EXPECT_GT(glm::dot(facing, toTable), 0.95f);
     ASSERT_TRUE(StepUntil([&] { return gaze->idle(); }, 1.2));
     EXPECT_EQ(lines.back(), "[look] idle");
 }

@@ -555,7 +555,10 @@ nlohmann::ordered_json RoomGenerator::HouseLayout() {
     // Each view is a place the camera orbits; home follows her. A view's ring glows while the
     // camera is there; its marker (above the ring) takes the tap that moves the camera there.
     auto views = nlohmann::ordered_json::array();
-    views.push_back({{"name", "CameraView_Home"}, {"view", "home"}, {"position", Vec({0.0f, 0.0f, -2.0f})}});
+    views.push_back({{"name", "CameraView_Home"},
+                     {"view", "home"},
+                     {"position", Vec({0.0f, 0.0f, -2.0f})},
+                     {"marker", SphereCollider(0.3f, {0.0f, 0.35f, 0.0f})}});
     for (const Anchor& view : CameraViews()) {
         std::string name = view.name.substr(std::string("CameraView_").size());
         for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
