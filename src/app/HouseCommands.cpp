@@ -24,6 +24,12 @@ namespace lumi {
 
 namespace {
 
+std::string Trim(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
 bool InHouse() {
     auto* manager = ApplicationManager::Instance();
     return manager && manager->currentSceneName == ApplicationManager::kHouseScene && RealCamera::Instance();
@@ -49,10 +55,9 @@ std::string Kind(const engine::Collider& collider) {
 }
 
 void CameraCommand(TerminalFrontEnd& terminal, const std::string& arguments) {
+    const std::string view = Trim(arguments);
+    if (view.find_first_of(" \t") != std::string::npos) return terminal.Print("[notice] usage: /camera [VIEW]");
     if (!RequireHouse(terminal, "/camera")) return;
-    std::string view = arguments;
-    view.erase(0, view.find_first_not_of(" \t"));
-    view.erase(view.find_last_not_of(" \t") + 1);
     auto* views = AvatarCameraController::Instance();
     if (view.empty()) {
         const RealCamera& camera = *RealCamera::Instance();
@@ -136,12 +141,16 @@ std::vector<std::string> HouseCommands::ObjectLines() {
 }
 
 void HouseCommands::Install(TerminalFrontEnd& terminal, LumiApp&) {
-    terminal.AddCommand("/objects", [&terminal](const std::string&) {
+    terminal.AddCommand("/objects", [&terminal](const std::string& a) {
+        if (!Trim(a).empty()) return terminal.Print("[notice] usage: /objects");
         if (!RequireHouse(terminal, "/objects")) return;
         for (const std::string& line : ObjectLines()) terminal.Print(line);
     });
     terminal.AddCommand("/camera", [&terminal](const std::string& a) { CameraCommand(terminal, a); });
-    terminal.AddCommand("/bugs", [&terminal](const std::string&) { BugsCommand(terminal); });
+    terminal.AddCommand("/bugs", [&terminal](const std::string& a) {
+        if (!Trim(a).empty()) return terminal.Print("[notice] usage: /bugs");
+        BugsCommand(terminal);
+    });
 }
 
 }  // namespace lumi

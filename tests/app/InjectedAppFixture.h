@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -18,11 +19,17 @@
 // The whole app headless on its embedded server, with the terminal's commands and the
 // injection commands installed as the program installs them.
 class InjectedAppFixture : public ::testing::Test {
+public:
+    using Configure = std::function<void(lumi::AppOptions&, const std::filesystem::path& dir)>;
+
 protected:
-    InjectedAppFixture() {
+
+    // `configure` may change the options (and prepare files in the temporary directory) first.
+    explicit InjectedAppFixture(const Configure& configure = {}) {
         lumi::AppOptions options;
         options.dataDir = dir.path();
         options.headless = true;
+        if (configure) configure(options, dir.path());
         app = std::make_unique<lumi::LumiApp>(options);
         terminal = std::make_unique<lumi::TerminalFrontEnd>(*app, input, output);
         lumi::TerminalCommands::Install(*terminal, *app);
