@@ -139,11 +139,18 @@ TEST_F(HouseWorldTest, ACaughtLadybugPaysOnceAndTheWindowsLastCatchSendsTheOther
 }
 
 TEST_F(HouseWorldTest, WithNoCatchesLeftTheDayStaysShutAfterARestart) {
-    LoadHouse([](auto& house) { house["settings"]["LadyBugGen"]["MaxLadyBug"] = 0; });
-    LadyBugController* bug = LadyBugGen::Instance()->Spawn();
+    LoadHouse([](auto& house) {
+        house["settings"]["LadyBugGen"]["MaxLadyBug"] = 0;
+        house["settings"]["LadyBugGen"]["Bug_Generating_Cycle"] = 0.5;
+    });
+    Advance(3.0);
+    EXPECT_EQ(Count("[bug] spawned "), 2) << "a spawn each cycle, two alive at most";
+    LadyBugController* bug = LadyBugGen::Instance()->currentLadyBugList.front().Get();
     ASSERT_NE(bug, nullptr);
     bug->DeadBug();
     EXPECT_EQ(Count("[bug] caught "), 1);
+    Advance(2.0);
+    EXPECT_EQ(Count("[bug] spawned "), 2) << "the window's catches are made";
     engine->Scenes().LoadScene(ApplicationManager::kHouseScene);
     Frames(2);
     EXPECT_EQ(LadyBugGen::Instance()->daybugCount, 1);
@@ -183,6 +190,10 @@ TEST_F(HouseWorldTest, TheDayWindowResetsAfterADayAndSurvivesBadTimes) {
 TEST_F(HouseWorldTest, EverySpotReachesEveryOtherAndSurpriseGrowsNearHer) {
     LoadHouse();
     LadyBugGen& gen = *LadyBugGen::Instance();
+    // Each spot faces its own way over a full turn, not a few degrees.
+    float widest = 0.0f;
+    for (const auto& spot : gen.FlyPosList) widest = std::max(widest, glm::angle(spot->transform().localRotation));
+    EXPECT_GT(widest, glm::radians(20.0f));
     auto* object = engine::GameObject::Create("TestBug");
     auto* bug = object->AddComponent<LadyBugController>();
     bug->generator = &gen;
@@ -253,6 +264,13 @@ TEST_F(HouseWorldTest, TheCatKeepsStillWhileChattingAndAsksForACaressOnlyInItsCo
     EXPECT_EQ(Count("[cat] action "), 1) << "far from her: an action";
     auto* lumi = engine::GameObject::Find("Lumi");
     cat->GetComponent<PathFollower>()->SetEnabled(false);
+    // Near her but out of the caress corner (whatever the floor's height): still an action.
+    cat->transform().SetPosition({1.8f, 0.0f, 0.2f});
+    lumi->GetComponent<engine::NavMeshAgent>()->Warp({1.8f, 0.0f, -1.0f});
+    Frames(2);
+    controller->DoRandomAction();
+    EXPECT_EQ(Count("[cat] action "), 2);
+    EXPECT_EQ(Count("[cat] asks for a caress"), 0);
     cat->transform().SetPosition({-1.0f, 0.0f, 1.6f});
     lumi->GetComponent<engine::NavMeshAgent>()->Warp({-0.2f, 0.0f, 1.4f});
     Frames(2);
