@@ -2,6 +2,6 @@
 
 namespace lumi::contentgen {
 
-void AddEventSections(nlohmann::ordered_json&) {}
+void HouseEventsGenerator::AddEventSections(nlohmann::ordered_json&) {}
 
 }  // namespace lumi::contentgen

@@ -4,8 +4,13 @@
 
 namespace lumi::contentgen {
 
-// Adds the house events' own sections ("events", "timelines", "tutorial") to the house data
-// document as it is assembled.
-void AddEventSections(nlohmann::ordered_json& layout);
+// The house events' part of the house data file: "events" (what Lumi does on her own and on
+// request, her remarks on the furniture, a conversation of bubbles), "timelines" (the
+// jack-in-the-box, a playable event) and "tutorial" (the first launch's tour of her action
+// bar), and the event manager's settings under settings.EventManager.
+class HouseEventsGenerator {
+public:
+    static void AddEventSections(nlohmann::ordered_json& house);
+};
 
 }  // namespace lumi::contentgen

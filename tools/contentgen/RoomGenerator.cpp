@@ -3,7 +3,6 @@
 #include "HouseEventsGenerator.h"
 #include "MeshBuilder.h"
 
-#include <cctype>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -561,7 +560,8 @@ nlohmann::ordered_json RoomGenerator::HouseLayout() {
                      {"marker", SphereCollider(0.3f, {0.0f, 0.35f, 0.0f})}});
     for (const Anchor& view : CameraViews()) {
         std::string name = view.name.substr(std::string("CameraView_").size());
-        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (char& c : name)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
         views.push_back({{"name", view.name},
                          {"view", name},
                          {"position", Vec(view.position)},
@@ -636,7 +636,7 @@ nlohmann::ordered_json RoomGenerator::HouseLayout() {
         {"CatModelController", {{"event_cycle", 2.0}}},
         {"EventManager", {{"WalkingTimeCycle", 120.0}, {"eventTrigerCycle", 2.0}, {"isRandomActionMode", false}}},
     };
-    AddEventSections(layout);
+    HouseEventsGenerator::AddEventSections(layout);
     return layout;
 }
 
