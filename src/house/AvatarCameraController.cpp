@@ -1,5 +1,6 @@
 #include "house/AvatarCameraController.h"
 
+#include "core/MenuEvents.h"
 #include "engine/Collider.h"
 #include "engine/Engine.h"
 #include "engine/Waits.h"
@@ -28,6 +29,9 @@ void AvatarCameraController::Awake() {
         for (const View& view : views)
             if (engine::GameObject* target = view.target.Get(); target && target->name == tap.name) MoveTo(target);
     });
+    // The footer's home button.
+    home_ = engine::Engine::Current().Events().Subscribe<CameraHomeRequested>(
+        [this](const CameraHomeRequested&) { TransitionHome(); });
 }
 
 void AvatarCameraController::Start() {

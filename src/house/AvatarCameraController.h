@@ -51,7 +51,7 @@ private:
 
     engine::Ref<engine::GameObject> heading_;
     engine::RoutineHandle running_;
-    engine::Connection taps_;
+    engine::Connection taps_, home_;
 };
 
 }  // namespace lumi

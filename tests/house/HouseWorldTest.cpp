@@ -1,6 +1,7 @@
 #include "app/HouseCommands.h"
 #include "avatar/AvatarReferenceController.h"
 #include "core/ApplicationManager.h"
+#include "core/MenuEvents.h"
 #include "engine/Collider.h"
 #include "engine/GameObject.h"
 #include "engine/NavMeshAgent.h"
@@ -245,6 +246,11 @@ TEST_F(HouseWorldTest, ANewViewRequestRedirectsTheMoveAndOneRingIsLit) {
     Advance(1.2);
     EXPECT_EQ(views.CurrentView(), "bed");
     EXPECT_FALSE(marker->enabled()) << "the view the camera is at takes no tap";
+
+    // The footer's home button takes it back.
+    engine->Events().Raise(CameraHomeRequested{});
+    Advance(1.2);
+    EXPECT_EQ(views.CurrentView(), "home");
 }
 
 TEST_F(HouseWorldTest, TheCatKeepsStillWhileChattingAndAsksForACaressOnlyInItsCorner) {
