@@ -139,9 +139,9 @@ void AvatarActionController::ProximityRemarks() {
     for (engine::Collider* collider :
          engine::PhysicsWorld::Current().OverlapSphere(transform().position(), kRemarkRadius,
                                                        engine::PhysicsWorld::LayerBit(kRemarkLayer)))
-        if (auto* object = collider->gameObject()->GetComponent<RemarkableObject>();
-            object && std::find(inReach.begin(), inReach.end(), object) == inReach.end())
-            inReach.push_back(object);
+        for (auto* object : collider->gameObject()->GetComponents<RemarkableObject>())
+            if (object->enabled() && std::find(inReach.begin(), inReach.end(), object) == inReach.end())
+                inReach.push_back(object);
 
     for (auto* object : inReach) {
         if (object->InteractiveState()) continue;

@@ -1,6 +1,18 @@
 #include "house/RemarkableFurniture.h"
 
+#include "engine/GameObject.h"
+#include "engine/Object.h"
+
 namespace lumi {
+
+void RemarkableFurniture::Start() {
+    for (RemarkableObject* other : gameObject()->GetComponents<RemarkableObject>())
+        if (other != this) {
+            SetEnabled(false);
+            engine::Object::Destroy(this);
+            return;
+        }
+}
 
 std::string RemarkableFurniture::SelectDesciption() {
     SetInteractiveState(true);

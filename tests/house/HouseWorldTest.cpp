@@ -15,6 +15,7 @@
 #include "house/LookController.h"
 #include "house/ObjectTapped.h"
 #include "house/PathFollower.h"
+#include "house/RemarkableFurniture.h"
 #include "house/RealCamera.h"
 #include "house/RoomParticleController.h"
 #include "platform/device/LocalDateTime.h"
@@ -302,6 +303,37 @@ TEST_F(HouseWorldTest, SheLooksAtWhatSheIsToldForItsTimeThenAroundWithHerHeadTra
     EXPECT_GT(glm::dot(facing, toTable), 0.95f);
     ASSERT_TRUE(StepUntil([&] { return gaze->idle(); }, 1.2));
     EXPECT_EQ(lines.back(), "[look] idle");
+}
+
+// Another kind of remark on the same object (as the house events give): only it speaks.
+class OtherRemark : public RemarkableObject {
+public:
+    std::string SelectDesciption() override {
+        SetInteractiveState(true);
+        return "the other remark";
+    }
+};
+
+TEST_F(HouseWorldTest, FurnitureRemarksInTurnAndGiveWayToAnotherRemarkOnTheSameObject) {
+    LoadHouse();
+    auto* table = engine::GameObject::Find("Table")->GetComponent<RemarkableFurniture>();
+    ASSERT_NE(table, nullptr);
+    const auto remarks = table->remarks;
+    ASSERT_GE(remarks.size(), 2u);
+    // In turn: no remark again before the other.
+    const std::string first = table->SelectDesciption(), second = table->SelectDesciption();
+    EXPECT_NE(first, second);
+    for (const std::string& said : {first, second})
+        EXPECT_NE(std::find(remarks.begin(), remarks.end(), said), remarks.end()) << said;
+    EXPECT_TRUE(table->InteractiveState());
+
+    auto* both = engine::GameObject::Create("Both");
+    both->AddComponent<RemarkableFurniture>()->remarks = {"mine"};
+    both->AddComponent<OtherRemark>();
+    Frames(2);
+    const auto left = both->GetComponents<RemarkableObject>();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0]->SelectDesciption(), "the other remark");
 }
 
 TEST_F(HouseWorldTest, ABrokenHouseDoesNotOpen) {
