@@ -53,7 +53,7 @@ const std::vector<Placement>& Furniture() {
         {"Sofa", {-3.2f, 0.45f, 2.6f}, {1.20f, 0.45f, 0.50f}, 0.0f},
         {"Bed", {3.2f, 0.30f, 2.4f}, {1.00f, 0.30f, 1.20f}, 0.0f},
         {"Bookshelf", {-4.4f, 1.00f, -1.5f}, {0.30f, 1.00f, 0.90f}, 0.0f},
-        {"Wardrobe", {3.6f, 1.10f, -3.2f}, {0.80f, 1.10f, 0.40f}, 0.0f},
+        {"Wardrobe", {3.9f, 1.10f, -3.2f}, {0.80f, 1.10f, 0.40f}, 0.0f},
         {"Plant_1", {-4.4f, 0.45f, 3.4f}, {0.30f, 0.45f, 0.30f}, 0.0f},
         {"Plant_2", {4.4f, 0.45f, 0.2f}, {0.30f, 0.45f, 0.30f}, 0.0f},
         {"Plant_3", {-2.8f, 0.35f, -3.5f}, {0.25f, 0.35f, 0.25f}, 0.0f},
@@ -596,7 +596,7 @@ nlohmann::ordered_json RoomGenerator::HouseLayout() {
                           {"landPositions", Anchors({{"LandPos_Table", {0.3f, 0.8f, 0.0f}},
                                                      {"LandPos_Bookshelf", {-4.4f, 2.0f, -1.2f}},
                                                      {"LandPos_Bed", {3.0f, 0.62f, 2.2f}},
-                                                     {"LandPos_Wardrobe", {3.6f, 2.2f, -3.2f}},
+                                                     {"LandPos_Wardrobe", {3.9f, 2.2f, -3.2f}},
                                                      {"LandPos_Sofa", {-2.1f, 0.65f, 2.6f}},
                                                      // In view from her starting place, left of the
                                                      // chat panel and far enough from her (3 m) that
