@@ -24,6 +24,11 @@ target_link_libraries(lumi_recast INTERFACE Detour Recast)
 
 # glm and CLI11 are header-only, in /usr/include.
 
+# Bullet: the collision world only (queries and triggers), so not its dynamics.
+add_library(lumi_bullet INTERFACE)
+target_include_directories(lumi_bullet SYSTEM INTERFACE /usr/include/bullet)
+target_link_libraries(lumi_bullet INTERFACE BulletCollision LinearMath)
+
 if(LUMI_BENCH)
   find_package(benchmark REQUIRED)
 endif()

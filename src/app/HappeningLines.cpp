@@ -21,6 +21,7 @@
 #include "rewards/RewardsEvents.h"
 #include "wardrobe/WardrobeEvents.h"
 #include "social/PushEvents.h"
+#include "house/HouseWorldEvents.h"
 
 namespace lumi {
 
@@ -242,6 +243,33 @@ void HappeningLines::WardrobeLines(engine::EventBus& events, const Printer& prin
         events, print, [](const PushedPuzzleArrived& e) { return "[push] puzzle received " + e.id; }));
     c.push_back(Line<PushPuzzleRefused>(
         events, print, [](const PushPuzzleRefused& e) { return "[push] refused " + e.id + ": " + e.why; }));
+    AddHouseWorldLines(events, print);
+}
+
+void HappeningLines::AddHouseWorldLines(engine::EventBus& events, const Printer& print) {
+    auto& c = connections_;
+    c.push_back(Line<LookStarted>(
+        events, print, [](const LookStarted& e) { return "[look] " + e.target + " " + NumberText(e.seconds); }));
+    c.push_back(Line<LookIdle>(events, print, [](const LookIdle&) { return std::string("[look] idle"); }));
+    c.push_back(Line<BugSpawned>(
+        events, print, [](const BugSpawned& e) { return "[bug] spawned " + e.name + " " + e.spot; }));
+    c.push_back(
+        Line<BugLanded>(events, print, [](const BugLanded& e) { return "[bug] landed " + e.name + " " + e.spot; }));
+    c.push_back(Line<BugTookOff>(events, print, [](const BugTookOff& e) { return "[bug] took off " + e.name; }));
+    c.push_back(Line<BugCaught>(events, print, [](const BugCaught& e) {
+        return "[bug] caught " + e.name + " +" + std::to_string(e.gems) + " gems (" + std::to_string(e.count) +
+               " of " + std::to_string(e.cap) + " today)";
+    }));
+    c.push_back(Line<BugGone>(events, print, [](const BugGone& e) { return "[bug] gone " + e.name; }));
+    c.push_back(Line<CatAction>(events, print, [](const CatAction& e) { return "[cat] action " + e.state; }));
+    c.push_back(
+        Line<CatAsksCaress>(events, print, [](const CatAsksCaress&) { return std::string("[cat] asks for a caress"); }));
+    c.push_back(Line<CatWalking>(events, print, [](const CatWalking&) { return std::string("[cat] walking"); }));
+    c.push_back(
+        Line<CameraMoving>(events, print, [](const CameraMoving& e) { return "[camera] moving to " + e.view; }));
+    c.push_back(Line<CameraArrived>(events, print, [](const CameraArrived& e) { return "[camera] " + e.view; }));
+    c.push_back(Line<HouseLoadFailed>(
+        events, print, [](const HouseLoadFailed& e) { return "[notice] the house cannot be loaded: " + e.reason; }));
 }
 
 }  // namespace lumi

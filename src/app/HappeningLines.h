@@ -27,6 +27,8 @@ private:
     void WardrobeLines(engine::EventBus& events, const Printer& print);
     // Music and voice input.
     void AddSoundLines(engine::EventBus& events, const Printer& print);
+    // Her gaze, the ladybugs, the cat and the camera's views.
+    void AddHouseWorldLines(engine::EventBus& events, const Printer& print);
 
     std::vector<engine::Connection> connections_;
 };

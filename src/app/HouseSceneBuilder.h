@@ -7,9 +7,8 @@
 
 namespace lumi {
 
-// The house scene "U_ElfHouse", built in steps so its background load shows progress: floor
-// and walls, furniture and the navigation bake, Lumi with her components and the camera
-// anchors, then the house UI root. The layout is data: resources/scenes/U_ElfHouse.json.
+// The house scene "U_ElfHouse", built in steps so its background load shows progress: the
+// house world from its data file (resources/scenes/U_ElfHouse.json), then the house UI root.
 class HouseSceneBuilder {
 public:
     static constexpr const char* kLayoutPath = "scenes/U_ElfHouse.json";

@@ -4,6 +4,7 @@
 #include "app/DialogCommands.h"
 #include "app/VoiceCommands.h"
 
+#include "app/HouseCommands.h"
 #include "app/InjectionCommands.h"
 #include "app/LumiApp.h"
 #include "app/MenuCommands.h"
@@ -21,6 +22,7 @@
 #include "core/ApplicationManager.h"
 #include "engine/GameObject.h"
 #include "engine/ui/Button.h"
+#include "house/HouseWorldBuilder.h"
 
 #include <cstdlib>
 #include <sstream>
@@ -72,6 +74,7 @@ void TerminalCommands::Install(TerminalFrontEnd& terminal, LumiApp& app) {
     RewardsCommands::Install(terminal, app);
     VoiceCommands::Install(terminal, app);
     RenderCommands::Install(terminal, app);
+    HouseCommands::Install(terminal, app);
     terminal.onChatLine = [&terminal](const std::string& line) {
         auto* chat = UIChatController::instance();
         if (!chat || !chat->sendField) {
@@ -85,6 +88,10 @@ void TerminalCommands::Install(TerminalFrontEnd& terminal, LumiApp& app) {
         auto* manager = ApplicationManager::Instance();
         if (manager && manager->currentSceneName == ApplicationManager::kHouseScene) {
             terminal.Print("[notice] already in the house");
+            return;
+        }
+        if (auto failure = HouseWorldBuilder::LoadFailure()) {
+            terminal.Print("[notice] the house cannot be loaded: " + *failure);
             return;
         }
         auto* client = Client(app);

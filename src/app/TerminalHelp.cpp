@@ -68,6 +68,9 @@ const std::vector<TerminalHelp::Entry>& TerminalHelp::Commands() {
         {"/clock", "[OFFSET]", "[clock] LOCAL-TIME; with OFFSET (25h, -1d, 1d2h30m) the app's clock runs that far ahead"},
         {"/listen", "", "the microphone button: listen for one sentence and send it (again: stop listening)"},
         {"/quality", "0|1|2|auto", "choose and store the graphics quality: [render] quality N"},
+        {"/objects", "", "in the house: [object] NAME KIND X Y Z SX SY per object with a collider, then [object] end"},
+        {"/camera", "[VIEW]", "in the house: the camera's targets, or move it to a view (home and the others)"},
+        {"/bugs", "", "in the house: [bug] today N of CAP since TIME, alive K"},
         {"/quit", "", "quit (end of input quits too, once pending replies have arrived)"},
     };
     return commands;

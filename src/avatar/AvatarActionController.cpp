@@ -6,7 +6,9 @@
 #include "avatar/AvatarSpeechController.h"
 #include "avatar/RemarkableObject.h"
 #include "core/ApplicationManager.h"
+#include "engine/Collider.h"
 #include "engine/Engine.h"
+#include "engine/PhysicsWorld.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Waits.h"
@@ -124,15 +126,22 @@ void AvatarActionController::Update() {
 void AvatarActionController::ProximityRemarks() {
     if (!appManager_) appManager_ = engine::Engine::Current().FindObjectOfType<ApplicationManager>();
     if (auto* app = appManager_.Get(); app && app->isFrozen) return;
+    // Only in the scene on show: a house loading behind the menu keeps quiet.
+    if (auto* app = appManager_.Get(); app && gameObject()->scene() && app->currentSceneName != gameObject()->scene()->name())
+        return;
     auto* speech = AvatarSpeechController::Instance();
     if (speech && speech->isAvatarSpeaking) return;
 
     auto all = engine::Engine::Current().FindObjectsOfType<RemarkableObject>();
     if (all.empty()) return;
-    glm::vec3 here = transform().position();
+    // What lies within reach is what the collision world finds there, nearest first.
     std::vector<RemarkableObject*> inReach;
-    for (auto* object : all)
-        if (glm::distance(object->transform().position(), here) <= kRemarkRadius) inReach.push_back(object);
+    for (engine::Collider* collider :
+         engine::PhysicsWorld::Current().OverlapSphere(transform().position(), kRemarkRadius,
+                                                       engine::PhysicsWorld::LayerBit(kRemarkLayer)))
+        for (auto* object : collider->gameObject()->GetComponents<RemarkableObject>())
+            if (object->enabled() && std::find(inReach.begin(), inReach.end(), object) == inReach.end())
+                inReach.push_back(object);
 
     for (auto* object : inReach) {
         if (object->InteractiveState()) continue;

@@ -19,6 +19,8 @@ namespace lumi {
 class AvatarActionController : public Singleton<AvatarActionController> {
 public:
     static constexpr float kRemarkRadius = 3.0f;
+    // The collision layer of what she may remark on (the default one: not the floor, walls or her).
+    static constexpr int kRemarkLayer = 0;
 
     character_animation_state currentAnimationState = character_animation_state::idle;
     // Raised when an idle animation has ended (the house's event manager listens).

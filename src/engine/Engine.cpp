@@ -79,6 +79,7 @@ void Engine::Step(float deltaSeconds) {
         if (c->hasUpdate_ && Runnable(c)) GuardedCall(c, "Update", [c] { c->Update(); });
     });
     routines_.ResumeReady(time_.time, time_.realtimeSinceStartup);
+    afterUpdates.Invoke();
     // Most components have no LateUpdate; once none is left the pass is skipped.
     if (lateUpdaters_ > 0)
         ForEachComponent([this](Component* c) {

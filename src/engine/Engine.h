@@ -50,6 +50,9 @@ public:
     void PostToMainThread(std::function<void()> work) { mainThread_->Post(std::move(work)); }
     // The typed happenings of this run.
     EventBus& Events() { return events_; }
+    // Raised each frame after the Updates and routines, before the LateUpdates: the collision
+    // world steps here, so late work (cameras) sees this frame's contacts.
+    Event<> afterUpdates;
 
     // State the layers above keep for one run (the current chat panel, the chat logs, a
     // singleton's instance): one T per engine, made on first use, gone with the engine, so a

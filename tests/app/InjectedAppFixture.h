@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -19,15 +20,22 @@
 // The whole app headless on its embedded server, with the terminal's commands and the
 // injection commands installed as the program installs them.
 class InjectedAppFixture : public ::testing::Test {
+public:
+    using Configure = std::function<void(lumi::AppOptions&, const std::filesystem::path& dir)>;
+
 protected:
-    InjectedAppFixture() { Launch(); }
+    // `configure` may change the options (and prepare files in the temporary directory) first;
+    // it is kept for the restarts Launch makes.
+    explicit InjectedAppFixture(const Configure& configure = {}) : configure_(configure) { Launch(); }
     // Starts the app on the fixture's data dir (again, after a Stop, as a restart does).
     void Launch() {
         lumi::AppOptions options;
         options.dataDir = dir.path();
         options.headless = true;
+        if (configure_) configure_(options, dir.path());
+        std::filesystem::create_directories(options.dataDir);
         // Answered already, so the start-up question about the microphone covers nothing.
-        lumi::platform::SqliteDevicePrefs(dir.path() / "prefs.sqlite3").SetInt("Settings_MicrophoneState", 1);
+        lumi::platform::SqliteDevicePrefs(options.dataDir / "prefs.sqlite3").SetInt("Settings_MicrophoneState", 1);
         app = std::make_unique<lumi::LumiApp>(options);
         terminal = std::make_unique<lumi::TerminalFrontEnd>(*app, input, output);
         lumi::TerminalCommands::Install(*terminal, *app);
@@ -60,6 +68,7 @@ protected:
         return output.str().substr(from);
     }
 
+    Configure configure_;
     lumi::testing::TempDir dir;
     std::istringstream input;
     std::ostringstream output;

@@ -2,6 +2,7 @@
 #include "avatar/AvatarFixture.h"
 #include "avatar/AvatarReferenceController.h"
 #include "avatar/RemarkableObject.h"
+#include "engine/Collider.h"
 #include "core/ApplicationManager.h"
 #include "engine/Animator.h"
 
@@ -146,6 +147,12 @@ public:
 Plant* MakePlant(const std::string& name, glm::vec3 where) {
     auto* object = engine::GameObject::Create(name);
     object->transform().SetPosition(where);
+    // Lumi finds what is within reach through the collision world.
+    auto* body = object->AddComponent<engine::Collider>();
+    body->shape = engine::Collider::Shape::Sphere;
+    body->radius = 0.1f;
+    body->moves = true;
+    body->ShapeChanged();
     return object->AddComponent<Plant>();
 }
 
@@ -154,6 +161,7 @@ TEST_F(ActionTest, RemarksOnOneObjectAtATimeOnceEachWhileInReach) {
     AvatarReferenceController::Instance()->setLookTarget = [&](engine::GameObject* target, float seconds) {
         if (target && seconds == 1.0f) lookedAt.push_back(target->name);
     };
+    ApplicationManager::Instance()->currentSceneName = ApplicationManager::kHouseScene;
     glm::vec3 here = lumi->transform().position();
     auto* fern = MakePlant("fern", here + glm::vec3(1, 0, 0));
     auto* rose = MakePlant("rose", here + glm::vec3(0, 0, 2));
@@ -182,6 +190,7 @@ TEST_F(ActionTest, RemarksOnOneObjectAtATimeOnceEachWhileInReach) {
 
 TEST_F(ActionTest, NoRemarkWhileFrozen) {
     auto* app = ApplicationManager::Instance();
+    app->currentSceneName = ApplicationManager::kHouseScene;
     Frames(1);
     app->isFrozen = true;
     auto* fern = MakePlant("fern", lumi->transform().position() + glm::vec3(1, 0, 0));

@@ -2,7 +2,9 @@
 
 #include "app/HappeningLines.h"
 #include "app/HouseSceneBuilder.h"
+#include "avatar/RemarkableObject.h"
 #include "core/ApplicationManager.h"
+#include "engine/Collider.h"
 #include "engine/Scene.h"
 
 namespace lumi::testing {
@@ -15,6 +17,10 @@ AvatarFixture::AvatarFixture() {
                                              [this](const std::string& line) { happenings.push_back(line); });
     engine->Scenes().RegisterScene(ApplicationManager::kHouseScene, HouseSceneBuilder::Build);
     engine->Scenes().LoadScene(ApplicationManager::kHouseScene);
+    // The house's furniture keeps quiet (out of the collision world's reach): the tests bring
+    // their own remarkable objects and count her words.
+    for (auto* remarkable : engine->FindObjectsOfType<RemarkableObject>())
+        if (auto* body = remarkable->gameObject()->GetComponent<engine::Collider>()) body->SetEnabled(false);
     engine->Step(1.0f / 60.0f);
     lumi = engine::GameObject::Find("Lumi");
     speech = AvatarSpeechController::Instance();

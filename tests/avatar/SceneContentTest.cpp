@@ -113,7 +113,7 @@ TEST_F(HouseModelTest, TheLayoutsObjectsAreBuiltAndDrawnByTheModel) {
     ASSERT_NE(floor, nullptr);
     EXPECT_EQ(floor->tag, "Ground");
     for (const char* name : {"Floor", "WallNorth", "Table", "Sofa", "Plant_1", "JackInTheBox", "JackInTheBoxDoll",
-                             "LadyBug", "GoldLadyBug", "Cat_Body", "Cat_Tail"}) {
+                             "Cat_Body", "Cat_Tail"}) {
         auto* object = engine::GameObject::Find(name);
         ASSERT_NE(object, nullptr) << name;
         auto* renderer = object->GetComponent<engine::MeshRenderer>();
@@ -121,7 +121,6 @@ TEST_F(HouseModelTest, TheLayoutsObjectsAreBuiltAndDrawnByTheModel) {
         EXPECT_TRUE(renderer->mesh && !renderer->mesh->indices.empty()) << name;
     }
     EXPECT_EQ(engine::GameObject::Find("JackInTheBoxDoll")->transform().parent()->gameObject()->name, "JackInTheBox");
-    EXPECT_EQ(engine::GameObject::Find("LadyBug")->tag, "LadyBug");
     for (const char* name : {"FlyAwayPos", "FlyPosParent", "LandPosParent", "YogaSpot", "DanceSpot", "WalkingPoint_1",
                              "ShylyTarget", "ChatFaceCamera", "Cat"})
         EXPECT_NE(engine::GameObject::Find(name), nullptr) << name;
@@ -131,15 +130,14 @@ TEST_F(HouseModelTest, TheLayoutsObjectsAreBuiltAndDrawnByTheModel) {
     ASSERT_NE(ring, nullptr);
     EXPECT_NE(ring->gameObject()->GetComponent<engine::MeshRenderer>(), nullptr);
 
-    // Until an orbiting camera comes, the house is seen from its anchor, with her in the left
-    // half of the screen (the chat panel takes the right).
+    // The orbiting house camera frames her in the middle of the screen.
     auto* camera = engine::Camera::Main();
     ASSERT_NE(camera, nullptr);
-    EXPECT_EQ(camera->gameObject()->name, "HouseCamera");
+    EXPECT_EQ(camera->gameObject()->name, "RealCamera");
     const glm::vec4 clip = camera->ProjectionMatrix(16.0f / 9.0f) * camera->ViewMatrix() *
                            glm::vec4(lumi->transform().position() + glm::vec3(0.0f, 1.0f, 0.0f), 1.0f);
     ASSERT_GT(clip.w, 0.0f) << "in front of the camera";
-    EXPECT_NEAR(clip.x / clip.w, -0.5f, 0.15f);
+    EXPECT_NEAR(clip.x / clip.w, 0.0f, 0.15f);
     EXPECT_NEAR(clip.y / clip.w, 0.0f, 0.3f);
 }
 
@@ -182,7 +180,7 @@ TEST(MenuStageTest, TheMenuShowsLumiUntilTheHouseTakesOver) {
     auto* lumi = engine::GameObject::Find("Lumi");
     ASSERT_NE(lumi, nullptr);
     EXPECT_EQ(lumi->tag, "Player") << "the house's Lumi";
-    EXPECT_EQ(engine::Camera::Main()->gameObject()->name, "HouseCamera");
+    EXPECT_EQ(engine::Camera::Main()->gameObject()->name, "RealCamera") << "the orbiting house camera";
     app.Stop();
 }
 

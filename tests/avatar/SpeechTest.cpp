@@ -79,7 +79,7 @@ TEST_F(SpeechTest, GazeGoesToTheChatFaceCameraWhileChattingElseToTheHouseCamera)
     app->isAvatarChatting = false;
     speech->Speak("Hi", false);
     speech->PlayClip(nullptr);
-    EXPECT_THAT(gazes, ElementsAre("face 4", "HouseCamera 4")) << "a clip turns no gaze";
+    EXPECT_THAT(gazes, ElementsAre("face 4", "RealCamera 4")) << "a clip turns no gaze";
 }
 
 TEST_F(SpeechTest, CompletionShortensTheBubbleToOneSecondThenClearsIt) {
@@ -97,6 +97,7 @@ TEST_F(SpeechTest, CompletionShortensTheBubbleToOneSecondThenClearsIt) {
 }
 
 TEST_F(SpeechTest, ZoomCrossingReshowsTheBubbleWithTheOtherTypeAndItsRemainingLife) {
+    AvatarReferenceController::Instance()->cameraZoom = [] { return 45.0f; };
     speech->Speak("Look at me", true);
     ASSERT_EQ(speech->bubbleType, SpeechbubbleType::BOTTOM_2D);
     speech->currentUIBubble->SetTimeToLive(5.0f);

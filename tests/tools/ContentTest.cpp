@@ -275,7 +275,7 @@ TEST_F(ContentTest, TheOrbitCameraStaysAtEyeHeightInsideTheRoom) {
     // Where the orbit camera puts itself around her starting place, before any wall pushes it in:
     // follow point F = her position + (0, 2, 0); camera = F + (0, DistanceUp, 0) - D * DistanceAway,
     // D = (1, 1, 1) turned about the vertical.
-    const auto& camera = layout["realCamera"];
+    const auto& camera = layout["settings"]["RealCamera"];
     const glm::vec3 lumiAt(layout["lumi"]["position"][0], layout["lumi"]["position"][1], layout["lumi"]["position"][2]);
     const float wallHeight = layout["wallHeight"], wall = layout["wallThickness"];
     const float minX = layout["floor"]["min"][0], minZ = layout["floor"]["min"][1];

@@ -53,10 +53,10 @@ const std::vector<Placement>& Furniture() {
         {"Sofa", {-3.2f, 0.45f, 2.6f}, {1.20f, 0.45f, 0.50f}, 0.0f},
         {"Bed", {3.2f, 0.30f, 2.4f}, {1.00f, 0.30f, 1.20f}, 0.0f},
         {"Bookshelf", {-4.4f, 1.00f, -1.5f}, {0.30f, 1.00f, 0.90f}, 0.0f},
-        {"Wardrobe", {3.6f, 1.10f, -3.2f}, {0.80f, 1.10f, 0.40f}, 0.0f},
+        {"Wardrobe", {3.9f, 1.10f, -3.2f}, {0.80f, 1.10f, 0.40f}, 0.0f},
         {"Plant_1", {-4.4f, 0.45f, 3.4f}, {0.30f, 0.45f, 0.30f}, 0.0f},
         {"Plant_2", {4.4f, 0.45f, 0.2f}, {0.30f, 0.45f, 0.30f}, 0.0f},
-        {"Plant_3", {-1.6f, 0.35f, -3.5f}, {0.25f, 0.35f, 0.25f}, 0.0f},
+        {"Plant_3", {-2.8f, 0.35f, -3.5f}, {0.25f, 0.35f, 0.25f}, 0.0f},
     };
     return list;
 }
@@ -386,7 +386,7 @@ struct Toy {
 };
 const std::vector<Toy>& Toys() {
     static const std::vector<Toy> toys = {
-        {"JackInTheBox", {1.6f, 0.0f, -1.2f}, -0.5f, "Toy"},
+        {"JackInTheBox", {-0.9f, 0.0f, -3.0f}, 0.4f, "Toy"},
         {"LadyBug", {0.3f, 0.8f, 0.0f}, 0.4f, "LadyBug"},
         {"GoldLadyBug", {-4.4f, 2.0f, -1.2f}, 1.2f, "LadyBug"},
         {"Cat", {-1.8f, 0.0f, 1.6f}, 2.2f, "Cat"},
@@ -455,36 +455,91 @@ ContentModel RoomGenerator::House() {
     return model;
 }
 
+namespace {
+
+// What Lumi says of each piece of furniture when she comes near it.
+const std::map<std::string, std::vector<std::string>>& Remarks() {
+    static const std::map<std::string, std::vector<std::string>> remarks = {
+        {"Table", {"This table is where I sort my acorns.", "Someone left crumbs on the table again!"}},
+        {"Sofa", {"The sofa is the comfiest place in the house.", "I could nap on this sofa all day."}},
+        {"Bed", {"My bed! I made it myself this morning.", "The blanket on my bed is warm as a bun."}},
+        {"Bookshelf",
+         {"So many books, and I have read every one twice.", "This shelf holds my stories about the forest."}},
+        {"Wardrobe", {"My clothes live in this wardrobe.", "I wonder what I should wear tomorrow."}},
+    };
+    return remarks;
+}
+
+nlohmann::ordered_json BoxCollider(const glm::vec3& half, const glm::vec3& center = glm::vec3(0.0f)) {
+    return {{"shape", "box"}, {"center", Vec(center)}, {"halfExtents", Vec(half)}};
+}
+nlohmann::ordered_json SphereCollider(float radius, const glm::vec3& center = glm::vec3(0.0f)) {
+    return {{"shape", "sphere"}, {"center", Vec(center)}, {"radius", radius}};
+}
+
+}  // namespace
+
 nlohmann::ordered_json RoomGenerator::HouseLayout() {
     nlohmann::ordered_json layout;
     layout["name"] = "U_ElfHouse";
     layout["models"] = {{"house", "models/house.gltf"}, {"lumi", "models/lumi.gltf"}};
-    layout["floor"] = {{"min", {kMinX, kMinZ}}, {"max", {kMaxX, kMaxZ}}, {"y", 0.0}, {"tag", "Ground"}};
+    layout["floor"] = {
+        {"min", {kMinX, kMinZ}}, {"max", {kMaxX, kMaxZ}}, {"y", 0.0}, {"tag", "Ground"}, {"layer", "Ground"}};
     layout["wallHeight"] = kWallHeight;
     layout["wallThickness"] = kWallThickness;
+    // The walls hide her from the camera, which slides in front of them.
+    layout["walls"] = {{"tag", "Wall"}, {"layer", "Occlusion"}};
     auto furniture = nlohmann::ordered_json::array();
-    for (const Placement& item : Furniture())
-        furniture.push_back({{"name", item.name},
-                             {"center", Vec(item.center)},
-                             {"halfExtents", Vec(item.halfExtents)},
-                             {"yaw", item.yaw}});
+    for (const Placement& item : Furniture()) {
+        nlohmann::ordered_json entry = {{"name", item.name},
+                                        {"center", Vec(item.center)},
+                                        {"halfExtents", Vec(item.halfExtents)},
+                                        {"yaw", item.yaw},
+                                        {"tag", "Furniture"},
+                                        {"layer", "Default"}};
+        if (auto remarks = Remarks().find(item.name); remarks != Remarks().end()) entry["remarks"] = remarks->second;
+        furniture.push_back(entry);
+    }
     layout["furniture"] = furniture;
     auto objects = nlohmann::ordered_json::array();
-    for (const Toy& toy : Toys())
-        objects.push_back({{"name", toy.name},
-                           {"position", Vec(toy.position)},
-                           {"yaw", std::round(toy.yaw * 1000.0) / 1000.0},
-                           {"tag", toy.tag}});
+    for (const Toy& toy : Toys()) {
+        nlohmann::ordered_json entry = {{"name", toy.name},
+                                        {"position", Vec(toy.position)},
+                                        {"yaw", std::round(toy.yaw * 1000.0) / 1000.0},
+                                        {"tag", toy.tag},
+                                        {"layer", "Default"}};
+        if (toy.name == "JackInTheBox") {
+            entry["collider"] = BoxCollider({0.16f, 0.16f, 0.16f}, {0.0f, 0.15f, 0.0f});
+            // The doll sits in the box's lid: a tap there opens it.
+            entry["children"] = {{{"name", "JackInTheBoxDoll"},
+                                  {"position", Vec({0.0f, 0.12f, 0.0f})},
+                                  {"tag", "Toy"},
+                                  {"layer", "Default"},
+                                  {"collider", SphereCollider(0.12f, {0.0f, 0.22f, 0.0f})}}};
+        } else if (toy.name == "Cat") {
+            entry["collider"] = {
+                {"shape", "capsule"}, {"center", Vec({0.0f, 0.2f, 0.0f})}, {"radius", 0.12f}, {"height", 0.45f}};
+            entry["moves"] = true;
+        } else {
+            // The ladybugs are templates the spawner copies; a fat sphere keeps them tappable.
+            entry["collider"] = SphereCollider(0.09f, {0.0f, 0.015f, 0.0f});
+            entry["moves"] = true;
+            entry["template"] = true;
+        }
+        objects.push_back(entry);
+    }
     layout["objects"] = objects;
     layout["agent"] = {
         {"radius", 0.25}, {"height", 1.6}, {"speed", 1.6}, {"acceleration", 8.0}, {"angularSpeed", 360.0}};
-    layout["lumi"] = {{"position", Vec({0.0f, 0.0f, -2.0f})}, {"yaw", 0.0}, {"hair", "Hair_Bob"}};
-    // The orbit camera: its follow point is 2 m above her and it sits DistanceAway along (1, 1, 1)
-    // back and down from there, so DistanceUp 0.7 and DistanceAway 1.2 give an eye height of
-    // 1.5 m (2 + 0.7 - 1.2), 1.7 m from her; the bounds keep it between knee height and below
-    // the wall tops, and within the walls around her starting place.
-    layout["realCamera"] = {{"DistanceAway", 1.2},  {"minDistance", 1.0},   {"maxDistance", 1.25}, {"DistanceUp", 0.7},
-                            {"MinDistnaceUp", 0.0}, {"MaxDistnaceUp", 1.2}, {"CameraZoom", 60.0}};
+    layout["lumi"] = {{"position", Vec({0.0f, 0.0f, -2.0f})},
+                      {"yaw", 0.0},
+                      {"hair", "Hair_Bob"},
+                      {"tag", "Player"},
+                      {"layer", "Player"},
+                      {"collider", {{"shape", "capsule"},
+                                    {"center", Vec({0.0f, 0.8f, 0.0f})},
+                                    {"radius", 0.25f},
+                                    {"height", 1.6f}}}};
     // The house camera looks past her to the right, so she stands in the left half of the
     // 16:9 screen (at half way to its left edge, 60 degrees high) beside the open chat panel.
     const glm::vec3 houseCamera(1.35f, 1.5f, 0.0f), cameraTarget(0.0f, 1.2f, -2.0f);
@@ -496,7 +551,23 @@ nlohmann::ordered_json RoomGenerator::HouseLayout() {
                                        {"CameraTarget", cameraTarget},
                                        {"ChatFaceCamera", {0.0f, 1.5f, -1.0f}},
                                        {"ShylyTarget", {1.5f, 0.2f, -1.0f}}});
-    layout["cameraViews"] = Anchors(CameraViews());
+    // Each view is a place the camera orbits; home follows her. A view's ring glows while the
+    // camera is there; its marker (above the ring) takes the tap that moves the camera there.
+    auto views = nlohmann::ordered_json::array();
+    views.push_back({{"name", "CameraView_Home"},
+                     {"view", "home"},
+                     {"position", Vec({0.0f, 0.0f, -2.0f})},
+                     {"marker", SphereCollider(0.3f, {0.0f, 0.35f, 0.0f})}});
+    for (const Anchor& view : CameraViews()) {
+        std::string name = view.name.substr(std::string("CameraView_").size());
+        for (char& c : name)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        views.push_back({{"name", view.name},
+                         {"view", name},
+                         {"position", Vec(view.position)},
+                         {"marker", SphereCollider(0.3f, {0.0f, 0.35f, 0.0f})}});
+    }
+    layout["cameraViews"] = views;
     layout["bodyCameraAnchors"] = Anchors({{"BodyCamera_HeadPos", {0.0f, 1.55f, 0.9f}},
                                            {"BodyCamera_TopPos", {0.0f, 1.20f, 1.2f}},
                                            {"BodyCamera_HandPos", {0.3f, 1.00f, 1.0f}},
@@ -508,8 +579,15 @@ nlohmann::ordered_json RoomGenerator::HouseLayout() {
                                        {"WalkingPoint_3", {-2.4f, 0.0f, 1.6f}},
                                        {"WalkingPoint_4", {2.0f, 0.0f, 1.2f}},
                                        {"WalkingPoint_5", {0.2f, 0.0f, 2.7f}}});
-    layout["activitySpots"] =
-        Anchors({{"YogaSpot", {-1.2f, 0.0f, -2.2f}, 0.0f}, {"DanceSpot", {1.2f, 0.0f, -2.0f}, 0.0f}});
+    // Where the house events take her: the yoga mat, the dance floor and the cat's corner.
+    layout["activitySpots"] = Anchors({{"YogaSpot", {-1.2f, 0.0f, -2.2f}, 0.0f},
+                                       {"DanceSpot", {1.2f, 0.0f, -2.0f}, 0.0f},
+                                       {"Dance1Spot", {1.2f, 0.0f, -2.0f}, 0.0f},
+                                       {"Dance2Spot", {0.6f, 0.0f, -2.4f}, 0.0f},
+                                       {"Dance3Spot", {1.8f, 0.0f, -2.4f}, 0.0f},
+                                       {"HiphopSpot", {0.0f, 0.0f, -2.6f}, 0.0f},
+                                       {"SpeakingSpot", {0.0f, 0.0f, -2.0f}, 0.0f},
+                                       {"CatCaressSpot", {-1.2f, 0.0f, 1.2f}, 2.4f}});
     layout["ladyBugs"] = {{"flyPositions", Anchors({{"FlyPos_1", {-2.0f, 2.0f, 0.0f}},
                                                     {"FlyPos_2", {2.0f, 1.8f, -1.0f}},
                                                     {"FlyPos_3", {0.5f, 2.2f, 2.0f}},
@@ -518,13 +596,46 @@ nlohmann::ordered_json RoomGenerator::HouseLayout() {
                           {"landPositions", Anchors({{"LandPos_Table", {0.3f, 0.8f, 0.0f}},
                                                      {"LandPos_Bookshelf", {-4.4f, 2.0f, -1.2f}},
                                                      {"LandPos_Bed", {3.0f, 0.62f, 2.2f}},
-                                                     {"LandPos_Wardrobe", {3.6f, 2.2f, -3.2f}},
-                                                     {"LandPos_Sofa", {-2.1f, 0.65f, 2.6f}}})},
-                          {"flyAwayPos", Vec({1.0f, 2.3f, 3.6f})}};
+                                                     {"LandPos_Wardrobe", {3.9f, 2.2f, -3.2f}},
+                                                     {"LandPos_Sofa", {-2.1f, 0.65f, 2.6f}},
+                                                     // In view from her starting place, left of the
+                                                     // chat panel and far enough from her (3 m) that
+                                                     // a ladybug there stays to be caught.
+                                                     {"LandPos_Plant", {-2.8f, 0.75f, -3.5f}},
+                                                     {"LandPos_SouthWall", {-2.6f, 1.7f, -3.75f}}})},
+                          {"flyAwayPos", Vec({1.0f, 2.3f, 3.6f})},
+                          {"templates", {{"LadyBug", {{"bonus_gem_count", 50}}},
+                                         {"GoldLadyBug", {{"bonus_gem_count", 150}}}}}};
     layout["cat"] = {{"walk", "Arm_Cat|Walk_forward_IP"},
                      {"idle", "Arm_Cat|Idle"},
-                     {"animationNames", {"Arm_Cat|Sit", "Arm_Cat|Stretch"}}};
+                     {"animationNames", {"Arm_Cat|Sit", "Arm_Cat|Stretch"}},
+                     {"sounds", {"cat_meow", "cat_purr"}},
+                     {"speed", 0.5},
+                     // A loop around the table, clear of the furniture.
+                     {"path", {Vec({-1.8f, 0.0f, 1.6f}), Vec({1.8f, 0.0f, 1.4f}), Vec({2.0f, 0.0f, -1.2f}),
+                               Vec({-2.0f, 0.0f, -1.0f})}},
+                     // She caresses the cat only in this corner of the room, where there is room for both.
+                     {"caressZone", {{"center", Vec({-0.8f, 0.5f, 1.6f})}, {"halfExtents", Vec({1.6f, 0.5f, 0.9f})}}}};
     layout["mood"] = {{"smooth", 1.0}};
+    // The house objects' values; a field left out keeps its default.
+    // The orbit camera: its follow point is 2 m above her and it sits DistanceAway along (1, 1, 1)
+    // back and down from there, so DistanceUp 0.7 and DistanceAway 1.2 give an eye height of
+    // 1.5 m (2 + 0.7 - 1.2), 1.7 m from her; the bounds keep it between knee height and below
+    // the wall tops, and within the walls around her starting place.
+    layout["settings"] = {
+        {"RealCamera",
+         {{"DistanceAway", 1.2},
+          {"minDistance", 1.0},
+          {"maxDistance", 1.25},
+          {"DistanceUp", 0.7},
+          {"MinDistnaceUp", 0.0},
+          {"MaxDistnaceUp", 1.2},
+          {"CameraZoom", 60.0},
+          {"lookHeight", 1.0}}},
+        {"LadyBugGen", {{"MaxLadyBug", 6}, {"Bug_Generating_Cycle", 30.0}}},
+        {"CatModelController", {{"event_cycle", 2.0}}},
+        {"EventManager", {{"WalkingTimeCycle", 120.0}, {"eventTrigerCycle", 2.0}, {"isRandomActionMode", false}}},
+    };
     HouseEventsGenerator::AddEventSections(layout);
     return layout;
 }

@@ -1,0 +1,106 @@
+#include "engine/Collider.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/PhysicsWorld.h"
+#include "engine/Scene.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace lumi::engine {
+namespace {
+
+class PhysicsWorldTest : public ::testing::Test {
+protected:
+    Collider* Make(const std::string& name, Collider::Shape shape, glm::vec3 at, int layer = 0, bool trigger = false,
+                   bool moves = false) {
+        auto* object = GameObject::Create(name);
+        object->layer = layer;
+        object->transform().SetPosition(at);
+        auto* collider = object->AddComponent<Collider>();
+        collider->shape = shape;
+        collider->radius = 0.5f;
+        collider->halfExtents = glm::vec3(0.5f);
+        collider->isTrigger = trigger;
+        collider->moves = moves;
+        collider->ShapeChanged();
+        return collider;
+    }
+    void Frame() { engine.Step(1.0f / 60.0f); }
+
+    Engine engine;
+};
+
+TEST_F(PhysicsWorldTest, ARayMeetsTheNearestColliderOfItsMaskWithPointAndNormal) {
+    auto* nearBox = Make("near", Collider::Shape::Box, {0, 0, 5}, 3);
+    Make("far", Collider::Shape::Sphere, {0, 0, 10});
+    auto& world = PhysicsWorld::Current();
+    auto hit = world.Raycast({0, 0, 0}, {0, 0, 2}, 100.0f);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->collider, nearBox);
+    EXPECT_NEAR(hit->point.z, 4.5f, 1e-3f);
+    EXPECT_NEAR(hit->normal.z, -1.0f, 1e-3f);
+    EXPECT_NEAR(hit->distance, 4.5f, 1e-3f);
+
+    // Masked out, the nearer one lets the ray through; short of both, nothing is hit.
+    hit = world.Raycast({0, 0, 0}, {0, 0, 1}, 100.0f, ~PhysicsWorld::LayerBit(3));
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->collider->gameObject()->name, "far");
+    EXPECT_FALSE(world.Raycast({0, 0, 0}, {0, 0, 1}, 4.0f));
+    EXPECT_FALSE(world.Raycast({0, 0, 0}, {0, 0, 0}, 100.0f)) << "no direction";
+    EXPECT_FALSE(world.Raycast({0, 0, 0}, {0, 0, 1}, NAN));
+
+    // Gone or disabled colliders are out of the world.
+    nearBox->SetEnabled(false);
+    EXPECT_EQ(world.Raycast({0, 0, 0}, {0, 0, 1}, 100.0f)->collider->gameObject()->name, "far");
+    Object::Destroy(GameObject::Find("far"));
+    Frame();
+    EXPECT_FALSE(world.Raycast({0, 0, 0}, {0, 0, 1}, 100.0f));
+    EXPECT_EQ(world.ColliderCount(), 0u);
+}
+
+TEST_F(PhysicsWorldTest, TriggersBlockNoRayUnlessAskedAndOverlapsFindWhatTouches) {
+    Make("zone", Collider::Shape::Box, {0, 0, 3}, 0, true);
+    Make("wall", Collider::Shape::Box, {0, 0, 6});
+    auto& world = PhysicsWorld::Current();
+    EXPECT_EQ(world.Raycast({0, 0, 0}, {0, 0, 1}, 100.0f)->collider->gameObject()->name, "wall");
+    EXPECT_EQ(world.Raycast({0, 0, 0}, {0, 0, 1}, 100.0f, PhysicsWorld::kAllLayers, true)->collider->gameObject()->name,
+              "zone");
+
+    Make("capsule", Collider::Shape::Capsule, {2.9f, 0, 0});
+    auto found = world.OverlapSphere({0, 0, 0}, 3.0f);
+    ASSERT_EQ(found.size(), 1u) << "the wall is 5.5 away and the zone a trigger";
+    EXPECT_EQ(found[0]->gameObject()->name, "capsule");
+    EXPECT_EQ(world.OverlapSphere({0, 0, 0}, 3.0f, PhysicsWorld::kAllLayers, true).size(), 2u);
+    EXPECT_TRUE(world.OverlapSphere({0, 0, 0}, 1.0f).empty());
+}
+
+TEST_F(PhysicsWorldTest, TriggersReportEnterStayAndExitAndSolidsTheirFirstTouch) {
+    auto* zone = Make("zone", Collider::Shape::Box, {0, 0, 0}, 0, true);
+    auto* mover = Make("mover", Collider::Shape::Sphere, {5, 0, 0}, 0, false, true);
+    auto* post = Make("post", Collider::Shape::Box, {-5, 0, 0});
+    std::vector<std::string> seen;
+    zone->onTriggerEnter = [&](Collider& other) { seen.push_back("enter " + other.gameObject()->name); };
+    zone->onTriggerStay = [&](Collider& other) { seen.push_back("stay " + other.gameObject()->name); };
+    zone->onTriggerExit = [&](Collider& other) { seen.push_back("exit " + other.gameObject()->name); };
+    int contacts = 0;
+    mover->onContact = [&](Collider& other) { contacts += other.gameObject()->name == "post"; };
+
+    Frame();
+    EXPECT_TRUE(seen.empty());
+    mover->transform().SetPosition({0.2f, 0, 0});
+    Frame();
+    Frame();
+    mover->transform().SetPosition({-4.6f, 0, 0});
+    Frame();
+    Frame();
+    EXPECT_EQ(seen, (std::vector<std::string>{"enter mover", "stay mover", "exit mover"}));
+    EXPECT_EQ(contacts, 1) << "one report for a touch that lasts";
+    (void)post;
+}
+
+}  // namespace
+}  // namespace lumi::engine
