@@ -14,11 +14,10 @@
 #include "conversation/UIChatController.h"
 #include "core/ApplicationManager.h"
 #include "core/GPG_CloudSaveSystem.h"
-#include "core/Music.h"
 #include "core/GraphicsQuality.h"
+#include "core/Music.h"
 #include "core/SceneSwitched.h"
 #include "core/Sound.h"
-#include "puzzle/PuzzleEvents.h"
 #include "engine/AudioMixer.h"
 #include "engine/AudioTapSet.h"
 #include "engine/GameObject.h"
@@ -30,6 +29,7 @@
 #include "platform/audio/MicFileCapture.h"
 #include "platform/audio/SdlAudioCapture.h"
 #include "platform/audio/SpeechOutTap.h"
+#include "platform/device/Clock.h"
 #include "platform/device/DataDirPermissions.h"
 #include "platform/device/DeviceIdentifier.h"
 #include "platform/net/CurlHttpClient.h"
@@ -41,19 +41,19 @@
 #include "platform/savedgames/DirectorySavedGames.h"
 #include "platform/speech/EspeakTextToSpeech.h"
 #include "platform/store/PlayerDataStore.h"
-#include "ui/ServerAddress.h"
+#include "puzzle/PushedPuzzleCheck.h"
+#include "puzzle/PuzzleEvents.h"
 #include "puzzle/PuzzleUIManager.h"
-#include "platform/device/Clock.h"
 #include "rewards/BonusController.h"
 #include "rewards/BonusPanelView.h"
+#include "social/PushEvents.h"
+#include "social/PushInbox.h"
+#include "ui/ServerAddress.h"
 #include "wardrobe/SkinManager.h"
 #include "wardrobe/StorePurchases.h"
 #include "wardrobe/UIWardrobeController.h"
 #include "wardrobe/WardrobeCatalogue.h"
 #include "wardrobe/WardrobeScreenView.h"
-#include "puzzle/PushedPuzzleCheck.h"
-#include "social/PushEvents.h"
-#include "social/PushInbox.h"
 
 #include <nlohmann/json.hpp>
 
@@ -182,8 +182,9 @@ void LumiApp::StartPushChannel() {
     config.address = WithSlash(address);
     services_->push = std::make_unique<platform::HttpPushService>(
         config, *services_->prefs, engine::MainThreadQueue::PosterFor(engine_->MainThread()));
-    pushInbox_ = std::make_unique<PushInbox>(*services_->push, *services_->prefs, engine_->Events(),
-                                             [](const std::string& data) { return PushedPuzzleCheck::CheckText(data); });
+    pushInbox_ =
+        std::make_unique<PushInbox>(*services_->push, *services_->prefs, engine_->Events(),
+                                    [](const std::string& data) { return PushedPuzzleCheck::CheckText(data); });
 }
 
 void LumiApp::StartConversationServer() {
@@ -211,8 +212,8 @@ void LumiApp::StartConversationServer() {
     auto checked = [this](const char* name, const std::string& what) {
         const auto file = options_.dataDir / name;
         if (auto movedTo = DatabaseFileCheck::MoveAsideIfDamaged(file))
-            Log::Error(what + " " + file.string() + " is not a valid database; moved it aside to " +
-                       movedTo->string() + " and started a fresh store");
+            Log::Error(what + " " + file.string() + " is not a valid database; moved it aside to " + movedTo->string() +
+                       " and started a fresh store");
         return file.string();
     };
     serverOptions.dbPath = checked("server.sqlite3", "Conversation server database");
@@ -265,10 +266,11 @@ namespace {
 
 void StartWardrobeAndBonus(const AppOptions& options) {
     (void)WardrobeCatalogue::Current();  // read once, at start
-    auto answer = platform::SandboxStore::ParseAnswer(options.storeSandbox).value_or(platform::SandboxStore::Answer::Approve);
+    auto answer =
+        platform::SandboxStore::ParseAnswer(options.storeSandbox).value_or(platform::SandboxStore::Answer::Approve);
     try {
-        StorePurchases::Current().OpenStore(options.storeDir.empty() ? options.dataDir / "store-sandbox" : options.storeDir,
-                                            answer);
+        StorePurchases::Current().OpenStore(
+            options.storeDir.empty() ? options.dataDir / "store-sandbox" : options.storeDir, answer);
     } catch (const std::exception& error) {
         Log::Error(std::string("The gem store is closed for this run: ") + error.what());
     }

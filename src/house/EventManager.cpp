@@ -1,5 +1,8 @@
 #include "house/EventManager.h"
 
+#include "house/CatModelController.h"
+#include "house/HouseWorldEvents.h"
+
 #include "avatar/AvatarActionController.h"
 #include "avatar/AvatarMovementController.h"
 #include "avatar/AvatarSpeechController.h"
@@ -33,6 +36,15 @@ void EventManager::Start() {
     BuildEventList();
     connections_.push_back(
         engine::Engine::Current().Events().Subscribe<GroundTapped>([this](const GroundTapped&) { StopAllEvent(); }));
+    // The cat asks; its caress is one of the house's events, and the cat waits while it runs.
+    connections_.push_back(engine::Engine::Current().Events().Subscribe<CatAsksCaress>(
+        [this](const CatAsksCaress&) { RequestCatCaress(); }));
+    engine::Ref<EventManager> self(this);
+    for (CatModelController* cat : engine::Engine::Current().FindObjectsOfType<CatModelController>())
+        cat->isDoingCatCress = [self] {
+            const EventManager* manager = self.Get();
+            return manager && manager->isDoingCatCress;
+        };
     WatchTakeOvers();
 }
 

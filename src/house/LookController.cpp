@@ -76,10 +76,23 @@ void LookController::Turn(engine::GameObject* bone, Turned& turned, const glm::v
     turned.written = t.localRotation;
 }
 
-void LookController::LateUpdate() {
+void LookController::TurnAll() {
     Turn(head.Get(), headTurn_, head_, 1.1f);
     Turn(leftEye.Get(), leftEyeTurn_, eyes_, 0.5f);
     Turn(rightEye.Get(), rightEyeTurn_, eyes_, 0.5f);
+}
+
+void LookController::FollowPose() {
+    if (pose_.Get()) return;
+    auto* pose = gameObject()->GetComponentInChildren<engine::SkeletonPose>();
+    if (!pose) return;
+    pose_ = pose;
+    posed_ = pose->onPosed.Connect([this] { TurnAll(); });
+}
+
+void LookController::LateUpdate() {
+    FollowPose();
+    if (!pose_.Get()) TurnAll();
 }
 
 }  // namespace lumi

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "engine/Component.h"
+#include "engine/Connection.h"
 #include "engine/GameObject.h"
 #include "engine/Ref.h"
+#include "engine/SkeletonPose.h"
 
 #include <glm/vec3.hpp>
 
@@ -45,6 +47,9 @@ private:
     void NextGlance();
     // Turns the bone towards `point`, as far as `limit` radians either way.
     void Turn(engine::GameObject* bone, Turned& turned, const glm::vec3& point, float limit);
+    void TurnAll();
+    // Her animated skeleton sets every bone each frame: the turns follow its pose, not race it.
+    void FollowPose();
 
     engine::Ref<engine::GameObject> target_;
     float remaining_ = 0.0f;
@@ -53,6 +58,8 @@ private:
     float glanceLeft_ = 0.0f;
     Turned headTurn_, leftEyeTurn_, rightEyeTurn_;
     std::mt19937 random_{std::random_device{}()};
+    engine::Ref<engine::SkeletonPose> pose_;
+    engine::Connection posed_;
 };
 
 }  // namespace lumi
