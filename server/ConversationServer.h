@@ -13,6 +13,7 @@
 namespace lumi::server {
 
 class ConversationStore;
+class OAuthProvider;
 class RawListener;
 
 // The conversation server the app talks to: HTTP "ui.php", "event.php" and the HEAD probe,
@@ -50,6 +51,7 @@ private:
     ServerOptions options;
     std::unique_ptr<ConversationStore> store;
     std::unique_ptr<ConversationEngine> engine;
+    std::unique_ptr<OAuthProvider> social;  // the sign-in provider, when it has a file
     std::unique_ptr<RawListener> raw;
     std::unique_ptr<HttpListener> http;
     int httpPort = 0;

@@ -26,10 +26,17 @@ public:
         std::string path;    // without the query
         std::string contentType;
         std::string body;
+        std::string query;          // after the "?", still escaped
+        std::string authorization;  // the Authorization header's value
     };
     struct Answer {
+        Answer() = default;
+        Answer(int status, std::string body, std::string contentType = {}, std::string location = {})
+            : status(status), body(std::move(body)), contentType(std::move(contentType)), location(std::move(location)) {}
         int status = 200;
         std::string body;
+        std::string contentType;  // empty: plain UTF-8 text
+        std::string location;     // sent as Location when set (redirects)
     };
     // Answers on the event loop; nullopt hands the request to the worker pool's handler.
     using QuickHandler = std::function<std::optional<Answer>(const Request&)>;
@@ -57,6 +64,8 @@ public:
         // durable, so more turns than cores in flight is what lets a commit carry many.
         std::size_t workers = 0;
         std::size_t maxQueued = 4096;  // requests waiting for a worker before 503
+        // A larger body bound for the paths that take uploads; 0 (or no function) = maxBodyBytes.
+        std::function<std::size_t(std::string_view path)> bodyLimitFor;
     };
 
     HttpListener(QuickHandler quick, WorkHandler work, LogFunction log, Limits limits);
