@@ -32,6 +32,7 @@ struct AppOptions {
     std::string cloudAccount = "local";
     std::filesystem::path cloudFolder;  // default: <data dir>/cloud
     std::string pushAppId = "lumi-local";
+    std::string socialProvider;  // sign-in provider's base address; default: the embedded server
 
     // The default data dir from the environment.
     static std::filesystem::path DefaultDataDir();

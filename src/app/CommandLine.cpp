@@ -39,6 +39,7 @@ constexpr std::array kConfigKeys = {
     ConfigKey{"cloud", "folder", Kind::Text},
     ConfigKey{"push", "app_id", Kind::Text},
     ConfigKey{"server", "post_timeout_ms", Kind::Milliseconds},
+    ConfigKey{"social", "provider", Kind::Address},
 };
 
 std::string_view KindText(Kind kind) {
@@ -230,6 +231,7 @@ std::vector<std::string> CommandLine::ApplyConfigFile(AppOptions& o, const std::
     if (auto v = text("cloud.account")) o.cloudAccount = *v;
     if (auto v = text("cloud.folder")) o.cloudFolder = *v;
     if (auto v = text("push.app_id")) o.pushAppId = *v;
+    if (auto v = text("social.provider")) o.socialProvider = *v;
     if (!o.postTimeoutMs)
         if (auto ms = table.at_path("server.post_timeout_ms").value<std::int64_t>()) o.postTimeoutMs = *ms;
     std::stable_sort(warnings.begin(), warnings.end(), [](auto& a, auto& b) { return a.first < b.first; });

@@ -6,6 +6,7 @@
 #include "app/LumiApp.h"
 #include "app/MenuCommands.h"
 #include "app/SettingsCommands.h"
+#include "app/SocialCommands.h"
 #include "app/PuzzleCommands.h"
 #include "app/TerminalFrontEnd.h"
 #include "avatar/AvatarMovementController.h"
@@ -63,6 +64,7 @@ void TerminalCommands::Install(TerminalFrontEnd& terminal, LumiApp& app) {
     SettingsCommands::Install(terminal, app);
     DialogCommands::Install(terminal, app);
     PuzzleCommands::Install(terminal, app);
+    SocialCommands::Install(terminal, app);
     terminal.onChatLine = [&terminal](const std::string& line) {
         auto* chat = UIChatController::instance();
         if (!chat || !chat->sendField) {

@@ -49,6 +49,10 @@ const std::vector<TerminalHelp::Entry>& TerminalHelp::Commands() {
         {"/shuffle", "", "mix the letters of the wheel"},
         {"/next", "", "after a solved level: the next one (as the win dialog's Next)"},
         {"/extra", "[claim]", "the extra words found towards a claim; claim pays them once enough are found"},
+        {"/login", "", "sign in through the browser: [social] open URL, then [social] signed in as NAME"},
+        {"/logout", "", "sign out (the tokens are revoked and deleted): [social] signed out"},
+        {"/profile", "", "[social] profile NAME picture WxH [age ...], or [social] not signed in"},
+        {"/share", "", "post the house's current frame (signing in first when needed): [share] uploaded URL"},
         {"/quit", "", "quit (end of input quits too, once pending replies have arrived)"},
     };
     return commands;

@@ -3,6 +3,7 @@
 #include "conversation/ChatScriptManager.h"
 #include "core/ApplicationManager.h"
 #include "core/MenuEvents.h"
+#include "core/ScreenRegistry.h"
 #include "core/SettingsController.h"
 #include "core/SettingsEvents.h"
 #include "core/UIController.h"
@@ -128,6 +129,10 @@ std::string SettingManager::SetServerURL() {
 }
 
 void SettingManager::FBLogin() {
+    if (const auto* login = ScreenRegistry::Current().Find("login"); login && login->open) {
+        login->open();
+        return;
+    }
     engine::Engine::Current().Events().Raise(MenuNotice{"sign-in is not available yet"});
 }
 
