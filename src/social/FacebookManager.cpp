@@ -72,8 +72,10 @@ void FacebookManager::OnDestroy() {
     screens.Unregister("login");
 }
 
+void FacebookManager::Update() { ApplyConversationUser(); }
+
 // The conversation speaks as the social id while signed in, as the device otherwise.
-void FacebookManager::Update() {
+void FacebookManager::ApplyConversationUser() {
     auto* chat = chat_.Get();
     if (!chat && !ChatScriptManager::applicationIsQuitting()) {
         chat = engine::Engine::Current().FindObjectOfType<ChatScriptManager>();
@@ -92,6 +94,7 @@ void FacebookManager::Adopt(const platform::SocialSession& session) {
     fbProfileHeight = session.pictureHeight;
     profileMinAge = session.minAge;
     profileMaxAge = session.maxAge;
+    ApplyConversationUser();
 }
 
 void FacebookManager::FacebookLogin(std::function<void(bool)> eventDelegate) {
@@ -224,6 +227,7 @@ bool FacebookManager::Logout() {
     fbProfileName.clear();
     fbProfilePicture.clear();
     fbProfileWidth = fbProfileHeight = profileMinAge = profileMaxAge = 0;
+    ApplyConversationUser();
     engine::Engine::Current().Events().Raise(SocialSignedOut{});
     return true;
 }

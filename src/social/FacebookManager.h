@@ -77,6 +77,7 @@ private:
     void EndLogin(bool ok, const std::string& reason);
     void EndShare(const std::string& url, const std::string& reason, const std::filesystem::path& keptAt);
     void Adopt(const platform::SocialSession& session);
+    void ApplyConversationUser();
     std::filesystem::path SessionFile() const { return dataDir / kSessionFile; }
     std::string ProviderId() const;
 
