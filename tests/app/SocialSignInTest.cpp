@@ -78,7 +78,7 @@ protected:
 
 TEST_F(SocialSignInTest, BrowserSignInSurvivesARestartAndSignOutForgetsIt) {
     const auto logFile = dir.path() / "lumi.log";
-    std::string secrets[3];
+    std::vector<std::string> secrets(3);  // access token, refresh token, code; then the renewed tokens
     {
         LumiProcess lumi(dir.path(), "--log-file", logFile.string());
         lumi.Send("/profile");
@@ -105,9 +105,22 @@ TEST_F(SocialSignInTest, BrowserSignInSurvivesARestartAndSignOutForgetsIt) {
         for (const auto& secret : secrets) EXPECT_EQ(lumi.seen.find(secret), std::string::npos);
     }
     {
+        // The access token ran out while the app was away: the next request renews it.
+        auto session = Session();
+        session["expires_at"] = 1;
+        std::ofstream(dir.path() / "social-session.json") << session.dump();
+    }
+    {
         LumiProcess lumi(dir.path(), "--log-file", logFile.string());
         lumi.Send("/profile");
         ASSERT_TRUE(lumi.ReadUntil("[social] profile Ada Lovelace picture 128x128 age 21+")) << lumi.seen;
+        lumi.Send("/share");
+        ASSERT_TRUE(lumi.ReadUntil("[share] uploaded ")) << lumi.seen;
+        const auto renewed = Session();
+        EXPECT_NE(renewed["access_token"], secrets[0]);
+        EXPECT_GT(renewed["expires_at"].get<std::int64_t>(), 1);
+        secrets.push_back(renewed["access_token"]);
+        secrets.push_back(renewed["refresh_token"]);
         lumi.Send("/settings");
         ASSERT_TRUE(lumi.ReadUntil("[settings] server ")) << lumi.seen;
         const Address server = Split(After(lumi, "[settings] server "));
@@ -125,7 +138,7 @@ TEST_F(SocialSignInTest, BrowserSignInSurvivesARestartAndSignOutForgetsIt) {
         httplib::Client provider(server.host, server.port);
         bool refused = false;
         for (int i = 0; i < 100 && !refused; ++i) {
-            auto answer = provider.Get("/me", {{"Authorization", "Bearer " + secrets[0]}});
+            auto answer = provider.Get("/me", {{"Authorization", "Bearer " + secrets[3]}});
             refused = answer && answer->status == 401;
             if (!refused) std::this_thread::sleep_for(20ms);
         }
