@@ -2,6 +2,7 @@
 #include "core/ApplicationManager.h"
 #include "core/MenuEvents.h"
 #include "core/QualityChosen.h"
+#include "core/ScreenRegistry.h"
 #include "core/SettingsController.h"
 #include "engine/GameObject.h"
 #include "engine/ui/Canvas.h"
@@ -82,6 +83,12 @@ TEST_F(SettingsPanelTest, SwitchesFollowChangesMadeElsewhereAndCloseRestoresTheF
     auto c = engine->Events().Subscribe<MenuNotice>([&](const MenuNotice& e) { notices.push_back(e.text); });
     panel->FBLogin();
     EXPECT_THAT(notices, ::testing::ElementsAre("sign-in is not available yet"));
+    // Once the sign-in has registered itself, the button starts it.
+    int logins = 0;
+    ScreenRegistry::Current().Register("login", [&] { ++logins; });
+    panel->FBLogin();
+    EXPECT_EQ(logins, 1);
+    EXPECT_EQ(notices.size(), 1u);
 }
 
 }  // namespace
