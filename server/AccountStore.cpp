@@ -74,12 +74,15 @@ AccountStore::AccountStore(const std::string& path) {
     sqlite3_busy_timeout(db_, 5000);
     try {
         Exec("PRAGMA journal_mode=WAL");
-        Exec("CREATE TABLE IF NOT EXISTS accounts (id TEXT PRIMARY KEY, username TEXT UNIQUE NOT NULL, "
-             "password TEXT NOT NULL, name TEXT NOT NULL, min_age INTEGER, max_age INTEGER)");
-        Exec("CREATE TABLE IF NOT EXISTS codes (digest TEXT PRIMARY KEY, grant_id TEXT, account TEXT, client TEXT, "
-             "redirect TEXT, challenge TEXT, scope TEXT, expires INTEGER)");
-        Exec("CREATE TABLE IF NOT EXISTS tokens (digest TEXT PRIMARY KEY, kind TEXT, grant_id TEXT, account TEXT, "
-             "client TEXT, scope TEXT, expires INTEGER)");
+        Exec(
+            "CREATE TABLE IF NOT EXISTS accounts (id TEXT PRIMARY KEY, username TEXT UNIQUE NOT NULL, "
+            "password TEXT NOT NULL, name TEXT NOT NULL, min_age INTEGER, max_age INTEGER)");
+        Exec(
+            "CREATE TABLE IF NOT EXISTS codes (digest TEXT PRIMARY KEY, grant_id TEXT, account TEXT, client TEXT, "
+            "redirect TEXT, challenge TEXT, scope TEXT, expires INTEGER)");
+        Exec(
+            "CREATE TABLE IF NOT EXISTS tokens (digest TEXT PRIMARY KEY, kind TEXT, grant_id TEXT, account TEXT, "
+            "client TEXT, scope TEXT, expires INTEGER)");
         Exec("CREATE INDEX IF NOT EXISTS tokens_grant ON tokens(grant_id)");
         Exec("CREATE TABLE IF NOT EXISTS photos (id TEXT PRIMARY KEY, account TEXT, png BLOB, message TEXT)");
     } catch (...) {
@@ -133,12 +136,12 @@ void AccountStore::SaveCode(const std::string& digest, const Grant& grant) {
 
 std::optional<AccountStore::Grant> AccountStore::TakeCode(const std::string& digest) {
     std::lock_guard lock(mutex_);
-    Statement query(db_, "DELETE FROM codes WHERE digest = ? "
-                         "RETURNING grant_id, account, client, redirect, challenge, scope, expires");
+    Statement query(db_,
+                    "DELETE FROM codes WHERE digest = ? "
+                    "RETURNING grant_id, account, client, redirect, challenge, scope, expires");
     if (!query.Bind(digest).Row()) return std::nullopt;
     Grant grant = ReadGrant(query);
-    while (query.Row()) {
-    }
+    while (query.Row()) {}
     return grant;
 }
 
@@ -151,8 +154,9 @@ void AccountStore::SaveToken(const std::string& digest, const std::string& kind,
 
 std::optional<AccountStore::Grant> AccountStore::FindToken(const std::string& digest, const std::string& kind) {
     std::lock_guard lock(mutex_);
-    Statement query(db_, "SELECT grant_id, account, client, '', '', scope, expires FROM tokens "
-                         "WHERE digest = ? AND kind = ?");
+    Statement query(db_,
+                    "SELECT grant_id, account, client, '', '', scope, expires FROM tokens "
+                    "WHERE digest = ? AND kind = ?");
     if (!query.Bind(digest).Bind(kind).Row()) return std::nullopt;
     return ReadGrant(query);
 }

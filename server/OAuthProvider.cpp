@@ -29,9 +29,7 @@ struct Refused {
     Answer answer;
 };
 
-Answer Json(int status, const nlohmann::json& body) {
-    return Answer{status, body.dump(), "application/json"};
-}
+Answer Json(int status, const nlohmann::json& body) { return Answer{status, body.dump(), "application/json"}; }
 
 [[noreturn]] void Fail(int status, const std::string& error, const std::string& description) {
     throw Refused{Json(status, {{"error", error}, {"error_description", description}})};
@@ -71,12 +69,23 @@ std::string Html(std::string_view text) {
     std::string out;
     for (char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&#39;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -152,7 +161,8 @@ std::string NewAccountId() {
     // Fifteen digits, like the ids social networks hand out; drawn from the CSPRNG's bytes.
     const std::string token = PasswordHash::TokenDigest(PasswordHash::RandomToken());
     std::string id = "1";
-    for (std::size_t i = 0; id.size() < 15; ++i) id += static_cast<char>('0' + std::stoi(token.substr(i * 2, 2), nullptr, 16) % 10);
+    for (std::size_t i = 0; id.size() < 15; ++i)
+        id += static_cast<char>('0' + std::stoi(token.substr(i * 2, 2), nullptr, 16) % 10);
     return id;
 }
 
@@ -280,8 +290,8 @@ Answer OAuthProvider::Authorize(const HttpListener::Request& request) {
         "<h1>Sign in to Lumi</h1>";
     if (!message.empty()) page += "<p role=\"alert\">" + Html(message) + "</p>";
     page += "<form method=\"post\" action=\"/oauth/authorize\">";
-    for (const char* hidden : {"response_type", "client_id", "redirect_uri", "state", "code_challenge",
-                               "code_challenge_method", "scope"})
+    for (const char* hidden :
+         {"response_type", "client_id", "redirect_uri", "state", "code_challenge", "code_challenge_method", "scope"})
         page += "<input type=\"hidden\" name=\"" + std::string(hidden) + "\" value=\"" + Html(Field(fields, hidden)) +
                 "\">";
     page +=
@@ -291,15 +301,17 @@ Answer OAuthProvider::Authorize(const HttpListener::Request& request) {
         "<p><label>Name (new account) <input name=\"name\" maxlength=\"100\"></label></p>"
         "<p><label>Age (new account, optional) <input name=\"age\" inputmode=\"numeric\"></label></p>";
     if (asked.contains("photos"))
-        page += "<p><label><input type=\"checkbox\" name=\"allow_photos\" value=\"1\" checked> Let Lumi post photos "
-                "for you</label></p>";
-    page += "<p><button type=\"submit\">Sign in</button> <button type=\"submit\" name=\"cancel\" value=\"1\" "
-            "formnovalidate>Cancel</button></p></form></body></html>";
+        page +=
+            "<p><label><input type=\"checkbox\" name=\"allow_photos\" value=\"1\" checked> Let Lumi post photos "
+            "for you</label></p>";
+    page +=
+        "<p><button type=\"submit\">Sign in</button> <button type=\"submit\" name=\"cancel\" value=\"1\" "
+        "formnovalidate>Cancel</button></p></form></body></html>";
     return Answer{status, page, "text/html; charset=utf-8"};
 }
 
-Answer OAuthProvider::IssueTokens(const std::string& grantId, const std::string& accountId,
-                                  const std::string& clientId, const std::string& scope) {
+Answer OAuthProvider::IssueTokens(const std::string& grantId, const std::string& accountId, const std::string& clientId,
+                                  const std::string& scope) {
     const std::string access = PasswordHash::RandomToken(), refresh = PasswordHash::RandomToken();
     const std::int64_t now = Now();
     store_->SaveToken(PasswordHash::TokenDigest(access), "access",
@@ -320,7 +332,8 @@ Answer OAuthProvider::Token(const Fields& fields) {
     if (grantType == "authorization_code") {
         const std::string code = Field(fields, "code"), verifier = Field(fields, "code_verifier");
         if (code.empty()) Fail(400, "invalid_request", "code is missing");
-        if (!IsVerifier(verifier)) Fail(400, "invalid_request", "code_verifier must be 43 to 128 unreserved characters");
+        if (!IsVerifier(verifier))
+            Fail(400, "invalid_request", "code_verifier must be 43 to 128 unreserved characters");
         // Taken before any check: a code is spent by its first use, right or wrong.
         const auto grant = store_->TakeCode(PasswordHash::TokenDigest(code));
         if (!grant || grant->expires <= Now()) Fail(400, "invalid_grant", "the code is unknown, used or expired");

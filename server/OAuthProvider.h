@@ -23,7 +23,7 @@ public:
         std::string dbPath;
         std::chrono::seconds tokenLifetime{3600};
         std::function<std::chrono::system_clock::time_point()> clock;  // system clock when empty
-        std::function<std::string()> baseUrl;                           // "http://HOST:PORT/"
+        std::function<std::string()> baseUrl;                          // "http://HOST:PORT/"
     };
     static constexpr std::size_t kMaxUploadBytes = 8 * 1024 * 1024;
     static constexpr std::size_t kMaxFieldBytes = 2048;

@@ -13,12 +13,16 @@ std::uint32_t BigEndian(std::string_view bytes, std::size_t at) {
 
 bool DepthFits(unsigned colourType, unsigned depth) {
     switch (colourType) {
-    case 0: return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
-    case 3: return depth == 1 || depth == 2 || depth == 4 || depth == 8;
-    case 2:
-    case 4:
-    case 6: return depth == 8 || depth == 16;
-    default: return false;
+        case 0:
+            return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
+        case 3:
+            return depth == 1 || depth == 2 || depth == 4 || depth == 8;
+        case 2:
+        case 4:
+        case 6:
+            return depth == 8 || depth == 16;
+        default:
+            return false;
     }
 }
 
@@ -45,7 +49,8 @@ std::optional<PngHeader> PngHeader::Read(std::string_view bytes, std::string& er
         error = "the PNG image's size is out of range";
         return std::nullopt;
     }
-    if (!DepthFits(colourType, depth) || bytes[26] != 0 || bytes[27] != 0 || static_cast<unsigned char>(bytes[28]) > 1) {
+    if (!DepthFits(colourType, depth) || bytes[26] != 0 || bytes[27] != 0 ||
+        static_cast<unsigned char>(bytes[28]) > 1) {
         error = "the PNG image's header is not valid";
         return std::nullopt;
     }

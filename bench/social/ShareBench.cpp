@@ -42,17 +42,18 @@ struct SignedInApp {
         app->Start();
         std::string url;
         bool signedIn = false;
-        auto opened = app->Engine().Events().Subscribe<SocialSignInOpened>([&](const SocialSignInOpened& e) { url = e.url; });
+        auto opened =
+            app->Engine().Events().Subscribe<SocialSignInOpened>([&](const SocialSignInOpened& e) { url = e.url; });
         auto done = app->Engine().Events().Subscribe<SocialSignedIn>([&](const SocialSignedIn&) { signedIn = true; });
         FacebookManager::Instance()->FacebookLogin({});
         if (!Until([&] { return !url.empty(); })) return Fail("no sign-in page");
         // The browser's part.
         const std::string base = url.substr(0, url.find("oauth/"));
         httplib::Client provider(base.substr(0, base.size() - 1));
-        auto posted = provider.Post("/oauth/authorize",
-                                    url.substr(url.find('?') + 1) +
-                                        "&username=bench&password=bench-pass&name=Bench&create=1&allow_photos=1",
-                                    "application/x-www-form-urlencoded");
+        auto posted = provider.Post(
+            "/oauth/authorize",
+            url.substr(url.find('?') + 1) + "&username=bench&password=bench-pass&name=Bench&create=1&allow_photos=1",
+            "application/x-www-form-urlencoded");
         if (!posted || posted->status != 302) return Fail("the sign-in form was refused");
         const std::string location = posted->get_header_value("Location");
         const std::size_t path = location.find('/', 7);
@@ -99,7 +100,8 @@ void BM_UploadHousePng(benchmark::State& state) {
     httplib::Client client(provider.substr(0, provider.size() - 1));
     client.set_keep_alive(true);
     for (auto _ : state) {
-        auto answer = client.Post("/me/photos", {{"Authorization", "Bearer " + token}}, request.body, request.contentType);
+        auto answer =
+            client.Post("/me/photos", {{"Authorization", "Bearer " + token}}, request.body, request.contentType);
         if (!answer || answer->status != 200) {
             state.SkipWithError("upload refused");
             return;
@@ -116,7 +118,8 @@ void BM_WholeShareCommand(benchmark::State& state) {
         return;
     }
     bool ended = false, uploaded = false;
-    auto ok = signedIn.app->Engine().Events().Subscribe<ShareUploaded>([&](const ShareUploaded&) { ended = uploaded = true; });
+    auto ok = signedIn.app->Engine().Events().Subscribe<ShareUploaded>(
+        [&](const ShareUploaded&) { ended = uploaded = true; });
     auto failed = signedIn.app->Engine().Events().Subscribe<ShareFailed>([&](const ShareFailed&) { ended = true; });
     for (auto _ : state) {
         ended = uploaded = false;

@@ -179,12 +179,13 @@ engine::Routine FacebookManager::LoginRoutine() {
     }
     auto pictureSent = http.Send(client.Picture(session.accessToken));
     const platform::HttpResponse picture = co_await pictureSent;
-    const auto size = picture.Succeeded() && !picture.truncated ? platform::SocialClient::PngSize(picture.body)
-                                                                : std::nullopt;
+    const auto size =
+        picture.Succeeded() && !picture.truncated ? platform::SocialClient::PngSize(picture.body) : std::nullopt;
     if (!size) {
         Log::Warning("Get Profile Photo is failed");
-        EndLogin(false, "the profile picture could not be fetched: " +
-                            (picture.Succeeded() ? std::string("it is not a PNG") : platform::SocialClient::Reason(picture)));
+        EndLogin(false,
+                 "the profile picture could not be fetched: " +
+                     (picture.Succeeded() ? std::string("it is not a PNG") : platform::SocialClient::Reason(picture)));
         co_return;
     }
     session.pictureWidth = size->first;
@@ -330,7 +331,8 @@ engine::Routine FacebookManager::ShareRoutine() {
         EndShare({}, "the screenshot could not be read back", {});
         co_return;
     }
-    std::function<platform::HttpRequest(const std::string&)> photo = [&png, provider = provider](const std::string& token) {
+    std::function<platform::HttpRequest(const std::string&)> photo = [&png,
+                                                                      provider = provider](const std::string& token) {
         return platform::SocialClient(provider).Photo(token, png, kShareFile, kShareMessage);
     };
     auto upload = Authorized(photo);

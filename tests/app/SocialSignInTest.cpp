@@ -67,13 +67,10 @@ protected:
         lumi.ReadUntil("\n", 5s);
         return Browse(After(lumi, "[social] open "), fields);
     }
-    nlohmann::json Session() const {
-        return nlohmann::json::parse(ReadFile(dir.path() / "social-session.json"));
-    }
+    nlohmann::json Session() const { return nlohmann::json::parse(ReadFile(dir.path() / "social-session.json")); }
 
     lumi::testing::TempDir dir;
-    const std::string newAccount =
-        "username=ada&password=secret-pass&name=Ada+Lovelace&create=1&age=30&allow_photos=1";
+    const std::string newAccount = "username=ada&password=secret-pass&name=Ada+Lovelace&create=1&age=30&allow_photos=1";
 };
 
 TEST_F(SocialSignInTest, BrowserSignInSurvivesARestartAndSignOutForgetsIt) {
@@ -210,7 +207,8 @@ TEST_F(SocialSignInTest, ShareSignsInFirstUploadsOnceAndKeepsAFailedUpload) {
     ASSERT_GT(png->body.size(), 24u);
     EXPECT_EQ(png->body.substr(1, 3), "PNG");
     const auto word = [&](std::size_t at) {
-        return (static_cast<unsigned char>(png->body[at]) << 24) | (static_cast<unsigned char>(png->body[at + 1]) << 16) |
+        return (static_cast<unsigned char>(png->body[at]) << 24) |
+               (static_cast<unsigned char>(png->body[at + 1]) << 16) |
                (static_cast<unsigned char>(png->body[at + 2]) << 8) | static_cast<unsigned char>(png->body[at + 3]);
     };
     EXPECT_EQ(word(16), 1280u);

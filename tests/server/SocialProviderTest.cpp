@@ -35,9 +35,13 @@ protected:
     }
 
     httplib::Params AuthorizeParams(const std::string& scope = "profile photos") const {
-        return {{"response_type", "code"},       {"client_id", "lumi"},       {"redirect_uri", kRedirect},
-                {"state", "xyz"},                {"code_challenge_method", "S256"},
-                {"code_challenge", PasswordHash::S256(kVerifier)}, {"scope", scope}};
+        return {{"response_type", "code"},
+                {"client_id", "lumi"},
+                {"redirect_uri", kRedirect},
+                {"state", "xyz"},
+                {"code_challenge_method", "S256"},
+                {"code_challenge", PasswordHash::S256(kVerifier)},
+                {"scope", scope}};
     }
 
     // Posts the sign-in form; the redirect's Location, or the status when there is none.
@@ -112,7 +116,8 @@ TEST_F(SocialProviderTest, AuthorizationCodeWithPkceGivesTokensForProfilePicture
     }());
     ASSERT_TRUE(location.starts_with(std::string(kRedirect) + "?code=")) << location;
     EXPECT_NE(location.find("&state=xyz"), std::string::npos);
-    const std::string code = location.substr(location.find("code=") + 5, location.find('&') - location.find("code=") - 5);
+    const std::string code =
+        location.substr(location.find("code=") + 5, location.find('&') - location.find("code=") - 5);
 
     const auto tokens = Tokens(code);
     EXPECT_EQ(tokens["token_type"], "Bearer");
@@ -165,7 +170,8 @@ TEST_F(SocialProviderTest, CodesAreSingleUseAndBoundToVerifierRedirectAndTime) {
     };
     const std::vector<Case> cases = {
         {"wrong verifier", [&](const std::string& c) { return Exchange(c, std::string(64, 'w')); }},
-        {"wrong redirect", [&](const std::string& c) { return Exchange(c, kVerifier, "http://127.0.0.1:45679/callback"); }},
+        {"wrong redirect",
+         [&](const std::string& c) { return Exchange(c, kVerifier, "http://127.0.0.1:45679/callback"); }},
         {"short verifier", [&](const std::string& c) { return Exchange(c, "short"); }},
         {"expired code",
          [&](const std::string& c) {
@@ -228,8 +234,9 @@ TEST_F(SocialProviderTest, RedirectsGoOnlyToLoopbackAddressesAndBadSignInsStayOn
     auto noPkce = AuthorizeParams();
     noPkce.erase("code_challenge_method");
     noPkce.emplace("code_challenge_method", "plain");
-    EXPECT_NE(client->Get("/oauth/authorize", noPkce, httplib::Headers{})->get_header_value("Location").find(
-                  "error=invalid_request"),
+    EXPECT_NE(client->Get("/oauth/authorize", noPkce, httplib::Headers{})
+                  ->get_header_value("Location")
+                  .find("error=invalid_request"),
               std::string::npos);
 }
 
@@ -245,18 +252,19 @@ TEST_F(SocialProviderTest, TokensExpireRefreshRotateAndRevoke) {
     now += 601;
     EXPECT_EQ(Me(access)->status, 401);
 
-    auto refreshed = client->Post("/oauth/token", httplib::Params{{"grant_type", "refresh_token"},
-                                                                  {"refresh_token", refresh},
-                                                                  {"client_id", "lumi"}});
+    auto refreshed = client->Post(
+        "/oauth/token",
+        httplib::Params{{"grant_type", "refresh_token"}, {"refresh_token", refresh}, {"client_id", "lumi"}});
     ASSERT_TRUE(refreshed && refreshed->status == 200) << refreshed->body;
     const auto fresh = nlohmann::json::parse(refreshed->body);
     EXPECT_EQ(Me(fresh["access_token"])->status, 200);
     // The old refresh token went with the rotation.
-    EXPECT_EQ(client->Post("/oauth/token", httplib::Params{{"grant_type", "refresh_token"},
-                                                           {"refresh_token", refresh},
-                                                           {"client_id", "lumi"}})
-                  ->status,
-              400);
+    EXPECT_EQ(
+        client
+            ->Post("/oauth/token",
+                   httplib::Params{{"grant_type", "refresh_token"}, {"refresh_token", refresh}, {"client_id", "lumi"}})
+            ->status,
+        400);
 
     EXPECT_EQ(client->Post("/oauth/revoke", httplib::Params{{"token", fresh["refresh_token"]}})->status, 200);
     EXPECT_EQ(Me(fresh["access_token"])->status, 401);

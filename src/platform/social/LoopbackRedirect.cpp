@@ -57,7 +57,8 @@ std::string ReadTarget(int fd) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     char buffer[2048];
     while (request.find("\r\n") == std::string::npos && request.size() < kMaxRequestBytes) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return {};
         pollfd p{fd, POLLIN, 0};
         if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) return {};
@@ -127,7 +128,8 @@ void LoopbackRedirect::Serve(engine::AsyncOperation<Result> operation, std::chro
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     Result result;
     while (!stop_) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             result.error = "no answer from the browser within " + std::to_string(timeout.count() / 1000) + " s";
             break;
@@ -150,8 +152,7 @@ void LoopbackRedirect::Serve(engine::AsyncOperation<Result> operation, std::chro
             result.error = "the browser's answer was garbled";
             break;
         }
-        Answer(fd, "200 OK",
-               "<!DOCTYPE html><title>Lumi</title><p>You can close this page and return to Lumi.</p>");
+        Answer(fd, "200 OK", "<!DOCTYPE html><title>Lumi</title><p>You can close this page and return to Lumi.</p>");
         ::close(fd);
         result.arrived = true;
         break;

@@ -50,9 +50,9 @@ HttpRequest SocialClient::CodeExchange(const std::string& code, const std::strin
 }
 
 HttpRequest SocialClient::Refresh(const std::string& refreshToken) const {
-    return Post("oauth/token", HttpClient::FormEncode({{"grant_type", "refresh_token"},
-                                                       {"refresh_token", refreshToken},
-                                                       {"client_id", kClientId}}));
+    return Post("oauth/token",
+                HttpClient::FormEncode(
+                    {{"grant_type", "refresh_token"}, {"refresh_token", refreshToken}, {"client_id", kClientId}}));
 }
 
 HttpRequest SocialClient::Revoke(const std::string& token) const {
@@ -87,8 +87,7 @@ std::string SocialClient::Reason(const HttpResponse& response) {
         const auto j = nlohmann::json::parse(response.body);
         if (j.contains("error_description")) return j["error_description"].get<std::string>();
         if (j.contains("error")) return j["error"].get<std::string>();
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
     return "the provider answered " + std::to_string(response.status);
 }
 
@@ -160,8 +159,7 @@ std::optional<std::string> SocialClient::PhotoUrl(const HttpResponse& response, 
         const auto j = nlohmann::json::parse(response.body);
         const std::string url = j.at("url").get<std::string>();
         if (!url.empty()) return url;
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
     error = "the provider's answer has no photo address";
     return std::nullopt;
 }

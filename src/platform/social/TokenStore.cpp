@@ -40,11 +40,16 @@ std::optional<SocialSession> TokenStore::Load(std::string& error) const {
 }
 
 void TokenStore::Save(const SocialSession& s) const {
-    const nlohmann::json j = {{"provider", s.provider},          {"access_token", s.accessToken},
-                              {"refresh_token", s.refreshToken}, {"expires_at", s.expiresAt},
-                              {"scope", s.scope},                {"user_id", s.userId},
-                              {"name", s.name},                  {"picture_width", s.pictureWidth},
-                              {"picture_height", s.pictureHeight}, {"min_age", s.minAge},
+    const nlohmann::json j = {{"provider", s.provider},
+                              {"access_token", s.accessToken},
+                              {"refresh_token", s.refreshToken},
+                              {"expires_at", s.expiresAt},
+                              {"scope", s.scope},
+                              {"user_id", s.userId},
+                              {"name", s.name},
+                              {"picture_width", s.pictureWidth},
+                              {"picture_height", s.pictureHeight},
+                              {"min_age", s.minAge},
                               {"max_age", s.maxAge}};
     const std::string bytes = j.dump();
     const std::filesystem::path temp = file_.string() + ".tmp";
