@@ -25,6 +25,7 @@ protected:
         options.rulesDir = LUMI_SOURCE_DIR "/resources/server";
         options.dbPath = dir.File("server.sqlite3");
         options.socialDbPath = dir.File("social.sqlite3");
+        options.rawPort = 0;
         options.tokenLifetime = 600s;
         options.clock = [this] { return std::chrono::system_clock::time_point(std::chrono::seconds(now.load())); };
         options.log = [](std::string_view) {};
