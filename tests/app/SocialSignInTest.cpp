@@ -10,6 +10,10 @@
 
 #include "LumiProcess.h"
 #include "app/LumiApp.h"
+#include "conversation/ChatScriptManager.h"
+#include "engine/Engine.h"
+#include "social/FacebookManager.h"
+#include "social/SocialEvents.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -236,6 +240,39 @@ TEST_F(SocialSignInTest, ShareSignsInFirstUploadsOnceAndKeepsAFailedUpload) {
     ASSERT_TRUE(lumi.ReadUntil("[share] failed: ")) << lumi.seen;
     ASSERT_TRUE(lumi.ReadUntil("(kept at " + kept + ")")) << lumi.seen;
     EXPECT_EQ(ReadFile(kept).substr(1, 3), "PNG");
+}
+
+// A kept session on a machine where no frame can be drawn: signed in at start, speaking as the
+// social user, and a share fails with the reason and leaves the next one free to run.
+TEST(SocialShareWithoutFramesTest, AKeptSessionIsSignedInAndAShareSaysWhyItCannotDraw) {
+    lumi::testing::TempDir dir;
+    std::ofstream(dir.path() / lumi::FacebookManager::kSessionFile)
+        << R"({"provider":"embedded","access_token":"a","refresh_token":"r","expires_at":4102444800,)"
+           R"("user_id":"100000000000009","name":"Kept","picture_width":128,"picture_height":128})";
+    lumi::AppOptions options;
+    options.dataDir = dir.path();
+    options.headless = true;
+    lumi::LumiApp app(options);
+    app.Start();
+    auto* social = lumi::FacebookManager::Instance();
+    ASSERT_TRUE(social && social->IsLoggedIn());
+    EXPECT_EQ(social->fbProfileName, "Kept");
+    std::vector<lumi::ShareFailed> failures;
+    auto c =
+        app.Engine().Events().Subscribe<lumi::ShareFailed>([&](const lumi::ShareFailed& e) { failures.push_back(e); });
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        social->ShareButton();
+        for (int frame = 0; frame < 120 && failures.size() < static_cast<std::size_t>(attempt); ++frame)
+            app.Frame(1.0f / 60.0f);
+        ASSERT_EQ(failures.size(), static_cast<std::size_t>(attempt));
+        EXPECT_EQ(failures.back().reason, "no frame can be drawn here");
+        EXPECT_TRUE(failures.back().keptAt.empty());
+        EXPECT_FALSE(social->ShareImage);
+    }
+    auto* chat = app.Engine().FindObjectOfType<lumi::ChatScriptManager>();
+    ASSERT_TRUE(chat);
+    EXPECT_EQ(chat->username, "100000000000009");
+    app.Stop();
 }
 
 }  // namespace
