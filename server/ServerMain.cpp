@@ -122,7 +122,12 @@ int main(int argc, char** argv) {
         }
         options.dbPath = db;
         if (*seedOption) options.seed = seed;
-        if (socialDb == db) throw std::runtime_error("--social-db must be a file of its own, not the --db file");
+        auto sameFile = [](const std::string& a, const std::string& b) {
+            namespace fs = std::filesystem;
+            return fs::weakly_canonical(fs::absolute(a)) == fs::weakly_canonical(fs::absolute(b));
+        };
+        if (socialDb == db || (!db.starts_with("postgresql:") && sameFile(socialDb, db)))
+            throw std::runtime_error("--social-db must be a file of its own, not the --db file");
         options.socialDbPath = socialDb;
         options.tokenLifetime = std::chrono::seconds(tokenLifetime);
         lumi::server::ConversationServer server(options);
