@@ -6,6 +6,7 @@
 #include "conversation/ChatScriptManager.h"
 #include "core/MenuEvents.h"
 #include "core/ScreenRegistry.h"
+#include "core/SocialProfile.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Waits.h"
@@ -95,6 +96,13 @@ void FacebookManager::Adopt(const platform::SocialSession& session) {
     profileMinAge = session.minAge;
     profileMaxAge = session.maxAge;
     ApplyConversationUser();
+    ShowProfile();
+}
+
+void FacebookManager::ShowProfile() {
+    auto& profile = engine::Engine::Current().RunState<SocialProfile>();
+    profile = SocialProfile{session_.has_value(), fbProfileName, fbProfileWidth, fbProfileHeight};
+    engine::Engine::Current().Events().Raise(profile);
 }
 
 void FacebookManager::FacebookLogin(std::function<void(bool)> eventDelegate) {
@@ -229,6 +237,7 @@ bool FacebookManager::Logout() {
     fbProfilePicture.clear();
     fbProfileWidth = fbProfileHeight = profileMinAge = profileMaxAge = 0;
     ApplyConversationUser();
+    ShowProfile();
     engine::Engine::Current().Events().Raise(SocialSignedOut{});
     return true;
 }

@@ -78,6 +78,7 @@ private:
     void EndShare(const std::string& url, const std::string& reason, const std::filesystem::path& keptAt);
     void Adopt(const platform::SocialSession& session);
     void ApplyConversationUser();
+    void ShowProfile();
     std::filesystem::path SessionFile() const { return dataDir / kSessionFile; }
     std::string ProviderId() const;
 

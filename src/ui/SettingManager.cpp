@@ -6,6 +6,7 @@
 #include "core/ScreenRegistry.h"
 #include "core/SettingsController.h"
 #include "core/SettingsEvents.h"
+#include "core/SocialProfile.h"
 #include "core/UIController.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -30,6 +31,12 @@ std::string SettingManager::ScoreLine(int score) {
 
 void SettingManager::Awake() {
     stored_ = engine::Engine::Current().Events().Subscribe<SettingStored>([this](const SettingStored&) { Refresh(); });
+    profile_ = engine::Engine::Current().Events().Subscribe<SocialProfile>([this](const SocialProfile&) { ShowProfile(); });
+}
+
+void SettingManager::ShowProfile() {
+    const auto& profile = engine::Engine::Current().RunState<SocialProfile>();
+    if (auto* name = profileName.Get()) name->text = profile.signedIn ? profile.name : "Not signed in";
 }
 
 void SettingManager::Start() {
@@ -43,6 +50,7 @@ void SettingManager::OnEnable() {
         if (auto* field = ServerURLInput.Get()) field->SetTextWithoutNotify(client->connectedIPAddress);
         if (auto* user = userIDText.Get()) user->text = client->username;
     }
+    ShowProfile();
     Refresh();
 }
 

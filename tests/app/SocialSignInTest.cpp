@@ -11,6 +11,7 @@
 #include "LumiProcess.h"
 #include "app/LumiApp.h"
 #include "conversation/ChatScriptManager.h"
+#include "core/SocialProfile.h"
 #include "engine/Engine.h"
 #include "social/FacebookManager.h"
 #include "social/SocialEvents.h"
@@ -257,6 +258,8 @@ TEST(SocialShareWithoutFramesTest, AKeptSessionIsSignedInAndAShareSaysWhyItCanno
     auto* social = lumi::FacebookManager::Instance();
     ASSERT_TRUE(social && social->IsLoggedIn());
     EXPECT_EQ(social->fbProfileName, "Kept");
+    EXPECT_TRUE(app.Engine().RunState<lumi::SocialProfile>().signedIn);
+    EXPECT_EQ(app.Engine().RunState<lumi::SocialProfile>().name, "Kept");
     std::vector<lumi::ShareFailed> failures;
     auto c =
         app.Engine().Events().Subscribe<lumi::ShareFailed>([&](const lumi::ShareFailed& e) { failures.push_back(e); });

@@ -4,6 +4,7 @@
 #include "core/QualityChosen.h"
 #include "core/ScreenRegistry.h"
 #include "core/SettingsController.h"
+#include "core/SocialProfile.h"
 #include "engine/GameObject.h"
 #include "engine/ui/Canvas.h"
 #include "ui/DialogFixture.h"
@@ -89,6 +90,12 @@ TEST_F(SettingsPanelTest, SwitchesFollowChangesMadeElsewhereAndCloseRestoresTheF
     panel->FBLogin();
     EXPECT_EQ(logins, 1);
     EXPECT_EQ(notices.size(), 1u);
+    // The profile follows the sign-in.
+    ASSERT_TRUE(panel->profileName.Get());
+    EXPECT_EQ(panel->profileName->text, "Not signed in");
+    engine->RunState<SocialProfile>() = SocialProfile{true, "Ada Lovelace", 128, 128};
+    engine->Events().Raise(engine->RunState<SocialProfile>());
+    EXPECT_EQ(panel->profileName->text, "Ada Lovelace");
 }
 
 }  // namespace
