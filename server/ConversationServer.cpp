@@ -14,6 +14,7 @@
 #include "InputText.h"
 #include "PushListener.h"
 #include "PushService.h"
+#include "OAuthProvider.h"
 #include "RawListener.h"
 #include "RuleBook.h"
 #include "SqlitePushStore.h"
@@ -85,6 +86,9 @@ ConversationServer::ConversationServer(ServerOptions options) : options(std::mov
         pushStore = std::make_unique<SqlitePushStore>(!file.empty() ? file : db == ":memory:" ? db : db + "-push");
         pushService = std::make_unique<PushService>(*pushStore);
     }
+    if (!this->options.socialDbPath.empty())
+        social = std::make_unique<OAuthProvider>(OAuthProvider::Options{
+            this->options.socialDbPath, this->options.tokenLifetime, this->options.clock, [this] { return BaseUrl(); }});
 }
 
 ConversationServer::~ConversationServer() { Stop(); }
@@ -106,6 +110,7 @@ void ConversationServer::Start() {
 
     HttpListener::Limits limits;
     limits.maxBodyBytes = kMaxBodyBytes;
+    limits.bodyLimitFor = [](std::string_view path) { return OAuthProvider::BodyLimit(path); };
     http = std::make_unique<HttpListener>([](const HttpListener::Request& request) { return QuickAnswer(request); },
                                           HttpListener::DeferredHandler([this](const HttpListener::Request& request,
                                                                                HttpListener::Reply respond) {
@@ -167,11 +172,16 @@ std::optional<HttpListener::Answer> ConversationServer::QuickAnswer(const HttpLi
     if (request.path == "/" && (request.method == "GET" || request.method == "HEAD"))
         return HttpListener::Answer{200, "Lumi conversation server\n"};
     if (request.method == "POST" && (request.path == "/ui.php" || request.path == "/event.php")) return std::nullopt;
+    if (OAuthProvider::Serves(request.path)) return std::nullopt;
     return HttpListener::Answer{404, ""};
 }
 
 void ConversationServer::Handle(const HttpListener::Request& request, HttpListener::Reply respond) {
     // Refusals carry their reason as plain text.
+    if (OAuthProvider::Serves(request.path)) {
+        respond(social ? social->Handle(request) : HttpListener::Answer{404, "sign-in is not served here\n"});
+        return;
+    }
     try {
         if (request.path != "/ui.php") {
             respond({200, EventPost(request)});

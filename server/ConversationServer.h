@@ -16,6 +16,7 @@ class ConversationStore;
 class PushListener;
 class PushService;
 class PushStore;
+class OAuthProvider;
 class RawListener;
 
 // The conversation server the app talks to: HTTP "ui.php", "event.php" and the HEAD probe,
@@ -57,6 +58,7 @@ private:
     ServerOptions options;
     std::unique_ptr<ConversationStore> store;
     std::unique_ptr<ConversationEngine> engine;
+    std::unique_ptr<OAuthProvider> social;  // the sign-in provider, when it has a file
     std::unique_ptr<RawListener> raw;
     std::unique_ptr<HttpListener> http;
     std::unique_ptr<PushStore> pushStore;

@@ -151,7 +151,8 @@ private:
 
         http::request_parser<http::string_body> parser;
         parser.header_limit(static_cast<std::uint32_t>(limits.maxHeaderBytes));
-        parser.body_limit(limits.maxBodyBytes);
+        const std::size_t bodyLimit = BodyLimitFor(Buffered().substr(0, headerEnd));
+        parser.body_limit(bodyLimit);
         beast::error_code ec;
         const std::size_t used = parser.put(asio::buffer(buffer.data().data(), headerEnd), ec);
         if (ec == http::error::body_limit) co_return co_await RefuseRead(413, "request body too large\n");
@@ -189,6 +190,8 @@ private:
         const std::string_view target(message.target().data(), message.target().size());
         request.path = std::string(target.substr(0, target.find('?')));
         request.contentType = std::string(message[http::field::content_type]);
+        if (const std::size_t mark = target.find('?'); mark != std::string_view::npos)
+            request.query = std::string(target.substr(mark + 1));
         request.authorization = std::string(message[http::field::authorization]);
         request.body = std::move(message.body());
         incoming.version = message.version();
@@ -217,6 +220,17 @@ private:
         if (busy) answer = Answer{503, kBusy};
         co_await Write(incoming->version, *answer, incoming->keepAlive, incoming->headOnly);
         co_return incoming->keepAlive;
+    }
+
+    // The body bound for the request line's path.
+    std::size_t BodyLimitFor(std::string_view header) const {
+        const Limits& limits = owner.limits;
+        if (!limits.bodyLimitFor) return limits.maxBodyBytes;
+        const std::size_t start = header.find(' ');
+        const std::size_t end = start == std::string_view::npos ? start : header.find_first_of(" ?", start + 1);
+        if (end == std::string_view::npos) return limits.maxBodyBytes;
+        const std::size_t limit = limits.bodyLimitFor(header.substr(start + 1, end - start - 1));
+        return limit ? limit : limits.maxBodyBytes;
     }
 
     // The deferred handler's answer, given on a worker thread or later from anywhere, resumed on
@@ -266,7 +280,9 @@ private:
 
     asio::awaitable<void> Write(unsigned version, const Answer& answer, bool keepAlive, bool headOnly) {
         http::response<http::string_body> response{static_cast<http::status>(answer.status), version};
-        response.set(http::field::content_type, answer.contentType);
+        response.set(http::field::content_type,
+                     answer.contentType.empty() ? "text/plain; charset=utf-8" : answer.contentType);
+        if (!answer.location.empty()) response.set(http::field::location, answer.location);
         if (answer.status == 503) response.set(http::field::retry_after, "1");
         response.keep_alive(keepAlive);
         if (headOnly) {

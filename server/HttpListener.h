@@ -27,11 +27,16 @@ public:
         std::string contentType;
         std::string authorization;  // the Authorization field, as sent
         std::string body;
+        std::string query;          // after the "?", still escaped
     };
     struct Answer {
+        Answer() = default;
+        Answer(int status, std::string body, std::string contentType = {}, std::string location = {})
+            : status(status), body(std::move(body)), contentType(std::move(contentType)), location(std::move(location)) {}
         int status = 200;
         std::string body;
-        std::string contentType = "text/plain; charset=utf-8";
+        std::string contentType = "text/plain; charset=utf-8";  // empty: plain UTF-8 text too
+        std::string location;                                    // sent as Location when set (redirects)
     };
     // Answers on the event loop; nullopt hands the request to the worker pool's handler.
     using QuickHandler = std::function<std::optional<Answer>(const Request&)>;
@@ -60,6 +65,8 @@ public:
         // through a deferred reply, so workers only compute.
         std::size_t workers = 0;
         std::size_t maxQueued = 4096;  // requests waiting for a worker before 503
+        // A larger body bound for the paths that take uploads; 0 (or no function) = maxBodyBytes.
+        std::function<std::size_t(std::string_view path)> bodyLimitFor;
     };
 
     HttpListener(QuickHandler quick, WorkHandler work, LogFunction log, Limits limits);

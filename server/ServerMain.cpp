@@ -91,6 +91,13 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(std::size_t{1}, std::size_t{1000000}));
     bool allowRemote = false;
     app.add_flag("--allow-remote", allowRemote, "listen on addresses other machines can reach");
+    std::string socialDb = "lumi-social.sqlite3";
+    app.add_option("--social-db", socialDb, "SQLite file of the sign-in provider's accounts, tokens and photos")
+        ->capture_default_str();
+    long tokenLifetime = 3600;
+    app.add_option("--token-lifetime", tokenLifetime, "seconds an access token of the sign-in lasts")
+        ->check(CLI::Range(1L, 30L * 24 * 3600))
+        ->capture_default_str();
     std::string checkDir;
     app.add_option("--check-rules", checkDir,
                    "check the rules folder DIR, report every fault with file and line, and exit");
@@ -133,6 +140,14 @@ int main(int argc, char** argv) {
         }
         options.dbPath = db;
         if (*seedOption) options.seed = seed;
+        auto sameFile = [](const std::string& a, const std::string& b) {
+            namespace fs = std::filesystem;
+            return fs::weakly_canonical(fs::absolute(a)) == fs::weakly_canonical(fs::absolute(b));
+        };
+        if (socialDb == db || (!db.starts_with("postgresql:") && sameFile(socialDb, db)))
+            throw std::runtime_error("--social-db must be a file of its own, not the --db file");
+        options.socialDbPath = socialDb;
+        options.tokenLifetime = std::chrono::seconds(tokenLifetime);
         lumi::server::ConversationServer server(options);
         server.Start();
         std::cout << "lumi-server: HTTP " << server.BaseUrl() << " raw " << options.rawHost << ":" << server.RawPort()

@@ -30,6 +30,9 @@ struct ServerOptions {
     std::size_t maxPushConnections = 20000;
     // Where the server's log lines go; stderr when empty. The app routes them to its own log.
     std::function<void(std::string_view)> log;
+    // The sign-in provider's own SQLite file (accounts, tokens, photos); empty: no sign-in served.
+    std::string socialDbPath;
+    std::chrono::seconds tokenLifetime{3600};  // how long an access token of the sign-in lasts
 };
 
 }  // namespace lumi::server

@@ -44,6 +44,7 @@ struct AppOptions {
     std::string pushAppId = "lumi-local";
     std::string pushServer;  // the push channel's address; default: the embedded server's
     std::filesystem::path adminTokenFile;  // the embedded push server's admin token; default: <data dir>/push-admin-token
+    std::string socialProvider;  // sign-in provider's base address; default: the embedded server
 
     // The default data dir from the environment.
     static std::filesystem::path DefaultDataDir();

@@ -44,6 +44,7 @@ constexpr std::array kConfigKeys = {
     ConfigKey{"server", "post_timeout_ms", Kind::Milliseconds},
     ConfigKey{"push", "address", Kind::Address},
     ConfigKey{"push", "admin_token_file", Kind::Text},
+    ConfigKey{"social", "provider", Kind::Address},
 };
 
 std::string_view KindText(Kind kind) {
@@ -269,6 +270,7 @@ std::vector<std::string> CommandLine::ApplyConfigFile(AppOptions& o, const std::
     if (o.pushServer.empty())
         if (auto v = text("push.address")) o.pushServer = *v;
     if (auto v = text("push.admin_token_file")) o.adminTokenFile = *v;
+    if (auto v = text("social.provider")) o.socialProvider = *v;
     if (!o.postTimeoutMs)
         if (auto ms = table.at_path("server.post_timeout_ms").value<std::int64_t>()) o.postTimeoutMs = *ms;
     std::stable_sort(warnings.begin(), warnings.end(), [](auto& a, auto& b) { return a.first < b.first; });

@@ -22,6 +22,7 @@
 #include "wardrobe/WardrobeEvents.h"
 #include "social/PushEvents.h"
 #include "house/HouseWorldEvents.h"
+#include "social/SocialEvents.h"
 
 namespace lumi {
 
@@ -184,6 +185,15 @@ void HappeningLines::PuzzleLines(engine::EventBus& events, const Printer& print)
     c.push_back(Line<PuzzleExtraClaimed>(
         events, print, [](const PuzzleExtraClaimed& e) { return "[extra] claimed " + std::to_string(e.gems); }));
     c.push_back(Line<PuzzleNotice>(events, print, [](const PuzzleNotice& e) { return "[notice] " + e.text; }));
+    c.push_back(Line<SocialSignInOpened>(events, print, [](const SocialSignInOpened& e) { return "[social] open " + e.url; }));
+    c.push_back(Line<SocialSignedIn>(events, print, [](const SocialSignedIn& e) { return "[social] signed in as " + e.name; }));
+    c.push_back(Line<SocialSignInFailed>(
+        events, print, [](const SocialSignInFailed& e) { return "[social] sign-in failed: " + e.reason; }));
+    c.push_back(Line<SocialSignedOut>(events, print, [](const SocialSignedOut&) { return std::string("[social] signed out"); }));
+    c.push_back(Line<ShareUploaded>(events, print, [](const ShareUploaded& e) { return "[share] uploaded " + e.url; }));
+    c.push_back(Line<ShareFailed>(events, print, [](const ShareFailed& e) {
+        return "[share] failed: " + e.reason + (e.keptAt.empty() ? "" : " (kept at " + e.keptAt.string() + ")");
+    }));
 }
 
 // The wardrobe's, the gem store's, the daily bonus's and the client queue's lines.

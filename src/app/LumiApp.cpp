@@ -2,6 +2,12 @@
 
 #include "AdminToken.h"
 #include "ConversationServer.h"
+
+#include <cstdlib>
+#include "app/SocialCommands.h"
+#include "engine/GameObject.h"
+#include "engine/Object.h"
+#include "social/FacebookManager.h"
 #include "app/ChatPanelBuilder.h"
 #include "app/DatabaseFileCheck.h"
 #include "app/FooterBuilder.h"
@@ -240,6 +246,8 @@ void LumiApp::StartConversationServer() {
     } catch (const std::exception& error) {
         Log::Error(std::string(error.what()) + "; the push admin interface is closed");
     }
+    // The sign-in provider's accounts and tokens, never in the conversation's file.
+    serverOptions.socialDbPath = (options_.dataDir / "social.sqlite3").string();
     server_ = std::make_unique<server::ConversationServer>(serverOptions);
     server_->Start();
     conversation_.ipAddressList = {server_->BaseUrl()};
@@ -316,6 +324,24 @@ void LumiApp::RegisterScenes() {
     scenes.RegisterScene(ApplicationManager::kHouseScene, HouseSceneBuilder(buildUi));
 }
 
+// The social sign-in and sharing, kept across both scenes.
+void LumiApp::AddSocial() {
+    auto* object = engine::GameObject::Create("FacebookManager");
+    engine::Object::DontDestroyOnLoad(object);
+    auto* social = object->AddComponent<FacebookManager>();
+    social->provider = !options_.socialProvider.empty() ? options_.socialProvider
+                       : server_                        ? server_->BaseUrl()
+                                                        : std::string();
+    if (options_.socialProvider.empty() && server_) social->providerId = "embedded";
+    social->dataDir = options_.dataDir;
+    social->captureScreen = screenshot;
+    const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+    if (!options_.headless && display)
+        social->openBrowser = [](const std::string& url) {
+            if (!SocialCommands::OpenInBrowser(url)) Log::Warning("No browser could be started for the sign-in");
+        };
+}
+
 void LumiApp::Start() {
     if (started_) return;
     started_ = true;
@@ -326,6 +352,7 @@ void LumiApp::Start() {
     AddSoundAndVoice();
     StartConversationServer();
     StartPushChannel();
+    AddSocial();
     conversation_.performer = performer_.get();
     RegisterScenes();
     engine_->Scenes().LoadScene(ApplicationManager::kMenuScene);

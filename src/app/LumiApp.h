@@ -53,6 +53,9 @@ public:
 
     // The embedded conversation server, when no --server was given.
     server::ConversationServer* EmbeddedServer() const { return server_.get(); }
+    // Draws the current frame into a PNG file, the reason on failure; set by the front end
+    // before Start (sharing uses it). Empty: no frame can be drawn.
+    std::function<std::string(const std::filesystem::path&)> screenshot;
     const ConversationSettings& Conversation() const { return conversation_; }
     // A reply, a send or a gem flight is still under way.
     bool Busy() const;
@@ -81,6 +84,7 @@ private:
     // The push client for the push address in force (or none), and the inbox that takes its
     // notifications; before the menu's first frame, so the start-up tag goes through it.
     void StartPushChannel();
+    void AddSocial();
     void RegisterScenes();
     static void AddPuzzlePanel();
     void StartGraphicsQuality();

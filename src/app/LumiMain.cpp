@@ -106,6 +106,7 @@ int main(int argc, char** argv) {
             return offscreen ? &offscreen->renderer() : nullptr;
         };
         RenderCommands::Install(terminal, frames);
+        app.screenshot = [&frames](const std::filesystem::path& path) { return RenderCommands::Screenshot(frames, path); };
         if (!options.screenshot.empty()) {
             // Known before the run, not after it: a screenshot that cannot be had fails at once.
             std::string error;

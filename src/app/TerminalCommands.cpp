@@ -9,6 +9,7 @@
 #include "app/LumiApp.h"
 #include "app/MenuCommands.h"
 #include "app/SettingsCommands.h"
+#include "app/SocialCommands.h"
 #include "app/PuzzleCommands.h"
 #include "app/RewardsCommands.h"
 #include "app/WardrobeCommands.h"
@@ -75,6 +76,7 @@ void TerminalCommands::Install(TerminalFrontEnd& terminal, LumiApp& app) {
     VoiceCommands::Install(terminal, app);
     RenderCommands::Install(terminal, app);
     HouseCommands::Install(terminal, app);
+    SocialCommands::Install(terminal, app);
     terminal.onChatLine = [&terminal](const std::string& line) {
         auto* chat = UIChatController::instance();
         if (!chat || !chat->sendField) {

@@ -71,6 +71,10 @@ const std::vector<TerminalHelp::Entry>& TerminalHelp::Commands() {
         {"/objects", "", "in the house: [object] NAME KIND X Y Z SX SY per object with a collider, then [object] end"},
         {"/camera", "[VIEW]", "in the house: the camera's targets, or move it to a view (home and the others)"},
         {"/bugs", "", "in the house: [bug] today N of CAP since TIME, alive K"},
+        {"/login", "", "sign in through the browser: [social] open URL, then [social] signed in as NAME"},
+        {"/logout", "", "sign out (the tokens are revoked and deleted): [social] signed out"},
+        {"/profile", "", "[social] profile NAME picture WxH [age ...], or [social] not signed in"},
+        {"/share", "", "post the house's current frame (signing in first when needed): [share] uploaded URL"},
         {"/quit", "", "quit (end of input quits too, once pending replies have arrived)"},
     };
     return commands;

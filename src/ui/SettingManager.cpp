@@ -3,8 +3,10 @@
 #include "conversation/ChatScriptManager.h"
 #include "core/ApplicationManager.h"
 #include "core/MenuEvents.h"
+#include "core/ScreenRegistry.h"
 #include "core/SettingsController.h"
 #include "core/SettingsEvents.h"
+#include "core/SocialProfile.h"
 #include "core/UIController.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -29,6 +31,12 @@ std::string SettingManager::ScoreLine(int score) {
 
 void SettingManager::Awake() {
     stored_ = engine::Engine::Current().Events().Subscribe<SettingStored>([this](const SettingStored&) { Refresh(); });
+    profile_ = engine::Engine::Current().Events().Subscribe<SocialProfile>([this](const SocialProfile&) { ShowProfile(); });
+}
+
+void SettingManager::ShowProfile() {
+    const auto& profile = engine::Engine::Current().RunState<SocialProfile>();
+    if (auto* name = profileName.Get()) name->text = profile.signedIn ? profile.name : "Not signed in";
 }
 
 void SettingManager::Start() {
@@ -42,6 +50,7 @@ void SettingManager::OnEnable() {
         if (auto* field = ServerURLInput.Get()) field->SetTextWithoutNotify(client->connectedIPAddress);
         if (auto* user = userIDText.Get()) user->text = client->username;
     }
+    ShowProfile();
     Refresh();
 }
 
@@ -128,6 +137,10 @@ std::string SettingManager::SetServerURL() {
 }
 
 void SettingManager::FBLogin() {
+    if (const auto* login = ScreenRegistry::Current().Find("login"); login && login->open) {
+        login->open();
+        return;
+    }
     engine::Engine::Current().Events().Raise(MenuNotice{"sign-in is not available yet"});
 }
 

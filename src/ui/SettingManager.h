@@ -46,6 +46,7 @@ public:
     void CloseButton();
     // Shows the stored values on every control.
     void Refresh();
+    void ShowProfile();
 
 protected:
     void Awake() override;
@@ -56,6 +57,7 @@ private:
     void Wire();
 
     engine::Connection stored_;
+    engine::Connection profile_;
     std::vector<engine::Connection> controls_;
 };
 

@@ -75,17 +75,20 @@ TEST(CommandLineTest, ConfigFileUnknownNamesWarnWrongTypesFailNamingKeyAndLine) 
         "post_timeout_ms = 1500\n"
         "[cloud]\n"
         "enabled = false\n"
+        "[social]\n"
+        "provider = \"https://sign-in.example/\"\n"
         "[sound]\n"
         "volume = 3\n",
         options);
     const std::string at = "config file " + file.string() + " line ";
     EXPECT_EQ(warnings, (std::vector<std::string>{at + "1: unknown key colour is ignored",
                                                   at + "4: unknown key server.adresses is ignored",
-                                                  at + "8: unknown section [sound] is ignored"}));
+                                                  at + "10: unknown section [sound] is ignored"}));
     // What is known still applies.
     EXPECT_EQ(options.servers, (std::vector<std::string>{"http://a/", "https://b/"}));
     EXPECT_FALSE(options.cloudEnabled);
     EXPECT_EQ(options.postTimeoutMs, 1500);
+    EXPECT_EQ(options.socialProvider, "https://sign-in.example/");
 
     struct Case {
         std::string text, error;
@@ -99,6 +102,7 @@ TEST(CommandLineTest, ConfigFileUnknownNamesWarnWrongTypesFailNamingKeyAndLine) 
          "line 2: server.event_address must be an http:// or https:// address"},
         {"[cloud]\nenabled = \"yes\"\n", "line 2: cloud.enabled must be true or false"},
         {"[push]\napp_id = [\"x\"]\n", "line 2: push.app_id must be a string"},
+        {"[social]\nprovider = \"file:///etc/passwd\"\n", "line 2: social.provider must be an http:// or https://"},
         {"[server]\npost_timeout_ms = 0\n", "line 2: server.post_timeout_ms must be a whole number of milliseconds"},
         {"[server]\npost_timeout_ms = \"2s\"\n", "line 2: server.post_timeout_ms must be a whole number"},
         {"cloud = 1\n", "line 1: cloud must be a section ([cloud])"},

@@ -22,7 +22,9 @@ struct LumiProcess {
     int output = -1;   // read end of its stdout; once full, every write of lumi's blocks
     std::string seen;  // what ReadUntil has read so far
 
-    explicit LumiProcess(const std::filesystem::path& dir) {
+    // `extra`: one more option and its value (such as "--log-file", PATH), when given.
+    explicit LumiProcess(const std::filesystem::path& dir, const std::string& extra = {},
+                         const std::string& extraValue = {}) {
         int in[2], out[2];
         if (pipe(in) != 0 || pipe(out) != 0) return;
         pid = fork();
@@ -32,8 +34,12 @@ struct LumiProcess {
             int null = open("/dev/null", O_WRONLY);
             dup2(null, 2);
             for (int fd : {in[0], in[1], out[0], out[1], null}) close(fd);
-            execl(LUMI_EXECUTABLE, LUMI_EXECUTABLE, "--data-dir", dir.c_str(), "--headless",
-                  static_cast<char*>(nullptr));
+            if (extra.empty())
+                execl(LUMI_EXECUTABLE, LUMI_EXECUTABLE, "--data-dir", dir.c_str(), "--headless",
+                      static_cast<char*>(nullptr));
+            else
+                execl(LUMI_EXECUTABLE, LUMI_EXECUTABLE, "--data-dir", dir.c_str(), "--headless", extra.c_str(),
+                      extraValue.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
         close(in[0]);

@@ -71,7 +71,8 @@ TEST_F(MenusTest, TheFooterOpensOnePanelAtATimeAndCloseBringsItBack) {
     EXPECT_EQ(RunMenu("/close"), "[shop] closed\n[menu] closed shop\n");
     EXPECT_FALSE(ApplicationManager::Instance()->isFrozen);
     EXPECT_FALSE(UIController::instance()->isMenuOpen);
-    EXPECT_EQ(RunMenu("/footer share"), "[notice] share is not available yet\n");
+    // Sharing signed out starts the sign-in first.
+    EXPECT_TRUE(Run("/footer share").starts_with("[social] open http://127.0.0.1:"));
 }
 
 TEST_F(MenusTest, TheSwitcherGoesFromTheChatToTheSettingsWithTheFooterStillHidden) {

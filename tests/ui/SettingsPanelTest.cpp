@@ -2,7 +2,9 @@
 #include "core/ApplicationManager.h"
 #include "core/MenuEvents.h"
 #include "core/QualityChosen.h"
+#include "core/ScreenRegistry.h"
 #include "core/SettingsController.h"
+#include "core/SocialProfile.h"
 #include "engine/GameObject.h"
 #include "engine/ui/Canvas.h"
 #include "ui/DialogFixture.h"
@@ -82,6 +84,18 @@ TEST_F(SettingsPanelTest, SwitchesFollowChangesMadeElsewhereAndCloseRestoresTheF
     auto c = engine->Events().Subscribe<MenuNotice>([&](const MenuNotice& e) { notices.push_back(e.text); });
     panel->FBLogin();
     EXPECT_THAT(notices, ::testing::ElementsAre("sign-in is not available yet"));
+    // Once the sign-in has registered itself, the button starts it.
+    int logins = 0;
+    ScreenRegistry::Current().Register("login", [&] { ++logins; });
+    panel->FBLogin();
+    EXPECT_EQ(logins, 1);
+    EXPECT_EQ(notices.size(), 1u);
+    // The profile follows the sign-in.
+    ASSERT_TRUE(panel->profileName.Get());
+    EXPECT_EQ(panel->profileName->text, "Not signed in");
+    engine->RunState<SocialProfile>() = SocialProfile{true, "Ada Lovelace", 128, 128};
+    engine->Events().Raise(engine->RunState<SocialProfile>());
+    EXPECT_EQ(panel->profileName->text, "Ada Lovelace");
 }
 
 }  // namespace
