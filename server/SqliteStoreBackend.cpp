@@ -1,58 +1,18 @@
 #include "SqliteStoreBackend.h"
 
+#include "SqliteStatement.h"
+
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <stdexcept>
 
 namespace lumi::server {
-namespace {
-
-// A use of a prepared statement: parameters are always bound, never spliced, and the statement
-// is reset for its next use when this ends.
-class Statement {
-public:
-    Statement(sqlite3* db, sqlite3_stmt* stmt) : db(db), stmt(stmt) {}
-    ~Statement() {
-        sqlite3_reset(stmt);
-        sqlite3_clear_bindings(stmt);
-    }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    Statement& Bind(int index, const std::string& text) {
-        sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
-    Statement& Bind(int index, long long value) {
-        sqlite3_bind_int64(stmt, index, value);
-        return *this;
-    }
-    // True while a row is available.
-    bool Step() {
-        const int rc = sqlite3_step(stmt);
-        if (rc == SQLITE_ROW) return true;
-        if (rc == SQLITE_DONE) return false;
-        throw std::runtime_error(std::string("database: ") + sqlite3_errmsg(db));
-    }
-    std::string Text(int column) const {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-        return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column))) : std::string();
-    }
-    long long Int(int column) const { return sqlite3_column_int64(stmt, column); }
-
-private:
-    sqlite3* db;
-    sqlite3_stmt* stmt;
-};
-
-}  // namespace
-
 SqliteStoreBackend::SqliteStoreBackend(const std::string& path) : path(path) {
     if (path.empty()) throw std::runtime_error("no database file given");
     // User ids are credentials: a new file (and so its WAL, which takes its mode) is the owner's alone.
@@ -139,7 +99,7 @@ void SqliteStoreBackend::Execute(const char* sql) {
 }
 
 void SqliteStoreBackend::Run(const char* sql) {
-    Statement statement(db, Prepared(sql));
+    SqliteStatement statement(db, Prepared(sql));
     statement.Step();
 }
 
@@ -171,20 +131,20 @@ std::string SqliteStoreBackend::SyncCommitted() {
 
 UserState SqliteStoreBackend::LoadUser(const std::string& user, const std::string& bot) {
     UserState state;
-    Statement row(db, Prepared("SELECT topic, last_reply, turns FROM users WHERE user = ?1 AND bot = ?2"));
+    SqliteStatement row(db, Prepared("SELECT topic, last_reply, turns FROM users WHERE user = ?1 AND bot = ?2"));
     row.Bind(1, user).Bind(2, bot);
     if (row.Step()) {
         state.topic = row.Text(0);
         state.lastReply = row.Text(1);
         state.turns = row.Int(2);
     }
-    Statement vars(db, Prepared("SELECT name, value FROM variables WHERE user = ?1 AND bot = ?2"));
+    SqliteStatement vars(db, Prepared("SELECT name, value FROM variables WHERE user = ?1 AND bot = ?2"));
     vars.Bind(1, user).Bind(2, bot);
     while (vars.Step()) state.variables[vars.Text(0)] = vars.Text(1);
-    Statement cycles(db, Prepared("SELECT rule, cycle FROM reply_cycles WHERE user = ?1 AND bot = ?2"));
+    SqliteStatement cycles(db, Prepared("SELECT rule, cycle FROM reply_cycles WHERE user = ?1 AND bot = ?2"));
     cycles.Bind(1, user).Bind(2, bot);
     while (cycles.Step()) state.replyCycles[cycles.Text(0)] = cycles.Text(1);
-    Statement answered(
+    SqliteStatement answered(
         db, Prepared("SELECT rid, message, reply, seq FROM answered WHERE user = ?1 AND bot = ?2 ORDER BY seq"));
     answered.Bind(1, user).Bind(2, bot);
     while (answered.Step())
@@ -194,23 +154,23 @@ UserState SqliteStoreBackend::LoadUser(const std::string& user, const std::strin
 
 void SqliteStoreBackend::WriteUser(const std::string& user, const std::string& bot, const UserState* before,
                                    UserState& after) {
-    Statement upsert(db, Prepared("INSERT INTO users (user, bot, topic, last_reply, turns, updated_at)"
-                                  " VALUES (?1, ?2, ?3, ?4, ?5, datetime('now'))"
-                                  " ON CONFLICT (user, bot) DO UPDATE SET topic = excluded.topic,"
-                                  " last_reply = excluded.last_reply, turns = excluded.turns,"
-                                  " updated_at = excluded.updated_at"));
+    SqliteStatement upsert(db, Prepared("INSERT INTO users (user, bot, topic, last_reply, turns, updated_at)"
+                                        " VALUES (?1, ?2, ?3, ?4, ?5, datetime('now'))"
+                                        " ON CONFLICT (user, bot) DO UPDATE SET topic = excluded.topic,"
+                                        " last_reply = excluded.last_reply, turns = excluded.turns,"
+                                        " updated_at = excluded.updated_at"));
     upsert.Bind(1, user).Bind(2, bot).Bind(3, after.topic).Bind(4, after.lastReply).Bind(5, after.turns);
     upsert.Step();
 
     // Variables: only those that changed, when the state before is known.
     if (!before) {
-        Statement clear(db, Prepared("DELETE FROM variables WHERE user = ?1 AND bot = ?2"));
+        SqliteStatement clear(db, Prepared("DELETE FROM variables WHERE user = ?1 AND bot = ?2"));
         clear.Bind(1, user).Bind(2, bot);
         clear.Step();
     } else {
         for (const auto& [name, value] : before->variables) {
             if (after.variables.contains(name)) continue;
-            Statement erase(db, Prepared("DELETE FROM variables WHERE user = ?1 AND bot = ?2 AND name = ?3"));
+            SqliteStatement erase(db, Prepared("DELETE FROM variables WHERE user = ?1 AND bot = ?2 AND name = ?3"));
             erase.Bind(1, user).Bind(2, bot).Bind(3, name);
             erase.Step();
         }
@@ -220,8 +180,8 @@ void SqliteStoreBackend::WriteUser(const std::string& user, const std::string& b
             const auto it = before->variables.find(name);
             if (it != before->variables.end() && it->second == value) continue;
         }
-        Statement set(db, Prepared("INSERT INTO variables (user, bot, name, value) VALUES (?1, ?2, ?3, ?4)"
-                                   " ON CONFLICT (user, bot, name) DO UPDATE SET value = excluded.value"));
+        SqliteStatement set(db, Prepared("INSERT INTO variables (user, bot, name, value) VALUES (?1, ?2, ?3, ?4)"
+                                         " ON CONFLICT (user, bot, name) DO UPDATE SET value = excluded.value"));
         set.Bind(1, user).Bind(2, bot).Bind(3, name).Bind(4, value);
         set.Step();
     }
@@ -229,8 +189,9 @@ void SqliteStoreBackend::WriteUser(const std::string& user, const std::string& b
     for (const auto& rule : after.changedCycles) {
         const auto it = after.replyCycles.find(rule);
         if (it == after.replyCycles.end()) continue;
-        Statement upsertCycle(db, Prepared("INSERT INTO reply_cycles (user, bot, rule, cycle) VALUES (?1, ?2, ?3, ?4)"
-                                           " ON CONFLICT (user, bot, rule) DO UPDATE SET cycle = excluded.cycle"));
+        SqliteStatement upsertCycle(db,
+                                    Prepared("INSERT INTO reply_cycles (user, bot, rule, cycle) VALUES (?1, ?2, ?3, ?4)"
+                                             " ON CONFLICT (user, bot, rule) DO UPDATE SET cycle = excluded.cycle"));
         upsertCycle.Bind(1, user).Bind(2, bot).Bind(3, rule).Bind(4, it->second);
         upsertCycle.Step();
     }
@@ -243,7 +204,7 @@ void SqliteStoreBackend::WriteUser(const std::string& user, const std::string& b
             for (const auto& answer : before->answered) next = std::max(next, answer.seq + 1);
         } else {
             // Nothing known of what is stored: write them all again.
-            Statement forgetAll(db, Prepared("DELETE FROM answered WHERE user = ?1 AND bot = ?2"));
+            SqliteStatement forgetAll(db, Prepared("DELETE FROM answered WHERE user = ?1 AND bot = ?2"));
             forgetAll.Bind(1, user).Bind(2, bot);
             forgetAll.Step();
             for (auto& answer : after.answered) answer.seq = -1;
@@ -251,8 +212,8 @@ void SqliteStoreBackend::WriteUser(const std::string& user, const std::string& b
         for (auto& answer : after.answered) {
             if (answer.seq >= 0) continue;
             answer.seq = next++;
-            Statement keep(db, Prepared("INSERT OR REPLACE INTO answered (user, bot, seq, rid, message, reply)"
-                                        " VALUES (?1, ?2, ?3, ?4, ?5, ?6)"));
+            SqliteStatement keep(db, Prepared("INSERT OR REPLACE INTO answered (user, bot, seq, rid, message, reply)"
+                                              " VALUES (?1, ?2, ?3, ?4, ?5, ?6)"));
             keep.Bind(1, user)
                 .Bind(2, bot)
                 .Bind(3, answer.seq)
@@ -263,10 +224,10 @@ void SqliteStoreBackend::WriteUser(const std::string& user, const std::string& b
         }
         // Those trimmed from the front are forgotten (when nothing was trimmed, nothing to do).
         const long long oldest = after.answered.empty() ? next : after.answered.front().seq;
-        const bool trimmed =
-            before && !before->answered.empty() && before->answered.front().seq >= 0 && before->answered.front().seq < oldest;
+        const bool trimmed = before && !before->answered.empty() && before->answered.front().seq >= 0 &&
+                             before->answered.front().seq < oldest;
         if (!before || trimmed) {
-            Statement forget(db, Prepared("DELETE FROM answered WHERE user = ?1 AND bot = ?2 AND seq < ?3"));
+            SqliteStatement forget(db, Prepared("DELETE FROM answered WHERE user = ?1 AND bot = ?2 AND seq < ?3"));
             forget.Bind(1, user).Bind(2, bot).Bind(3, oldest);
             forget.Step();
         }
@@ -275,8 +236,8 @@ void SqliteStoreBackend::WriteUser(const std::string& user, const std::string& b
 
 void SqliteStoreBackend::AddFeedback(const std::string& user, const std::string& bot, const std::string& subject,
                                      const std::string& kind, const std::string& botMessage) {
-    Statement insert(db, Prepared("INSERT INTO feedback (user, bot, subject, kind, bot_message, received_at)"
-                                  " VALUES (?1, ?2, ?3, ?4, ?5, datetime('now'))"));
+    SqliteStatement insert(db, Prepared("INSERT INTO feedback (user, bot, subject, kind, bot_message, received_at)"
+                                        " VALUES (?1, ?2, ?3, ?4, ?5, datetime('now'))"));
     insert.Bind(1, user).Bind(2, bot).Bind(3, subject).Bind(4, kind).Bind(5, botMessage);
     insert.Step();
 }
@@ -284,8 +245,8 @@ void SqliteStoreBackend::AddFeedback(const std::string& user, const std::string&
 void SqliteStoreBackend::AddEvents(const std::string& user, const std::string& bot, const std::string& wireText,
                                    const std::vector<std::pair<std::string, std::string>>& events) {
     for (const auto& [name, value] : events) {
-        Statement insert(db, Prepared("INSERT INTO events (user, bot, name, value, wire, received_at)"
-                                      " VALUES (?1, ?2, ?3, ?4, ?5, datetime('now'))"));
+        SqliteStatement insert(db, Prepared("INSERT INTO events (user, bot, name, value, wire, received_at)"
+                                            " VALUES (?1, ?2, ?3, ?4, ?5, datetime('now'))"));
         insert.Bind(1, user).Bind(2, bot).Bind(3, name).Bind(4, value).Bind(5, wireText);
         insert.Step();
     }
