@@ -24,12 +24,6 @@ namespace lumi {
 
 namespace {
 
-std::string Trim(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
 bool InHouse() {
     auto* manager = ApplicationManager::Instance();
     return manager && manager->currentSceneName == ApplicationManager::kHouseScene && RealCamera::Instance();
@@ -55,7 +49,7 @@ std::string Kind(const engine::Collider& collider) {
 }
 
 void CameraCommand(TerminalFrontEnd& terminal, const std::string& arguments) {
-    const std::string view = Trim(arguments);
+    const std::string view = TerminalFrontEnd::Trim(arguments);
     if (view.find_first_of(" \t") != std::string::npos) return terminal.Print("[notice] usage: /camera [VIEW]");
     if (!RequireHouse(terminal, "/camera")) return;
     auto* views = AvatarCameraController::Instance();
@@ -74,8 +68,8 @@ void BugsCommand(TerminalFrontEnd& terminal) {
     if (!RequireHouse(terminal, "/bugs")) return;
     LadyBugGen* gen = LadyBugGen::Instance();
     if (!gen) return terminal.Print("[notice] no ladybugs in this house");
-    terminal.Print("[bug] today " + std::to_string(gen->daybugCount) + " of " + std::to_string(gen->Cap()) +
-                   " since " + gen->windowStart().Format(platform::Services::Current().culture) + ", alive " +
+    terminal.Print("[bug] today " + std::to_string(gen->daybugCount) + " of " + std::to_string(gen->Cap()) + " since " +
+                   gen->windowStart().Format(platform::Services::Current().culture) + ", alive " +
                    std::to_string(gen->curbugCount));
 }
 
@@ -95,7 +89,8 @@ std::optional<glm::ivec2> HouseCommands::TapPoint(const engine::Collider& collid
     if (middle) points.push_back(*middle);
     glm::vec2 low(INFINITY), high(-INFINITY);
     for (int i = 0; i < 8; ++i) {
-        const glm::vec3 corner = center + glm::vec3(i & 1 ? reach : -reach, i & 2 ? reach : -reach, i & 4 ? reach : -reach);
+        const glm::vec3 corner =
+            center + glm::vec3(i & 1 ? reach : -reach, i & 2 ? reach : -reach, i & 4 ? reach : -reach);
         if (auto p = camera->ToScreen(corner)) {
             low = glm::min(low, *p);
             high = glm::max(high, *p);
@@ -142,13 +137,13 @@ std::vector<std::string> HouseCommands::ObjectLines() {
 
 void HouseCommands::Install(TerminalFrontEnd& terminal, LumiApp&) {
     terminal.AddCommand("/objects", [&terminal](const std::string& a) {
-        if (!Trim(a).empty()) return terminal.Print("[notice] usage: /objects");
+        if (!TerminalFrontEnd::Trim(a).empty()) return terminal.Print("[notice] usage: /objects");
         if (!RequireHouse(terminal, "/objects")) return;
         for (const std::string& line : ObjectLines()) terminal.Print(line);
     });
     terminal.AddCommand("/camera", [&terminal](const std::string& a) { CameraCommand(terminal, a); });
     terminal.AddCommand("/bugs", [&terminal](const std::string& a) {
-        if (!Trim(a).empty()) return terminal.Print("[notice] usage: /bugs");
+        if (!TerminalFrontEnd::Trim(a).empty()) return terminal.Print("[notice] usage: /bugs");
         BugsCommand(terminal);
     });
 }

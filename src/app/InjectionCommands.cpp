@@ -35,12 +35,6 @@ using engine::Rect;
 
 constexpr std::int64_t kInjectedFinger = 1001;
 
-std::string Trim(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
 // Whole numbers only; none when any word is something else.
 std::optional<std::vector<int>> Integers(const std::string& arguments) {
     std::istringstream in(arguments);
@@ -108,7 +102,7 @@ void SwipeCommand(TerminalFrontEnd& terminal, const std::string& arguments) {
 }
 
 void PinchCommand(TerminalFrontEnd& terminal, const std::string& arguments) {
-    const std::string word = Trim(arguments);
+    const std::string word = TerminalFrontEnd::Trim(arguments);
     char* end = nullptr;
     const float scale = std::strtof(word.c_str(), &end);
     if (word.empty() || *end || !std::isfinite(scale) || scale < InjectionCommands::kMinPinch ||
@@ -133,7 +127,7 @@ bool Inside(const engine::GameObject* object, const engine::GameObject& ancestor
 }
 
 void PressCommand(TerminalFrontEnd& terminal, const std::string& arguments) {
-    const std::string name = Trim(arguments);
+    const std::string name = TerminalFrontEnd::Trim(arguments);
     if (name.empty()) return terminal.Print("[notice] usage: /press NAME");
     const std::vector<engine::UiTree::Widget> widgets = engine::UiTree::VisibleWidgets();
     // By object name first, then by the label the user reads; the topmost one of that name.
@@ -163,7 +157,7 @@ void ScreenCommand(TerminalFrontEnd& terminal) {
 }
 
 void LocateCommand(TerminalFrontEnd& terminal, const std::string& arguments) {
-    const std::string name = Trim(arguments);
+    const std::string name = TerminalFrontEnd::Trim(arguments);
     if (name.empty()) return terminal.Print("[notice] usage: /locate NAME");
     const engine::GameObject* object = engine::GameObject::Find(name);
     const std::optional<Rect> box = object ? InjectionCommands::Locate(*object) : std::nullopt;

@@ -15,12 +15,6 @@ namespace lumi {
 
 namespace {
 
-std::string Trim(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
 bool InHouse() {
     auto* manager = ApplicationManager::Instance();
     return manager && manager->currentSceneName == ApplicationManager::kHouseScene;
@@ -61,7 +55,7 @@ bool PuzzleCommands::Close(LumiApp& app) {
 
 void PuzzleCommands::Install(TerminalFrontEnd& terminal, LumiApp& app) {
     terminal.AddCommand("/puzzle", [&terminal, &app](const std::string& arguments) {
-        const std::string name = Trim(arguments);
+        const std::string name = TerminalFrontEnd::Trim(arguments);
         std::optional<BoardKind> board;
         if (!name.empty() && !(board = BoardFromName(name)))
             return terminal.Print("[notice] usage: /puzzle [words|link]");
@@ -79,7 +73,7 @@ void PuzzleCommands::Install(TerminalFrontEnd& terminal, LumiApp& app) {
             for (const std::string& line : main->LevelLines()) terminal.Print(line);
     });
     terminal.AddCommand("/word", [&terminal, &app](const std::string& arguments) {
-        const std::string word = Trim(arguments);
+        const std::string word = TerminalFrontEnd::Trim(arguments);
         if (word.empty() || word.find_first_of(" \t") != std::string::npos)
             return terminal.Print("[notice] usage: /word WORD");
         if (MainController* main = Open(terminal, app)) main->CheckAnswer(word);
@@ -113,7 +107,7 @@ void PuzzleCommands::Install(TerminalFrontEnd& terminal, LumiApp& app) {
         main->GotoNextLevel();
     });
     terminal.AddCommand("/extra", [&terminal, &app](const std::string& arguments) {
-        const std::string what = Trim(arguments);
+        const std::string what = TerminalFrontEnd::Trim(arguments);
         if (!what.empty() && what != "claim") return terminal.Print("[notice] usage: /extra [claim]");
         MainController* main = Open(terminal, app);
         if (!main) return;

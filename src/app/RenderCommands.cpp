@@ -1,5 +1,7 @@
 #include "app/RenderCommands.h"
 
+#include "app/TerminalFrontEnd.h"
+
 #include "app/LumiApp.h"
 #include "core/GraphicsQuality.h"
 #include "core/QualityChosen.h"
@@ -7,13 +9,7 @@
 
 namespace lumi {
 
-namespace {
-std::string Trim(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-}  // namespace
+namespace {}  // namespace
 
 std::string RenderCommands::Screenshot(const RendererSource& source, const std::filesystem::path& path) {
     if (path.empty()) return "no path given";
@@ -27,7 +23,7 @@ std::string RenderCommands::Screenshot(const RendererSource& source, const std::
 void RenderCommands::Install(TerminalFrontEnd& terminal, RendererSource source) {
     terminal.AddCommand("/screenshot", [&terminal, source](const std::string& arguments) {
         // The rest of the line is the path, spaces and all.
-        const std::string path = Trim(arguments);
+        const std::string path = TerminalFrontEnd::Trim(arguments);
         const std::string error = Screenshot(source, path);
         if (!error.empty()) {
             terminal.Print("[notice] screenshot failed: " + error);
@@ -40,7 +36,7 @@ void RenderCommands::Install(TerminalFrontEnd& terminal, RendererSource source) 
 
 void RenderCommands::Install(TerminalFrontEnd& terminal, LumiApp& app) {
     terminal.AddCommand("/quality", [&terminal, &app](const std::string& arguments) {
-        const std::string choice = Trim(arguments);
+        const std::string choice = TerminalFrontEnd::Trim(arguments);
         GraphicsQuality* quality = app.Quality();
         if (choice.empty() && quality) {
             terminal.Print("[notice] quality " + std::to_string(quality->level()) +

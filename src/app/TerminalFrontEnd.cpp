@@ -153,4 +153,10 @@ void TerminalFrontEnd::Run(std::optional<double> quitAfterSeconds, const std::at
     }
 }
 
+std::string TerminalFrontEnd::Trim(const std::string& arguments) {
+    const auto first = arguments.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    return arguments.substr(first, arguments.find_last_not_of(" \t") - first + 1);
+}
+
 }  // namespace lumi

@@ -31,6 +31,8 @@ public:
 
     // `name` must have its line in TerminalHelp (a warning names one that has not).
     void AddCommand(const std::string& name, Command command);
+    // A command's arguments without the blanks and tabs around them.
+    static std::string Trim(const std::string& arguments);
     std::vector<std::string> CommandNames() const;
     // Chat text (a line that is not a command).
     std::function<void(const std::string& text)> onChatLine;

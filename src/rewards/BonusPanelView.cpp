@@ -3,6 +3,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UiBuild.h"
 #include "platform/device/Clock.h"
 #include "rewards/BonusController.h"
 
@@ -10,17 +11,9 @@ namespace lumi {
 
 namespace {
 
-engine::RectTransform* Place(const std::string& name, engine::RectTransform* parent, glm::vec2 position,
-                             glm::vec2 size) {
-    auto* rect = engine::RectTransform::Create(name, parent);
-    rect->anchoredPosition = position;
-    rect->sizeDelta = size;
-    return rect;
-}
-
-engine::Text* Label(const std::string& name, engine::RectTransform* parent, glm::vec2 position,
-                    const std::string& text, int fontSize, glm::vec2 size = {140, 30}) {
-    auto* label = Place(name, parent, position, size)->gameObject()->AddComponent<engine::Text>();
+engine::Text* Label(const std::string& name, engine::RectTransform* parent, glm::vec2 position, const std::string& text,
+                    int fontSize, glm::vec2 size = {140, 30}) {
+    auto* label = engine::UiBuild::Place(name, parent, position, size)->gameObject()->AddComponent<engine::Text>();
     label->text = text;
     label->fontSize = fontSize;
     label->color = {0.25f, 0.13f, 0.05f, 1.0f};
@@ -35,7 +28,7 @@ BonusPanelView* BonusPanelView::Build(BonusController& bonus) {
     engine::Ref<BonusController> owner = &bonus;
     // On Lumi's side of the screen, above the play button: the chat panel and play stay usable.
     // A tap on the panel that misses the slots is the background's.
-    auto* panel = Place("DailyBonus", root, {-320, 90}, {620, 340});
+    auto* panel = engine::UiBuild::Place("DailyBonus", root, {-320, 90}, {620, 340});
     panel->gameObject()->AddComponent<engine::Image>()->color = {1.0f, 0.96f, 0.88f, 0.97f};
     panel->gameObject()->AddComponent<engine::Button>()->onClick.Subscribe([owner] {
         if (auto* b = owner.Get()) b->TouchBakcground();
@@ -44,13 +37,13 @@ BonusPanelView* BonusPanelView::Build(BonusController& bonus) {
     auto* view = bonus.gameObject()->AddComponent<BonusPanelView>();
     float x = -258;
     for (const DailyBonusItemController& slot : bonus.DailyBonusItems) {
-        auto* box = Place("Day" + std::to_string(slot.dailyIndex), panel, {x, -20}, {82, 240});
+        auto* box = engine::UiBuild::Place("Day" + std::to_string(slot.dailyIndex), panel, {x, -20}, {82, 240});
         box->gameObject()->AddComponent<engine::Image>()->color = {0.98f, 0.85f, 0.6f, 1.0f};
         Label("DailyIndexText", box, {0, 95}, slot.DailyIndexText(), 16, {76, 26});
         Label("bonusMarkText", box, {0, 60}, slot.BonusMarkText(), 14, {76, 26});
         SlotView slotView;
         slotView.state = Label("State", box, {0, 0}, "", 14, {76, 40});
-        auto* claim = Place("ClaimButton", box, {0, -90}, {72, 36});
+        auto* claim = engine::UiBuild::Place("ClaimButton", box, {0, -90}, {72, 36});
         claim->gameObject()->AddComponent<engine::Image>()->color = {0.95f, 0.62f, 0.25f, 1.0f};
         Label("Text", claim, {0, 0}, "Claim", 14, {66, 30});
         slotView.claim = claim->gameObject()->AddComponent<engine::Button>();
@@ -60,7 +53,7 @@ BonusPanelView* BonusPanelView::Build(BonusController& bonus) {
         view->slots.push_back(slotView);
         x += 86;
     }
-    auto* close = Place("CloseBonus", panel, {250, 140}, {90, 40});
+    auto* close = engine::UiBuild::Place("CloseBonus", panel, {250, 140}, {90, 40});
     close->gameObject()->AddComponent<engine::Image>()->color = {0.95f, 0.75f, 0.45f, 1.0f};
     Label("Text", close, {0, 0}, "Close", 18);
     close->gameObject()->AddComponent<engine::Button>()->onClick.Subscribe([owner] {

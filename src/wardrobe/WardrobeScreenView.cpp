@@ -3,9 +3,10 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/ScrollRect.h"
+#include "engine/ui/UiBuild.h"
+#include "engine/ui/VerticalLayoutGroup.h"
 #include "wardrobe/StorePurchases.h"
 #include "wardrobe/UIBalanceController.h"
-#include "engine/ui/VerticalLayoutGroup.h"
 #include "wardrobe/UIWardrobeController.h"
 #include "wardrobe/WardrobeCatalogue.h"
 
@@ -13,17 +14,9 @@ namespace lumi {
 
 namespace {
 
-engine::RectTransform* Place(const std::string& name, engine::RectTransform* parent, glm::vec2 position,
-                             glm::vec2 size) {
-    auto* rect = engine::RectTransform::Create(name, parent);
-    rect->anchoredPosition = position;
-    rect->sizeDelta = size;
-    return rect;
-}
-
 engine::Text* Label(const std::string& name, engine::RectTransform* parent, glm::vec2 position, glm::vec2 size,
                     const std::string& text, int fontSize) {
-    auto* label = Place(name, parent, position, size)->gameObject()->AddComponent<engine::Text>();
+    auto* label = engine::UiBuild::Place(name, parent, position, size)->gameObject()->AddComponent<engine::Text>();
     label->text = text;
     label->fontSize = fontSize;
     label->color = {0.25f, 0.13f, 0.05f, 1.0f};
@@ -32,7 +25,7 @@ engine::Text* Label(const std::string& name, engine::RectTransform* parent, glm:
 
 engine::Button* SmallButton(const std::string& name, engine::RectTransform* parent, glm::vec2 position,
                             const std::string& text, glm::vec2 size = {70, 34}) {
-    auto* box = Place(name, parent, position, size);
+    auto* box = engine::UiBuild::Place(name, parent, position, size);
     box->gameObject()->AddComponent<engine::Image>()->color = {0.95f, 0.75f, 0.45f, 1.0f};
     Label("Label", box, {0, 0}, size - glm::vec2(6, 6), text, 15);
     return box->gameObject()->AddComponent<engine::Button>();
@@ -45,7 +38,7 @@ WardrobeScreenView* WardrobeScreenView::Build(UIWardrobeController& wardrobe) {
     auto* root = canvas->gameObject()->GetComponent<engine::RectTransform>();
     // The shop on the right, where the chat panel sits; Lumi stays in view on the left, where
     // swipes turn her, with the region buttons beside her.
-    auto* panel = Place("WardrobePanel", root, {410, 0}, {440, 700});
+    auto* panel = engine::UiBuild::Place("WardrobePanel", root, {410, 0}, {440, 700});
     panel->gameObject()->AddComponent<engine::Image>()->color = {1.0f, 1.0f, 1.0f, 0.9f};
     engine::Ref<UIWardrobeController> owner = &wardrobe;
     const std::pair<const char*, const char*> tabs[] = {{"tops", "Tops"},   {"bottoms", "Pants"},
@@ -54,9 +47,10 @@ WardrobeScreenView* WardrobeScreenView::Build(UIWardrobeController& wardrobe) {
     float x = -180;
     for (const auto& [panelName, title] : tabs) {
         const std::string name = panelName;
-        SmallButton(std::string("Tab_") + panelName, panel, {x, 320}, title, {68, 40})->onClick.Subscribe([owner, name] {
-            if (auto* w = owner.Get()) w->ShowPanel(name);
-        });
+        SmallButton(std::string("Tab_") + panelName, panel, {x, 320}, title, {68, 40})
+            ->onClick.Subscribe([owner, name] {
+                if (auto* w = owner.Get()) w->ShowPanel(name);
+            });
         x += 72;
     }
     Label("GemsLabel", panel, {-150, 275}, {100, 30}, "Gems", 18);
@@ -65,8 +59,8 @@ WardrobeScreenView* WardrobeScreenView::Build(UIWardrobeController& wardrobe) {
     SmallButton("CloseWardrobe", panel, {170, 275}, "Close")->onClick.Subscribe([owner] {
         if (auto* w = owner.Get()) w->Close();
     });
-    auto* viewport = Place("Rows", panel, {0, -10}, {420, 540});
-    auto* content = Place("Content", viewport, {0, 0}, {420, 540});
+    auto* viewport = engine::UiBuild::Place("Rows", panel, {0, -10}, {420, 540});
+    auto* content = engine::UiBuild::Place("Content", viewport, {0, 0}, {420, 540});
     content->anchorMin = content->anchorMax = {0.0f, 1.0f};
     content->pivot = {0.0f, 1.0f};
     auto* layout = content->gameObject()->AddComponent<engine::VerticalLayoutGroup>();
@@ -79,9 +73,10 @@ WardrobeScreenView* WardrobeScreenView::Build(UIWardrobeController& wardrobe) {
     float y = 200;
     for (const char* region : regions) {
         const std::string name = region;
-        SmallButton(std::string("Region_") + region, root, {-580, y}, region, {90, 40})->onClick.Subscribe([owner, name] {
-            if (auto* w = owner.Get()) w->RegionSelected(name);
-        });
+        SmallButton(std::string("Region_") + region, root, {-580, y}, region, {90, 40})
+            ->onClick.Subscribe([owner, name] {
+                if (auto* w = owner.Get()) w->RegionSelected(name);
+            });
         y -= 60;
     }
     canvas->gameObject()->SetActive(false);
@@ -118,9 +113,10 @@ void WardrobeScreenView::Rebuild() {
     engine::Ref<UIWardrobeController> owner = wardrobe;
     if (shownPanel_ == "packs") {
         for (const GemPack& pack : WardrobeCatalogue::Current().Packs()) {
-            auto* row = Place("Pack_" + pack.id, content, {0, 0}, {400, 40});
+            auto* row = engine::UiBuild::Place("Pack_" + pack.id, content, {0, 0}, {400, 40});
             row->gameObject()->AddComponent<engine::Image>()->color = {1.0f, 0.97f, 0.92f, 1.0f};
-            Label("Label", row, {-60, 0}, {270, 36}, pack.title + "  " + std::to_string(pack.gems) + "  " + pack.price, 15);
+            Label("Label", row, {-60, 0}, {270, 36}, pack.title + "  " + std::to_string(pack.gems) + "  " + pack.price,
+                  15);
             const std::string id = pack.id;
             SmallButton("Buy", row, {150, 0}, "Buy")->onClick.Subscribe([id] {
                 std::string error;
@@ -133,7 +129,7 @@ void WardrobeScreenView::Rebuild() {
     auto group = UIWardrobeController::GroupOfPanel(shownPanel_);
     if (!group) return;
     for (const ClothingItem* item : WardrobeCatalogue::Current().ItemsOf(*group)) {
-        auto* row = Place("Row_" + item->id, content, {0, 0}, {400, 40});
+        auto* row = engine::UiBuild::Place("Row_" + item->id, content, {0, 0}, {400, 40});
         row->gameObject()->AddComponent<engine::Image>()->color = {1.0f, 0.97f, 0.92f, 1.0f};
         RowView view;
         view.productId = item->id;
