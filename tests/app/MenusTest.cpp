@@ -6,6 +6,7 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -25,10 +26,17 @@ protected:
     bool FooterShown() { return Run("/screen").find("FooterSettings") != std::string::npos; }
     // Lines without the client events queued for the server (they carry the time).
     static std::string WithoutClientEvents(const std::string& text) {
+        return Lines(text, [](const std::string& line) { return line.rfind("[client] ", 0) != 0; });
+    }
+    // Only the menu's own lines (speech that started meanwhile is not the menu's).
+    static std::string MenuLines(const std::string& text) {
+        return Lines(text, [](const std::string& line) { return line.rfind("[menu] ", 0) == 0; });
+    }
+    static std::string Lines(const std::string& text, const std::function<bool(const std::string&)>& keep) {
         std::string kept, line;
         std::istringstream lines(text);
         while (std::getline(lines, line))
-            if (line.rfind("[client] ", 0) != 0) kept += line + "\n";
+            if (keep(line)) kept += line + "\n";
         return kept;
     }
     std::string RunMenu(const std::string& command) { return WithoutClientEvents(Run(command)); }
@@ -61,8 +69,9 @@ TEST_F(MenusTest, TheFooterOpensOnePanelAtATimeAndCloseBringsItBack) {
     // A screen another part of the app registers; without one the button says so.
     ScreenRegistry::Current().Unregister("shop");
     EXPECT_EQ(RunMenu("/footer shop"), "[notice] shop is not available yet\n");
-    EXPECT_EQ(RunMenu("/footer dance"), "[notice] no footer button \"dance\": one of chat, home, shop, settings, puzzle, "
-                                    "link-puzzle, share\n");
+    EXPECT_EQ(RunMenu("/footer dance"),
+              "[notice] no footer button \"dance\": one of chat, home, shop, settings, puzzle, "
+              "link-puzzle, share\n");
     ScreenRegistry::Current().Register(
         "shop", [&] { terminal->Print("[shop] opened"); }, [&] { terminal->Print("[shop] closed"); });
     EXPECT_EQ(RunMenu("/footer shop"), "[menu] open shop\n[shop] opened\n");
@@ -82,7 +91,7 @@ TEST_F(MenusTest, TheSwitcherGoesFromTheChatToTheSettingsWithTheFooterStillHidde
     Run("/press HeadSettingsIcon");
     ASSERT_TRUE(StepUntil([&] { return Printed("[menu] open settings\n"); }));
     Frames(2);
-    EXPECT_EQ(WithoutClientEvents(output.str().substr(from)), "[menu] closed chat\n[menu] open settings\n");
+    EXPECT_EQ(MenuLines(output.str().substr(from)), "[menu] closed chat\n[menu] open settings\n");
     EXPECT_FALSE(FooterShown());
     EXPECT_EQ(RunMenu("/menu"), "[menu] screen settings frozen true\n");
     const std::size_t back = output.str().size();
@@ -95,8 +104,10 @@ TEST_F(MenusTest, TheSwitcherGoesFromTheChatToTheSettingsWithTheFooterStillHidde
 }
 
 TEST_F(MenusTest, SoundAndMusicOffAreBothKeysAndSurviveARestart) {
-    EXPECT_EQ(RunMenu("/sound off"), "[settings] Settings_SoundState 0\n[settings] sound_enabled false\n[audio] sound off\n");
-    EXPECT_EQ(RunMenu("/music off"), "[settings] Settings_MusicState 0\n[settings] music_enabled false\n[audio] music off\n");
+    EXPECT_EQ(RunMenu("/sound off"),
+              "[settings] Settings_SoundState 0\n[settings] sound_enabled false\n[audio] sound off\n");
+    EXPECT_EQ(RunMenu("/music off"),
+              "[settings] Settings_MusicState 0\n[settings] music_enabled false\n[audio] music off\n");
     EXPECT_EQ(RunMenu("/sound loud"), "[notice] usage: /sound on|off\n");
     EXPECT_THAT(Run("/music play"), HasSubstr("[notice] usage: /music on|off, or /music play TYPE"));
     EXPECT_THAT(Run("/set Settings_MusicState 2"), HasSubstr("[notice] Settings_MusicState takes 1 or 0"));
