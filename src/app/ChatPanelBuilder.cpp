@@ -3,6 +3,7 @@
 #include "app/RecordAudioPanel.h"
 
 #include "conversation/ChatFaceCamera.h"
+#include "conversation/ChatFaceTexture.h"
 #include "conversation/ChatMessageController.h"
 #include "conversation/UIChatController.h"
 #include "engine/GameObject.h"
@@ -109,9 +110,10 @@ UIChatController* ChatPanelBuilder::BuildInto(RectTransform& panelRect) {
     auto* balance = Place("Balance", panel, {220, 320}, {140, 44});
     auto* mic = MakeButton("MicButton", panel, {-240, 320}, {100, 44}, "Speak", 20);
     RecordAudioPanel::Register(*mic);
-    auto* camera = GameObject::Create("FaceCamera");
-    camera->transform().SetParent(&panel->transform(), false);
+    // Her face close up, as the house's face camera draws it.
+    auto* camera = engine::UiBuild::Place("FaceCamera", panel, {60, 300}, {110, 110})->gameObject();
     auto* face = camera->AddComponent<ChatFaceCamera>();
+    camera->AddComponent<engine::Image>()->texture = ChatFaceTexture::Current();
     camera->SetActive(false);
 
     auto* chat = panel->gameObject()->AddComponent<UIChatController>();

@@ -13,6 +13,7 @@
 #include "avatar/AvatarSpeechController.h"
 #include "avatar/SayBehaviour.h"
 #include "avatar/WindZone.h"
+#include "conversation/ChatFaceTexture.h"
 #include "engine/Animator.h"
 #include "engine/AudioSource.h"
 #include "engine/Camera.h"
@@ -169,8 +170,8 @@ void BuildRoom(BuildState& state) {
     const glm::vec2 mid = (data.floorMin + data.floorMax) * 0.5f, half = (data.floorMax - data.floorMin) * 0.5f;
     floor->transform().localPosition = {mid.x, data.floorY, mid.y};
     // A slab under the floor's surface, so a tap's ray meets its top.
-    AddCollider(floor, {engine::Collider::Shape::Box, {0.0f, -0.05f, 0.0f}, {half.x, 0.05f, half.y}, 0.5f, 1.0f},
-                false, false);
+    AddCollider(floor, {engine::Collider::Shape::Box, {0.0f, -0.05f, 0.0f}, {half.x, 0.05f, half.y}, 0.5f, 1.0f}, false,
+                false);
     Dress(floor, model);
     for (const auto& wall : data.walls) Place(wall, &house->transform(), model);
     auto* wind = GameObject::Create("Wind");
@@ -382,6 +383,9 @@ void BuildCameraAndToys(BuildState& state) {
     // The chat panel's close-up follows her face; she looks into it while chatting.
     if (GameObject* face = state.chatFaceCamera.Get()) {
         auto* follow = face->AddComponent<FaceCameraController>();
+        auto* closeUp = face->AddComponent<engine::Camera>();
+        closeUp->targetTexture = ChatFaceTexture::Current();
+        closeUp->fieldOfView = 35.0f;
         follow->TargetObject = lumi;
         follow->TargetBaseObject = lumi;
         follow->camY = -1.4f;  // her face, 1.4 m above her feet

@@ -15,14 +15,16 @@
 #include "house/LookController.h"
 #include "house/ObjectTapped.h"
 #include "house/PathFollower.h"
-#include "house/RemarkableFurniture.h"
 #include "house/RealCamera.h"
+#include "house/RemarkableFurniture.h"
 #include "house/RoomParticleController.h"
 #include "platform/device/LocalDateTime.h"
 #include "platform/store/PlayerDataStore.h"
 
-#include <glm/geometric.hpp>
 #include <gtest/gtest.h>
+#include <glm/geometric.hpp>
+
+#include <algorithm>
 
 namespace lumi::testing {
 namespace {
@@ -183,8 +185,8 @@ TEST_F(HouseWorldTest, TheDayWindowResetsAfterADayAndSurvivesBadTimes) {
         EXPECT_EQ(gen.daybugCount, c.count) << c.what;
         EXPECT_EQ(services->store->GetPlayerDataInt(LadyBugGen::kCountKey), c.count) << c.what;
         EXPECT_LE(gen.windowStart(), platform::LocalDateTime::Now()) << c.what;
-        const auto stored = platform::LocalDateTime::Parse(
-            services->store->GetPlayerDataString(LadyBugGen::kWindowKey), culture);
+        const auto stored =
+            platform::LocalDateTime::Parse(services->store->GetPlayerDataString(LadyBugGen::kWindowKey), culture);
         EXPECT_TRUE(stored) << c.what << ": a readable window start is stored";
     }
 }
@@ -301,8 +303,10 @@ TEST_F(HouseWorldTest, SheLooksAtWhatSheIsToldForItsTimeThenAroundWithHerHeadTra
     const glm::vec3 facing = gaze->head->transform().rotation() * glm::vec3(0, 0, 1);
     const glm::vec3 toTable = glm::normalize(table->transform().position() - gaze->head->transform().position());
     EXPECT_GT(glm::dot(facing, toTable), 0.95f);
+    const std::size_t seen = lines.size();
     ASSERT_TRUE(StepUntil([&] { return gaze->idle(); }, 1.2));
-    EXPECT_EQ(lines.back(), "[look] idle");
+    // Other lines (the start-up's own) may come meanwhile.
+    EXPECT_NE(std::find(lines.begin() + static_cast<std::ptrdiff_t>(seen), lines.end(), "[look] idle"), lines.end());
 }
 
 // Another kind of remark on the same object (as the house events give): only it speaks.
