@@ -19,7 +19,9 @@
 #include "engine/QualitySettings.h"
 #include "engine/SkinnedMeshRenderer.h"
 #include "platform/audio/NullAudioSink.h"
+#include "platform/prefs/SqliteDevicePrefs.h"
 #include "platform/services/Services.h"
+#include "platform/store/PlayerDataStore.h"
 #include "render/OffscreenRenderer.h"
 
 #include <benchmark/benchmark.h>
@@ -27,6 +29,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -64,6 +67,12 @@ Timing Measure(F&& frame) {
 class House {
 public:
     explicit House(benchmark::State& state) {
+        // The house's toys read and write the player's data, as in the app.
+        prefsFile_ = std::filesystem::temp_directory_path() / "lumi-bench-house-render.sqlite3";
+        std::filesystem::remove(prefsFile_);
+        services_.prefs = std::make_unique<platform::SqliteDevicePrefs>(prefsFile_);
+        services_.store = std::make_unique<platform::PlayerDataStore>(*services_.prefs);
+        services_.store->SetMemoryOnly(true);
         platform::Services::SetCurrent(&services_);
         engine_ = std::make_unique<engine::Engine>();
         std::string error;
@@ -87,11 +96,16 @@ public:
         offscreen_.reset();
         engine_.reset();
         platform::Services::SetCurrent(nullptr);
+        services_.store.reset();
+        services_.prefs.reset();
+        std::filesystem::remove(prefsFile_);
     }
     bool ready() const { return offscreen_ != nullptr; }
     render::Renderer& renderer() { return offscreen_->renderer(); }
 
-    void SetLevel(int level) { engine_->RunState<engine::QualitySettings>() = engine::QualitySettings::ForLevel(level); }
+    void SetLevel(int level) {
+        engine_->RunState<engine::QualitySettings>() = engine::QualitySettings::ForLevel(level);
+    }
 
     // Another Lumi beside the first, idling, talking and glowing like her.
     void AddLumi() {
@@ -99,7 +113,8 @@ public:
         auto* lumi = engine::GameObject::Create("Lumi" + std::to_string(characters_.size()));
         const float side = characters_.size() % 2 ? 1.0f : -1.0f;
         lumi->transform().localPosition =
-            first->transform().position() + glm::vec3(0.7f * side * static_cast<float>((characters_.size() + 1) / 2), 0, -0.4f);
+            first->transform().position() +
+            glm::vec3(0.7f * side * static_cast<float>((characters_.size() + 1) / 2), 0, -0.4f);
         lumi->AddComponent<engine::Animator>();
         auto* character = lumi->AddComponent<AvatarCharacter>();
         character->WearModel(*engine::GltfModel::Load("models/lumi.gltf"));
@@ -125,6 +140,7 @@ public:
     }
 
 private:
+    std::filesystem::path prefsFile_;
     platform::Services services_;
     std::unique_ptr<engine::Engine> engine_;
     std::unique_ptr<render::OffscreenRenderer> offscreen_;
