@@ -12,9 +12,9 @@
 #include "ConversationStore.h"
 #include "HttpListener.h"
 #include "InputText.h"
+#include "OAuthProvider.h"
 #include "PushListener.h"
 #include "PushService.h"
-#include "OAuthProvider.h"
 #include "RawListener.h"
 #include "RuleBook.h"
 #include "SqlitePushStore.h"
@@ -87,8 +87,9 @@ ConversationServer::ConversationServer(ServerOptions options) : options(std::mov
         pushService = std::make_unique<PushService>(*pushStore);
     }
     if (!this->options.socialDbPath.empty())
-        social = std::make_unique<OAuthProvider>(OAuthProvider::Options{
-            this->options.socialDbPath, this->options.tokenLifetime, this->options.clock, [this] { return BaseUrl(); }});
+        social = std::make_unique<OAuthProvider>(
+            OAuthProvider::Options{this->options.socialDbPath, this->options.tokenLifetime, this->options.clock,
+                                   [this] { return BaseUrl(); }});
 }
 
 ConversationServer::~ConversationServer() { Stop(); }
@@ -111,12 +112,17 @@ void ConversationServer::Start() {
     HttpListener::Limits limits;
     limits.maxBodyBytes = kMaxBodyBytes;
     limits.bodyLimitFor = [](std::string_view path) { return OAuthProvider::BodyLimit(path); };
-    http = std::make_unique<HttpListener>([](const HttpListener::Request& request) { return QuickAnswer(request); },
-                                          HttpListener::DeferredHandler([this](const HttpListener::Request& request,
-                                                                               HttpListener::Reply respond) {
-                                              Handle(request, std::move(respond));
-                                          }),
-                                          [this](std::string_view line) { Log(line); }, limits);
+    http = std::make_unique<HttpListener>(
+        [](const HttpListener::Request& request) { return QuickAnswer(request); },
+        HttpListener::DeferredHandler([this](const HttpListener::Request& request, HttpListener::Reply respond) {
+            Handle(request, std::move(respond));
+        }),
+        [this](std::string_view line) { Log(line); }, limits);
+    // A chat turn on a store that keeps its users in memory waits on nothing: it runs on its
+    // connection's loop, which spares it two thread hand-offs (its answer still waits for the
+    // commit, without holding the loop). Elsewhere a turn may wait on the database's network.
+    if (store->TurnsWaitOnNothing())
+        http->RunOnLoop([](const HttpListener::Request& request) { return request.path == "/ui.php"; });
     try {
         http->Start(options.httpHost, options.httpPort);
     } catch (...) {

@@ -127,15 +127,17 @@ ConversationStore::Ticket ConversationStore::Pending() {
 void ConversationStore::Await(const Ticket& ticket) {
     if (!ticket) return;
     std::unique_lock lock(mutex);
+    if (!ticket->done) Lead(lock, ticket);
     durable.wait(lock, [&ticket] { return ticket->done; });
     if (!ticket->ok) throw std::runtime_error("database: the write was not kept: " + ticket->error);
 }
 
 void ConversationStore::WhenDurable(const Ticket& ticket, Durable done) {
     {
-        std::lock_guard lock(mutex);
+        std::unique_lock lock(mutex);
         if (ticket && !ticket->done) {
             ticket->callbacks.push_back(std::move(done));
+            Lead(lock, ticket);
             return;
         }
     }
@@ -145,69 +147,86 @@ void ConversationStore::WhenDurable(const Ticket& ticket, Durable done) {
 void ConversationStore::CommitLoop() {
     std::unique_lock lock(mutex);
     while (true) {
-        arrived.wait(lock, [this] { return stopping || open; });
+        // A writer committing its own batch (see Lead) is waited for: batches commit in order.
+        arrived.wait(lock, [this] { return !committing && (stopping || open); });
         if (!open) break;  // stopping, and everything written is committed
         arrived.wait_for(lock, kGatherTime, [this] {
-            return stopping || writersComing.load() == 0 || open->writes >= kEnoughWrites;
+            return stopping || !open || writersComing.load() == 0 || open->writes >= kEnoughWrites;
         });
-        bool ok = !broken;
-        if (ok && commitCheck) {
-            // Asked without the lock: writes may still join the batch meanwhile.
-            lock.unlock();
-            ok = commitCheck();
-            lock.lock();
-        }
-        // Writes to shared tables go to the connection as they come, so the batch changes hands
-        // with the connection held: each write lands wholly before its batch's commit or after it.
-        std::unique_lock connection(connectionMutex, std::defer_lock);
-        if (!deferred) {
-            lock.unlock();
-            connection.lock();
-            lock.lock();
-        }
-        std::shared_ptr<Batch> batch = std::move(open);
-        open.reset();
-        inFlight = batch;
-        lock.unlock();
-        if (!connection.owns_lock()) connection.lock();
-        std::string error;
-        if (ok) {
-            error = Commit(*batch);
-        } else {
-            if (!deferred) backend->Rollback();
-            error = broken ? "an earlier sync failed" : "the commit was refused";
-        }
-        connection.unlock();
-        lock.lock();
-        inFlight.reset();
-        if (error.empty()) {
-            if (deferred)
-                for (auto& [key, write] : batch->users) Remember(key, std::move(write.state));
-            batch->users.clear();
-            batch->others.clear();
-            if (!backend->SyncNeeded()) {
-                ++commits;
-                End(lock, {batch}, {});
-                continue;
-            }
-            // Committed; the syncer makes it durable, while the next batch is written.
-            unsynced.push_back(std::move(batch));
-            toSync.notify_one();
-            continue;
-        }
-        failedBatches.insert(batch->id);
-        if (failedBatches.size() > kKeptFailures) failedBatches.erase(failedBatches.begin());
-        std::vector<std::shared_ptr<Batch>> ended{batch};
-        if (deferred && open) {
-            // Writes made meanwhile may rest on what failed: they fail with it.
-            ended.push_back(std::move(open));
-            open.reset();
-        }
-        remembered.clear();
-        End(lock, ended, error);
+        if (!open || committing) continue;  // a writer took the batch meanwhile
+        CommitOpen(lock);
     }
     committerDone = true;
     toSync.notify_one();
+}
+
+bool ConversationStore::Lead(std::unique_lock<std::mutex>& lock, const Ticket& ticket) {
+    // Nobody else is about to write and the committer is idle: waking it would only add a thread
+    // hand-off to this writer's wait, so the writer commits its batch itself.
+    if (stopping || committing || open != ticket || writersComing.load() != 0) return false;
+    CommitOpen(lock);
+    return true;
+}
+
+void ConversationStore::CommitOpen(std::unique_lock<std::mutex>& lock) {
+    committing = true;
+    bool ok = !broken;
+    if (ok && commitCheck) {
+        // Asked without the lock: writes may still join the batch meanwhile.
+        lock.unlock();
+        ok = commitCheck();
+        lock.lock();
+    }
+    // Writes to shared tables go to the connection as they come, so the batch changes hands
+    // with the connection held: each write lands wholly before its batch's commit or after it.
+    std::unique_lock connection(connectionMutex, std::defer_lock);
+    if (!deferred) {
+        lock.unlock();
+        connection.lock();
+        lock.lock();
+    }
+    std::shared_ptr<Batch> batch = std::move(open);
+    open.reset();
+    inFlight = batch;
+    lock.unlock();
+    if (!connection.owns_lock()) connection.lock();
+    std::string error;
+    if (ok) {
+        error = Commit(*batch);
+    } else {
+        if (!deferred) backend->Rollback();
+        error = broken ? "an earlier sync failed" : "the commit was refused";
+    }
+    connection.unlock();
+    lock.lock();
+    inFlight.reset();
+    committing = false;
+    arrived.notify_all();  // the committer may be waiting for this commit to end
+    if (error.empty()) {
+        if (deferred)
+            for (auto& [key, write] : batch->users) Remember(key, std::move(write.state));
+        batch->users.clear();
+        batch->others.clear();
+        if (!backend->SyncNeeded()) {
+            ++commits;
+            End(lock, {batch}, {});
+            return;
+        }
+        // Committed; the syncer makes it durable, while the next batch is written.
+        unsynced.push_back(std::move(batch));
+        toSync.notify_one();
+        return;
+    }
+    failedBatches.insert(batch->id);
+    if (failedBatches.size() > kKeptFailures) failedBatches.erase(failedBatches.begin());
+    std::vector<std::shared_ptr<Batch>> ended{batch};
+    if (deferred && open) {
+        // Writes made meanwhile may rest on what failed: they fail with it.
+        ended.push_back(std::move(open));
+        open.reset();
+    }
+    remembered.clear();
+    End(lock, ended, error);
 }
 
 void ConversationStore::SyncLoop() {

@@ -71,6 +71,9 @@ public:
     // thread or, when that is known already, right away; nothing waits meanwhile.
     using Durable = std::function<void(const std::string& error)>;
     void WhenDurable(const Ticket& ticket, Durable done);
+    // Whether a turn's reads and writes stay in this process (the users are remembered and the
+    // committer writes): nothing a turn does then waits on the database, bar a newcomer's read.
+    bool TurnsWaitOnNothing() const { return deferred; }
     std::uint64_t Commits() const { return commits.load(); }  // syncs so far (each makes one or more batches durable)
 
     static bool IsPostgresAddress(const std::string& pathOrUrl);
@@ -81,6 +84,12 @@ private:
     // A write other than a user's state: run at once on shared tables, or by the committer.
     Ticket Write(const std::function<void(StoreBackend&)>& write, std::uint64_t readBatch = 0);
     void CommitLoop();
+    // Commits the open batch on the calling thread when it is the ticket's and nothing else is
+    // under way; callers hold the mutex. Returns whether it did.
+    bool Lead(std::unique_lock<std::mutex>& lock, const Ticket& ticket);
+    // Writes and commits the open batch (callers hold the mutex; nothing is in flight), then ends
+    // it or hands it to the syncer.
+    void CommitOpen(std::unique_lock<std::mutex>& lock);
     void SyncLoop();
     // Writes (when deferred) and commits one batch; returns the error, empty when committed.
     std::string Commit(Batch& batch);
@@ -100,11 +109,12 @@ private:
     bool deferred = false;
     CommitCheck commitCheck;
     std::shared_ptr<Batch> open;
-    std::shared_ptr<Batch> inFlight;  // being written and committed
+    std::shared_ptr<Batch> inFlight;              // being written and committed
+    bool committing = false;                      // a commit is under way, from its check to its end (one at a time)
     std::deque<std::shared_ptr<Batch>> unsynced;  // committed, oldest first, not yet durable
     std::condition_variable toSync;
     bool committerDone = false;
-    bool broken = false;              // a sync failed: nothing more is written
+    bool broken = false;  // a sync failed: nothing more is written
     std::uint64_t nextBatch = 1;
     std::set<std::uint64_t> failedBatches;  // the most recent few
     // Users as last committed, when the backend is the tables' only writer.
