@@ -345,6 +345,10 @@ void LumiApp::AddSocial() {
 void LumiApp::Start() {
     if (started_) return;
     started_ = true;
+    // Both are process-wide: what was there before comes back at Stop, so a later app in this
+    // process (a test's) does not read from this one's folder or clock.
+    previousRoot_ = engine::Resources::Root();
+    previousClockOffset_ = platform::Clock::Offset();
     if (!options_.resourcesDir.empty()) engine::Resources::SetRoot(options_.resourcesDir);
     platform::Clock::SetOffset(std::chrono::seconds(options_.clockOffsetSeconds));
     BuildServices();
@@ -401,6 +405,8 @@ void LumiApp::Stop() {
     services_.reset();
     if (server_) server_->Stop();
     server_.reset();
+    engine::Resources::SetRoot(previousRoot_);
+    platform::Clock::SetOffset(previousClockOffset_);
 }
 
 std::string LumiApp::DumpPrefs(const std::filesystem::path& dataDir) {

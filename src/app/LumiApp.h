@@ -9,6 +9,7 @@
 #include "platform/services/Services.h"
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -100,6 +101,8 @@ private:
     // The puzzle's match and win sounds (released before the engine goes).
     std::vector<engine::Connection> puzzleSounds_;
     std::string rendererName_;
+    std::filesystem::path previousRoot_;
+    std::chrono::seconds previousClockOffset_{0};
     bool started_ = false;
     bool stopped_ = false;
 };
