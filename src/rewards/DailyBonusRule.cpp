@@ -4,11 +4,13 @@
 
 namespace lumi {
 
-DailyBonusRule::Outcome DailyBonusRule::Evaluate(int index, long long lastClaim, long long lastConnect,
-                                                 long long now) {
+DailyBonusRule::Outcome DailyBonusRule::Evaluate(int index, long long lastClaim, long long lastConnect, long long now) {
     Outcome outcome;
     outcome.index = index < 0 ? 0 : index;
-    if (now >= lastConnect && now - lastConnect >= kRestart && now >= lastClaim) {
+    // Away since the later of the two: a quit stored while the clock was set back is earlier
+    // than the claim and must not count as time away.
+    const long long since = lastConnect > lastClaim ? lastConnect : lastClaim;
+    if (now >= since && now - since >= kRestart) {
         outcome.restart = true;
         outcome.index = 0;
         outcome.available = true;
@@ -16,7 +18,6 @@ DailyBonusRule::Outcome DailyBonusRule::Evaluate(int index, long long lastClaim,
     }
     if (outcome.index >= kDays) {
         // Only a restart offers anything now: two days after the last claim or recorded quit.
-        const long long since = lastConnect > lastClaim ? lastConnect : lastClaim;
         outcome.countdown = since + kRestart - now;
         return outcome;
     }

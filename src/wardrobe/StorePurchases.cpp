@@ -175,9 +175,11 @@ void StorePurchases::Revoke(const StoreTransaction& transaction) {
     const GemPack* pack = WardrobeCatalogue::Current().FindPack(transaction.productId);
     const int gems = pack && IsCredited(transaction.id) ? pack->gems : 0;
     auto& store = *Services().store;
+    int taken = 0;  // the funds floor at 0, so a refund may take less than the pack gave
     const bool committed = store.Commit(
         [&] {
-            store.IncreaseFunds(kFunds, -gems);
+            const int before = store.GetFunds(kFunds);
+            taken = before - store.IncreaseFunds(kFunds, -gems);
             store.IncreasePlayerData("gems_purchased", -gems);
         },
         {{kRefundedPrefix + transaction.id, transaction.productId}});
@@ -187,8 +189,8 @@ void StorePurchases::Revoke(const StoreTransaction& transaction) {
     }
     Acknowledge(transaction);
     const int balance = Balance();
-    if (gems) Raise(GemsAwarded{-gems, balance});
-    Report(transaction.productId, "refunded -" + std::to_string(gems) + " -> " + std::to_string(balance));
+    if (taken) Raise(GemsAwarded{-taken, balance});
+    Report(transaction.productId, "refunded -" + std::to_string(taken) + " -> " + std::to_string(balance));
 }
 
 void StorePurchases::Report(const std::string& productId, const std::string& text) {

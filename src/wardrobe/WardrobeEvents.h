@@ -44,7 +44,7 @@ struct BodyCameraTurned {
     float degrees = 0.0f;
 };
 // A gem-pack purchase moved on: `text` is "pending", "credited N -> BALANCE", "cancelled",
-// "failed: REASON", "already credited" or "refunded -N -> BALANCE".
+// "failed: REASON", "already credited" or "refunded -N -> BALANCE" (N: the gems actually taken).
 struct PackPurchaseReported {
     std::string productId;
     std::string text;

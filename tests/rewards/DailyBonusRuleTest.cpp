@@ -30,6 +30,8 @@ TEST(DailyBonusRuleTest, WhenTheNextGiftComes) {
         {"clock moved back before the claim: nothing, the full wait ahead", 2, T0, T0, T0 - 5 * H, false, false, 2,
          D + 5 * H},
         {"clock moved back three days: no restart either", 2, T0, T0, T0 - 3 * D, false, false, 2, 4 * D},
+        {"a quit stored with the clock a day back: day 2 the day after the claim", 1, T0, T0 - D, T0 + 25 * H, false,
+         true, 1, 0},
     };
     for (const Case& c : cases) {
         const auto outcome = DailyBonusRule::Evaluate(c.index, c.lastClaim, c.lastConnect, c.now);

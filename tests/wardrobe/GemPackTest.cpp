@@ -52,11 +52,19 @@ TEST_F(GemPackTest, EveryStoreAnswerIsReportedAndOnlyApprovalPays) {
 TEST_F(GemPackTest, ARefundTakesThePackBackOnceAndNeverBelowZero) {
     Launch();
     Run("/buypack elf.gempack01");
+    Run("/buypack elf.gempack01");
+    ASSERT_EQ(Balance(), 1000);
+    // The line says what was taken: the whole pack while the funds cover it, else what was left.
+    const std::string whole = Run("/store refund tx-000002");
+    EXPECT_NE(whole.find("[purchase] elf.gempack01 refunded -500 -> 500"), std::string::npos) << whole;
+    EXPECT_NE(whole.find("[gems] -500 -> 500"), std::string::npos) << whole;
     EnterHouse();
     Run("/wardrobe");
     Run("/buy elf.item.clothes.jacket");
     ASSERT_EQ(Balance(), 260);
-    EXPECT_NE(Run("/store refund tx-000001").find("[purchase] elf.gempack01 refunded -500 -> 0"), std::string::npos);
+    const std::string floored = Run("/store refund tx-000001");
+    EXPECT_NE(floored.find("[purchase] elf.gempack01 refunded -260 -> 0"), std::string::npos) << floored;
+    EXPECT_NE(floored.find("[gems] -260 -> 0"), std::string::npos) << floored;
     EXPECT_NE(Run("/store refund tx-000001").find("[notice] no refund"), std::string::npos);
     EXPECT_EQ(Balance(), 0);
     Launch();
