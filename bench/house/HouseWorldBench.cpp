@@ -5,13 +5,15 @@
 // divided by.
 #include "app/HouseSceneBuilder.h"
 #include "avatar/AvatarMovementController.h"
+#include "core/ApplicationManager.h"
 #include "engine/AudioMixer.h"
 #include "engine/Collider.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/PhysicsWorld.h"
 #include "engine/Waits.h"
-#include "core/ApplicationManager.h"
+#include "house/EventManager.h"
+#include "house/HouseEventsBuilder.h"
 #include "house/LadyBugGen.h"
 #include "house/RealCamera.h"
 #include "platform/audio/NullAudioSink.h"
@@ -53,7 +55,8 @@ BENCHMARK(BM_EngineFrame)->Unit(benchmark::kMicrosecond);
 
 // The services and the loaded house, for one benchmark.
 struct House {
-    House() {
+    // withEvents: the house events too (the event manager, the action bar, the box's timeline), as the app builds them.
+    explicit House(bool withEvents = false) {
         prefsFile = std::filesystem::temp_directory_path() / "lumi-bench-house.sqlite3";
         std::filesystem::remove(prefsFile);
         services.prefs = std::make_unique<lumi::platform::SqliteDevicePrefs>(prefsFile);
@@ -62,7 +65,12 @@ struct House {
         lumi::platform::Services::SetCurrent(&services);
         engine = std::make_unique<Engine>();
         lumi::engine::AudioMixer::Ensure()->SetSink(std::make_shared<lumi::platform::NullAudioSink>());
-        engine->Scenes().RegisterScene(lumi::ApplicationManager::kHouseScene, lumi::HouseSceneBuilder::Build);
+        if (withEvents)
+            engine->Scenes().RegisterScene(
+                lumi::ApplicationManager::kHouseScene,
+                lumi::HouseSceneBuilder([](lumi::engine::Scene& scene) { lumi::HouseEventsBuilder::Build(scene); }));
+        else
+            engine->Scenes().RegisterScene(lumi::ApplicationManager::kHouseScene, lumi::HouseSceneBuilder::Build);
         engine->Scenes().LoadScene(lumi::ApplicationManager::kHouseScene);
         // As in the app: the manager is there, with the house on show.
         lumi::ApplicationManager::Instance()->currentSceneName = lumi::ApplicationManager::kHouseScene;
@@ -82,7 +90,7 @@ struct House {
 };
 
 void BM_HouseWorldFrame(benchmark::State& state) {
-    House house;
+    House house(true);
     auto* gen = lumi::LadyBugGen::Instance();
     gen->LandPosParent = nullptr;  // no landing spot: both keep flying
     gen->Spawn();
@@ -99,6 +107,7 @@ void BM_HouseWorldFrame(benchmark::State& state) {
     }
     state.counters["colliders"] = static_cast<double>(lumi::engine::PhysicsWorld::Current().ColliderCount());
     state.counters["bugs"] = gen->curbugCount;
+    state.counters["events"] = lumi::EventManager::Instance() ? 1 : 0;
 }
 BENCHMARK(BM_HouseWorldFrame)->Unit(benchmark::kMicrosecond);
 

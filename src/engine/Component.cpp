@@ -35,6 +35,7 @@ void Component::DoEnable() {
     if (enableCalled_ || !enabled_ || !awoken_ || !IsAlive()) return;
     enableCalled_ = true;
     GuardedCall(this, "OnEnable", [this] { OnEnable(); });
+    if (!started_ && IsAlive()) Engine::Current().QueueStart(this);
 }
 
 void Component::DoDisable() {

@@ -41,19 +41,17 @@ void Engine::RunStarts() {
     // for the next frame.
     std::vector<Component*> waiting;
     waiting.swap(pendingStart_);
-    std::vector<Component*> still;
+    // One switched off meanwhile comes back when it is next enabled.
     for (Component* c : waiting) {
         if (c->IsDead() || c->started_) continue;
         if (c->awoken_ && c->isActiveAndEnabled()) {
             c->started_ = true;
             GuardedCall(c, "Start", [c] { c->Start(); });
-        } else {
-            still.push_back(c);
         }
     }
-    still.insert(still.end(), pendingStart_.begin(), pendingStart_.end());
-    pendingStart_.swap(still);
 }
+
+void Engine::QueueStart(Component* component) { pendingStart_.push_back(component); }
 
 template <typename F>
 void Engine::ForEachComponent(F&& call) {
@@ -102,7 +100,7 @@ void Engine::Run(double seconds, float deltaSeconds) {
 void Engine::Register(Component* component) {
     component->registryIndex_ = components_.size();
     components_.push_back(component);
-    pendingStart_.push_back(component);
+    ++generation_;
     ++liveComponents_;
     if (component->hasLateUpdate_) ++lateUpdaters_;
 }
@@ -135,6 +133,7 @@ void Engine::DestroyComponentNow(Component* c) {
     c->MarkDead();
     if (c->registryIndex_ < components_.size() && components_[c->registryIndex_] == c) {
         components_[c->registryIndex_] = nullptr;
+        ++generation_;
         --liveComponents_;
         if (c->hasLateUpdate_) --lateUpdaters_;
     }

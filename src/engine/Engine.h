@@ -7,6 +7,7 @@
 #include "engine/RoutineScheduler.h"
 #include "engine/SceneManager.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <typeindex>
@@ -76,16 +77,14 @@ public:
     template <typename T>
     std::vector<T*> FindObjectsOfType() const {
         std::vector<T*> found;
-        for (Component* c : components_)
-            if (c)
-                if (auto* t = dynamic_cast<T*>(c); t && IsFindable(c)) found.push_back(t);
+        for (void* t : OfType<T>())
+            if (IsFindable(static_cast<T*>(t))) found.push_back(static_cast<T*>(t));
         return found;
     }
     template <typename T>
     T* FindObjectOfType() const {
-        for (Component* c : components_)
-            if (c)
-                if (auto* t = dynamic_cast<T*>(c); t && IsFindable(c)) return t;
+        for (void* t : OfType<T>())
+            if (IsFindable(static_cast<T*>(t))) return static_cast<T*>(t);
         return nullptr;
     }
 
@@ -93,10 +92,27 @@ public:
     void QueueDestroy(Object* object);
     void DestroyNow(GameObject* object);
     void Register(Component* component);
+    // A component enabled and not started yet: its Start runs at the next frame's start. Only
+    // those wait, so components on inactive objects cost a frame nothing.
+    void QueueStart(Component* component);
     std::size_t ComponentCount() const;
 
 private:
     static bool IsFindable(const Component* component);
+    // The registered components that are a T (as T*), in registration order. Kept per type until
+    // a component is added or removed: finding by type every frame cast every component each time.
+    template <typename T>
+    const std::vector<void*>& OfType() const {
+        TypedComponents& typed = byType_[std::type_index(typeid(T))];
+        if (typed.generation != generation_) {
+            typed.items.clear();
+            for (Component* c : components_)
+                if (c)
+                    if (auto* t = dynamic_cast<T*>(c)) typed.items.push_back(t);
+            typed.generation = generation_;
+        }
+        return typed.items;
+    }
     void RunStarts();
     static bool Runnable(const Component* component);
     void DestroyComponentNow(Component* component);
@@ -113,6 +129,12 @@ private:
     SceneManager scenes_;
     std::shared_ptr<MainThreadQueue> mainThread_ = std::make_shared<MainThreadQueue>();
     std::vector<Component*> components_;
+    struct TypedComponents {
+        std::uint64_t generation = 0;
+        std::vector<void*> items;
+    };
+    mutable std::unordered_map<std::type_index, TypedComponents> byType_;
+    std::uint64_t generation_ = 1;  // changes whenever a component is registered or removed
     std::vector<Component*> pendingStart_;
     std::size_t liveComponents_ = 0;
     std::size_t lateUpdaters_ = 0;  // live components whose LateUpdate may do something
