@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -91,6 +93,45 @@ TEST_F(LifecycleTest, InactiveObjectWakesOnlyWhenFirstActivated) {
     EXPECT_TRUE(log.empty());
     go->SetActive(true);
     EXPECT_EQ(log, (std::vector<std::string>{"r:Awake", "r:OnEnable"}));
+}
+
+TEST_F(LifecycleTest, StartComesOnTheFrameAfterTheComponentIsFirstEnabledAndOnlyOnce) {
+    GameObject* sleeper = GameObject::Create("sleeper");
+    sleeper->SetActive(false);
+    sleeper->AddComponent<Recorder>();
+    auto* off = GameObject::Create("off")->AddComponent<Recorder>();
+    off->tagName = "o";
+    off->SetEnabled(false);
+    engine.Step(0.1f);
+    engine.Step(0.1f);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "r:Start") + std::count(log.begin(), log.end(), "o:Start"), 0);
+    sleeper->SetActive(true);
+    off->SetEnabled(true);
+    off->SetEnabled(false);
+    off->SetEnabled(true);  // queued twice, started once
+    engine.Step(0.1f);
+    sleeper->SetActive(false);
+    sleeper->SetActive(true);
+    engine.Step(0.1f);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "r:Start"), 1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "o:Start"), 1);
+}
+
+TEST_F(LifecycleTest, FindingByTypeFollowsComponentsThatComeAndGo) {
+    struct Special : Recorder {};
+    auto* first = GameObject::Create("a")->AddComponent<Recorder>();
+    EXPECT_EQ(engine.FindObjectsOfType<Recorder>(), (std::vector<Recorder*>{first}));
+    EXPECT_TRUE(engine.FindObjectsOfType<Special>().empty());
+    GameObject* b = GameObject::Create("b");
+    auto* special = b->AddComponent<Special>();
+    EXPECT_EQ(engine.FindObjectsOfType<Recorder>(), (std::vector<Recorder*>{first, special}));
+    EXPECT_EQ(engine.FindObjectOfType<Special>(), special);
+    b->SetActive(false);
+    EXPECT_EQ(engine.FindObjectsOfType<Recorder>(), (std::vector<Recorder*>{first}));
+    b->SetActive(true);
+    Object::Destroy(first->gameObject());
+    engine.Step(0.1f);
+    EXPECT_EQ(engine.FindObjectsOfType<Recorder>(), (std::vector<Recorder*>{special}));
 }
 
 TEST_F(LifecycleTest, ThrowingUpdateIsLoggedAndOthersStillRun) {
