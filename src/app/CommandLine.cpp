@@ -2,10 +2,10 @@
 
 #include "app/TerminalHelp.h"
 #include "engine/Resources.h"
-#include "ui/ServerAddress.h"
+#include "platform/audio/MicFileCapture.h"
 #include "platform/device/Clock.h"
 #include "platform/store/SandboxStore.h"
-#include "platform/audio/MicFileCapture.h"
+#include "ui/ServerAddress.h"
 
 #include <toml++/toml.h>
 #include <CLI/CLI.hpp>
@@ -149,11 +149,13 @@ CommandLine::Result CommandLine::Parse(int argc, char** argv) {
     if (!o.pushServer.empty() && !IsHttpAddress(o.pushServer)) return fail(AddressError("--push-server", o.pushServer));
     o.dataDir = dataDir.empty() ? AppOptions::DefaultDataDir() : std::filesystem::path(dataDir);
     if (!platform::SandboxStore::ParseAnswer(o.storeSandbox))
-        return fail("--store-sandbox needs approve, cancel, pending, fail or unavailable, not \"" + o.storeSandbox + "\"");
+        return fail("--store-sandbox needs approve, cancel, pending, fail or unavailable, not \"" + o.storeSandbox +
+                    "\"");
     o.storeDir = storeDir.empty() ? o.dataDir / "store-sandbox" : std::filesystem::path(storeDir);
     if (!clockOffset.empty()) {
         auto offset = platform::Clock::ParseOffset(clockOffset);
-        if (!offset) return fail("--clock-offset needs an offset such as 25h, -1d or 1d2h30m, not \"" + clockOffset + "\"");
+        if (!offset)
+            return fail("--clock-offset needs an offset such as 25h, -1d or 1d2h30m, not \"" + clockOffset + "\"");
         o.clockOffsetSeconds = offset->count();
     }
     if (quitAfter >= 0) o.quitAfterSeconds = quitAfter;
@@ -166,7 +168,8 @@ CommandLine::Result CommandLine::Parse(int argc, char** argv) {
         if (auto problem = platform::MicFileCapture::Check(o.micFile)) return fail("--mic-file: " + *problem);
     }
     o.screenshot = screenshot;
-    if (!quality.empty()) o.qualityForRun = quality == "auto" ? std::optional<int>() : std::optional<int>(std::stoi(quality));
+    if (!quality.empty())
+        o.qualityForRun = quality == "auto" ? std::optional<int>() : std::optional<int>(std::stoi(quality));
     if (app.count("--parse-reply")) o.parseReply = parseReply;
     try {
         // A few files the app cannot start without: a root that lacks them is the wrong folder.
@@ -217,8 +220,9 @@ std::vector<std::string> CommandLine::ApplyConfigFile(AppOptions& o, const std::
             throw std::runtime_error(at(section) + std::string(sectionName) + " must be a section ([" +
                                      std::string(sectionName) + "])");
         for (auto& [key, value] : *section.as_table()) {
+            const std::string_view keyName = key.str();  // a lambda may not capture a structured binding (clang)
             auto entry = std::find_if(kConfigKeys.begin(), kConfigKeys.end(), [&](const ConfigKey& k) {
-                return k.section == sectionName && k.name == key.str();
+                return k.section == sectionName && k.name == keyName;
             });
             std::string path = std::string(sectionName) + "." + std::string(key.str());
             if (entry == kConfigKeys.end()) {

@@ -15,9 +15,11 @@ namespace {
 
 // Refuses any member not in `known`: a misspelt key would otherwise be a silent default.
 void OnlyKnown(const JsonValue& object, std::initializer_list<const char*> known) {
-    for (const auto& [key, value] : object.Object().Members())
-        if (std::none_of(known.begin(), known.end(), [&key](const char* k) { return key == k; }))
-            value.Fail("unknown key");
+    for (const auto& member : object.Object().Members()) {
+        const auto& name = member.first;
+        if (std::none_of(known.begin(), known.end(), [&name](const char* k) { return name == k; }))
+            member.second.Fail("unknown key");
+    }
 }
 
 std::vector<std::string> Strings(const JsonValue& list) {

@@ -1,8 +1,8 @@
 #include "core/FirstSceneController.h"
 #include "engine/GameObject.h"
 #include "engine/ui/Text.h"
-#include "ui/DialogFixture.h"
 #include "ui/ActionDialog.h"
+#include "ui/DialogFixture.h"
 #include "ui/OkDialog.h"
 #include "ui/SnapScrollRect.h"
 #include "ui/TabDialog.h"
@@ -45,8 +45,11 @@ TEST_F(DialogTest, EachShowModeOverAnOpenDialog) {
     const std::vector<Case> cases = {
         {DialogShow::DONT_SHOW_IF_OTHERS_SHOWING, {"discarded Ok"}, {"YesNo"}, "YesNo", true},
         {DialogShow::STACK, {"hidden YesNo", "open Ok STACK"}, {"YesNo", "Ok"}, "Ok", false},
-        {DialogShow::REPLACE_CURRENT, {"closed YesNo", "overlay off", "open Ok REPLACE_CURRENT", "overlay on"},
-         {"Ok"}, "Ok", false},
+        {DialogShow::REPLACE_CURRENT,
+         {"closed YesNo", "overlay off", "open Ok REPLACE_CURRENT", "overlay on"},
+         {"Ok"},
+         "Ok",
+         false},
         {DialogShow::SHOW_PREVIOUS, {"open Ok SHOW_PREVIOUS"}, {"YesNo"}, "Ok", true},
         {DialogShow::OVER_CURRENT, {"open Ok OVER_CURRENT"}, {"YesNo", "Ok"}, "Ok", true},
     };
@@ -90,8 +93,8 @@ TEST_F(DialogTest, StackedDialogsCloseBackToNoneAndTheOverlayFollows) {
         controller->CloseCurrentDialog();
         Advance(0.3);
     }
-    EXPECT_THAT(Take(), ElementsAre("closed HowtoPlay", "shown Ok", "closed Ok", "shown YesNo", "closed YesNo",
-                                    "overlay off"));
+    EXPECT_THAT(Take(),
+                ElementsAre("closed HowtoPlay", "shown Ok", "closed Ok", "shown YesNo", "closed YesNo", "overlay off"));
     EXPECT_FALSE(controller->IsDialogShowing());
     // Closing with nothing open does nothing.
     controller->CloseCurrentDialog();
@@ -155,7 +158,8 @@ TEST_F(DialogTest, ADialogThatIgnoresTheBackKeyStaysAndStillKeepsTheAppOpen) {
 }
 
 TEST_F(DialogTest, WithBothBoardsOpenTheBackKeyClosesOnlyTheDialogDrawnOnTop) {
-    DialogController* wordLink = DialogCanvas::Create(DialogController::Board::WordLink, DialogCanvas::kSortingOrder + 1);
+    DialogController* wordLink =
+        DialogCanvas::Create(DialogController::Board::WordLink, DialogCanvas::kSortingOrder + 1);
     ASSERT_EQ(DialogController::instance(DialogController::Board::WordLink), wordLink);
     ASSERT_EQ(DialogController::instance(), controller);
     Show(DialogType::YesNo);
@@ -185,7 +189,8 @@ TEST_F(DialogTest, AnswersRunTheirCallbacksAndClose) {
     message->Close();
     EXPECT_THAT(Take(), IsEmpty());
     Advance(0.3);
-    for (auto [type, button] : {std::pair{DialogType::Win, "next"}, std::pair{DialogType::ExtraWord, "claim"}}) {
+    for (auto [type, name] : {std::pair{DialogType::Win, "next"}, std::pair{DialogType::ExtraWord, "claim"}}) {
+        const char* button = name;  // a lambda may not capture a structured binding (clang)
         auto* action = dynamic_cast<ActionDialog*>(Show(type));
         ASSERT_NE(action, nullptr);
         action->onAction = [&heard, button] { heard.push_back(button); };

@@ -319,7 +319,8 @@ ContentModel::Channel Rotations(const ContentModel& model, const std::string& no
 
 void HouseAnimations(ContentModel& model) {
     const glm::vec3 x(1, 0, 0), y(0, 1, 0), z(0, 0, 1);
-    for (const auto& [name, opening] : {std::pair<const char*, bool>{"TakeOff", true}, {"Landing", false}}) {
+    for (const auto& [name, opens] : {std::pair<const char*, bool>{"TakeOff", true}, {"Landing", false}}) {
+        const bool opening = opens;  // a lambda may not capture a structured binding (clang)
         ContentModel::Animation animation{name, {}};
         for (const char* bug : {"LadyBug", "GoldLadyBug"})
             for (float side : {1.0f, -1.0f})
@@ -491,12 +492,9 @@ nlohmann::ordered_json RoomGenerator::HouseLayout() {
     layout["walls"] = {{"tag", "Wall"}, {"layer", "Occlusion"}};
     auto furniture = nlohmann::ordered_json::array();
     for (const Placement& item : Furniture()) {
-        nlohmann::ordered_json entry = {{"name", item.name},
-                                        {"center", Vec(item.center)},
-                                        {"halfExtents", Vec(item.halfExtents)},
-                                        {"yaw", item.yaw},
-                                        {"tag", "Furniture"},
-                                        {"layer", "Default"}};
+        nlohmann::ordered_json entry = {
+            {"name", item.name}, {"center", Vec(item.center)}, {"halfExtents", Vec(item.halfExtents)},
+            {"yaw", item.yaw},   {"tag", "Furniture"},         {"layer", "Default"}};
         if (auto remarks = Remarks().find(item.name); remarks != Remarks().end()) entry["remarks"] = remarks->second;
         furniture.push_back(entry);
     }
@@ -531,15 +529,13 @@ nlohmann::ordered_json RoomGenerator::HouseLayout() {
     layout["objects"] = objects;
     layout["agent"] = {
         {"radius", 0.25}, {"height", 1.6}, {"speed", 1.6}, {"acceleration", 8.0}, {"angularSpeed", 360.0}};
-    layout["lumi"] = {{"position", Vec({0.0f, 0.0f, -2.0f})},
-                      {"yaw", 0.0},
-                      {"hair", "Hair_Bob"},
-                      {"tag", "Player"},
-                      {"layer", "Player"},
-                      {"collider", {{"shape", "capsule"},
-                                    {"center", Vec({0.0f, 0.8f, 0.0f})},
-                                    {"radius", 0.25f},
-                                    {"height", 1.6f}}}};
+    layout["lumi"] = {
+        {"position", Vec({0.0f, 0.0f, -2.0f})},
+        {"yaw", 0.0},
+        {"hair", "Hair_Bob"},
+        {"tag", "Player"},
+        {"layer", "Player"},
+        {"collider", {{"shape", "capsule"}, {"center", Vec({0.0f, 0.8f, 0.0f})}, {"radius", 0.25f}, {"height", 1.6f}}}};
     // The house camera looks past her to the right, so she stands in the left half of the
     // 16:9 screen (at half way to its left edge, 60 degrees high) beside the open chat panel.
     const glm::vec3 houseCamera(1.35f, 1.5f, 0.0f), cameraTarget(0.0f, 1.2f, -2.0f);
@@ -588,34 +584,35 @@ nlohmann::ordered_json RoomGenerator::HouseLayout() {
                                        {"HiphopSpot", {0.0f, 0.0f, -2.6f}, 0.0f},
                                        {"SpeakingSpot", {0.0f, 0.0f, -2.0f}, 0.0f},
                                        {"CatCaressSpot", {-1.2f, 0.0f, 1.2f}, 2.4f}});
-    layout["ladyBugs"] = {{"flyPositions", Anchors({{"FlyPos_1", {-2.0f, 2.0f, 0.0f}},
-                                                    {"FlyPos_2", {2.0f, 1.8f, -1.0f}},
-                                                    {"FlyPos_3", {0.5f, 2.2f, 2.0f}},
-                                                    {"FlyPos_4", {-3.0f, 1.6f, -2.5f}},
-                                                    {"FlyPos_5", {3.0f, 2.1f, 1.0f}}})},
-                          {"landPositions", Anchors({{"LandPos_Table", {0.3f, 0.8f, 0.0f}},
-                                                     {"LandPos_Bookshelf", {-4.4f, 2.0f, -1.2f}},
-                                                     {"LandPos_Bed", {3.0f, 0.62f, 2.2f}},
-                                                     {"LandPos_Wardrobe", {3.9f, 2.2f, -3.2f}},
-                                                     {"LandPos_Sofa", {-2.1f, 0.65f, 2.6f}},
-                                                     // In view from her starting place, left of the
-                                                     // chat panel and far enough from her (3 m) that
-                                                     // a ladybug there stays to be caught.
-                                                     {"LandPos_Plant", {-2.8f, 0.75f, -3.5f}},
-                                                     {"LandPos_SouthWall", {-2.6f, 1.7f, -3.75f}}})},
-                          {"flyAwayPos", Vec({1.0f, 2.3f, 3.6f})},
-                          {"templates", {{"LadyBug", {{"bonus_gem_count", 50}}},
-                                         {"GoldLadyBug", {{"bonus_gem_count", 150}}}}}};
-    layout["cat"] = {{"walk", "Arm_Cat|Walk_forward_IP"},
-                     {"idle", "Arm_Cat|Idle"},
-                     {"animationNames", {"Arm_Cat|Sit", "Arm_Cat|Stretch"}},
-                     {"sounds", {"cat_meow", "cat_purr"}},
-                     {"speed", 0.5},
-                     // A loop around the table, clear of the furniture.
-                     {"path", {Vec({-1.8f, 0.0f, 1.6f}), Vec({1.8f, 0.0f, 1.4f}), Vec({2.0f, 0.0f, -1.2f}),
-                               Vec({-2.0f, 0.0f, -1.0f})}},
-                     // She caresses the cat only in this corner of the room, where there is room for both.
-                     {"caressZone", {{"center", Vec({-0.8f, 0.5f, 1.6f})}, {"halfExtents", Vec({1.6f, 0.5f, 0.9f})}}}};
+    layout["ladyBugs"] = {
+        {"flyPositions", Anchors({{"FlyPos_1", {-2.0f, 2.0f, 0.0f}},
+                                  {"FlyPos_2", {2.0f, 1.8f, -1.0f}},
+                                  {"FlyPos_3", {0.5f, 2.2f, 2.0f}},
+                                  {"FlyPos_4", {-3.0f, 1.6f, -2.5f}},
+                                  {"FlyPos_5", {3.0f, 2.1f, 1.0f}}})},
+        {"landPositions", Anchors({{"LandPos_Table", {0.3f, 0.8f, 0.0f}},
+                                   {"LandPos_Bookshelf", {-4.4f, 2.0f, -1.2f}},
+                                   {"LandPos_Bed", {3.0f, 0.62f, 2.2f}},
+                                   {"LandPos_Wardrobe", {3.9f, 2.2f, -3.2f}},
+                                   {"LandPos_Sofa", {-2.1f, 0.65f, 2.6f}},
+                                   // In view from her starting place, left of the
+                                   // chat panel and far enough from her (3 m) that
+                                   // a ladybug there stays to be caught.
+                                   {"LandPos_Plant", {-2.8f, 0.75f, -3.5f}},
+                                   {"LandPos_SouthWall", {-2.6f, 1.7f, -3.75f}}})},
+        {"flyAwayPos", Vec({1.0f, 2.3f, 3.6f})},
+        {"templates", {{"LadyBug", {{"bonus_gem_count", 50}}}, {"GoldLadyBug", {{"bonus_gem_count", 150}}}}}};
+    layout["cat"] = {
+        {"walk", "Arm_Cat|Walk_forward_IP"},
+        {"idle", "Arm_Cat|Idle"},
+        {"animationNames", {"Arm_Cat|Sit", "Arm_Cat|Stretch"}},
+        {"sounds", {"cat_meow", "cat_purr"}},
+        {"speed", 0.5},
+        // A loop around the table, clear of the furniture.
+        {"path",
+         {Vec({-1.8f, 0.0f, 1.6f}), Vec({1.8f, 0.0f, 1.4f}), Vec({2.0f, 0.0f, -1.2f}), Vec({-2.0f, 0.0f, -1.0f})}},
+        // She caresses the cat only in this corner of the room, where there is room for both.
+        {"caressZone", {{"center", Vec({-0.8f, 0.5f, 1.6f})}, {"halfExtents", Vec({1.6f, 0.5f, 0.9f})}}}};
     layout["mood"] = {{"smooth", 1.0}};
     // The house objects' values; a field left out keeps its default.
     // The orbit camera: its follow point is 2 m above her and it sits DistanceAway along (1, 1, 1)
