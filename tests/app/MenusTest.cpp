@@ -3,6 +3,7 @@
 #include "core/ApplicationManager.h"
 #include "core/ScreenRegistry.h"
 #include "core/UIController.h"
+#include "engine/AudioMixer.h"
 
 #include <gmock/gmock.h>
 
@@ -118,8 +119,17 @@ TEST_F(MenusTest, SoundAndMusicOffAreBothKeysAndSurviveARestart) {
     EXPECT_THAT(dump, HasSubstr("\"sound_enabled\": false"));
     EXPECT_THAT(dump, HasSubstr("\"music_enabled\": false"));
 
+    const std::size_t restart = output.str().size();
     Launch();
+    // In force from the first frame: the menu's track never sounds, not even until the
+    // start-up sequence has read the settings.
+    auto* mixer = engine::AudioMixer::Current();
+    ASSERT_NE(mixer, nullptr);
+    EXPECT_TRUE(mixer->IsChannelMuted("music"));
+    EXPECT_TRUE(mixer->IsChannelMuted("speech"));
+    EXPECT_TRUE(mixer->IsChannelMuted("effect"));
     app->Advance(1.5);
+    EXPECT_THAT(output.str().substr(restart), Not(HasSubstr("[music] ")));
     EXPECT_FALSE(ApplicationManager::Instance()->isSoundMutedPref);
     EXPECT_FALSE(ApplicationManager::Instance()->isMusicMutedPref);
     const std::string settings = Run("/settings");
@@ -127,6 +137,10 @@ TEST_F(MenusTest, SoundAndMusicOffAreBothKeysAndSurviveARestart) {
     EXPECT_THAT(settings, HasSubstr("[settings] Settings_MicrophoneState 1\n"));
     EXPECT_THAT(settings, HasSubstr("[settings] score "));
     EXPECT_THAT(settings, HasSubstr("[settings] server http://127.0.0.1:"));
+    // Switched back on, the menu's track is the one that was due.
+    EXPECT_EQ(RunMenu("/music on"),
+              "[settings] Settings_MusicState 1\n[settings] music_enabled true\n[audio] music on\n");
+    EXPECT_TRUE(StepUntil([&] { return output.str().find("[music] Menu\n", restart) != std::string::npos; }));
 }
 
 TEST_F(MenusTest, DialogsStackAndCloseToNoneFromTheTerminal) {
