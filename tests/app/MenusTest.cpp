@@ -2,8 +2,10 @@
 #include "app/VirtualScreen.h"
 #include "core/ApplicationManager.h"
 #include "core/ScreenRegistry.h"
+#include "core/SettingsEvents.h"
 #include "core/UIController.h"
 #include "engine/AudioMixer.h"
+#include "engine/Scene.h"
 
 #include <gmock/gmock.h>
 
@@ -19,6 +21,8 @@ namespace {
 
 class MenusTest : public InjectedAppFixture {
 protected:
+    // The menu's play button on the virtual screen.
+    static constexpr const char* kPlayButton = "310 650";
     // Enters the house and waits for its chat to open by itself.
     void EnterHouse() {
         Run("/play");
@@ -157,6 +161,32 @@ TEST_F(MenusTest, DialogsStackAndCloseToNoneFromTheTerminal) {
     Run("/dialog HowtoPlay");
     EXPECT_EQ(RunMenu("/page HowtoPlay 3"), "[page] HowtoPlay 3\n");
     EXPECT_EQ(RunMenu("/page HowtoPlay x"), "[notice] usage: /page NAME N (pages count from 0)\n");
+}
+
+TEST_F(MenusTest, TheMicrophoneQuestionKeepsItsOverlayAndTheTapsWhileTheHouseLoadsBehindIt) {
+    // The question as a new installation asks it, before the house loads behind the menu.
+    app->Engine().Events().Raise(MicrophoneQuestion{});
+    ASSERT_EQ(RunMenu("/dialogs"), "[dialog] front YesNo stack YesNo\n");
+    ASSERT_TRUE(Printed("[dialog] overlay on\n"));
+    const auto houseLoaded = [&] {
+        const engine::Scene* house = app->Engine().Scenes().GetSceneByName(ApplicationManager::kHouseScene);
+        return house && house->isLoaded();
+    };
+    ASSERT_FALSE(houseLoaded());
+    ASSERT_TRUE(StepUntil(houseLoaded));
+    app->Advance(0.5);
+    EXPECT_THAT(output.str(), Not(HasSubstr("[dialog] overlay off")));
+
+    // The play button under the question does not take the tap.
+    Run(std::string("/tap ") + kPlayButton);
+    app->Advance(1.0);
+    EXPECT_EQ(RunMenu("/menu"), "[menu] screen menu frozen false\n");
+    EXPECT_EQ(RunMenu("/dialogs"), "[dialog] front YesNo stack YesNo\n");
+
+    // Answered, the overlay goes and the same tap plays.
+    EXPECT_THAT(Run("/dialog no"), HasSubstr("[dialog] closed YesNo\n[dialog] overlay off\n"));
+    Run(std::string("/tap ") + kPlayButton);
+    EXPECT_TRUE(StepUntil([&] { return Printed("[menu] open chat\n"); })) << output.str();
 }
 
 TEST_F(MenusTest, TheServerAddressMustBeHttp) {
