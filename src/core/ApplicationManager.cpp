@@ -30,6 +30,10 @@ void ApplicationManager::Awake() {
     LastReceiveDailyTime = LoadStoredTime("LastReceiveDailyTime", now.AddDays(-10));
 
     if (auto* panel = BonusPanelObject.Get()) panel->SetActive(false);
+
+    // The load sequence waits before it reads the settings (for the sign-in); the menu's track
+    // and the first words start sooner, and must find the stored switches in force.
+    SettingsController::LoadSwitches(*this);
 }
 
 LocalDateTime ApplicationManager::LoadStoredTime(const char* key, LocalDateTime fallback) {

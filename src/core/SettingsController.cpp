@@ -1,8 +1,10 @@
 #include "core/SettingsController.h"
 
 #include "core/ApplicationManager.h"
+#include "core/Music.h"
 #include "core/QualityChosen.h"
 #include "core/SettingsEvents.h"
+#include "core/Sound.h"
 #include "engine/Engine.h"
 #include "platform/device/DeviceRating.h"
 #include "platform/prefs/DevicePrefs.h"
@@ -143,7 +145,7 @@ void SettingsController::StoreBool(const char* key, bool value) {
 }
 
 std::vector<std::string> SettingsController::Keys() {
-    return {kQualityKey,    kSoundKey,         kMusicKey,      kNotificationsKey, kAutoQualityKey,
+    return {kQualityKey,       kSoundKey,      kMusicKey,     kNotificationsKey, kAutoQualityKey,
             kManualQualityKey, kMicrophoneKey, kSoundDataKey, kMusicDataKey};
 }
 
@@ -166,11 +168,16 @@ std::string SettingsController::Set(std::string_view key, std::string_view value
     if (name == kSoundKey || name == kSoundDataKey || name == kMusicKey || name == kMusicDataKey ||
         name == kNotificationsKey || name == kAutoQualityKey || name == kMicrophoneKey) {
         if (!on) return needsSwitch();
-        if (name == kSoundKey || name == kSoundDataKey) SetSound(*on);
-        else if (name == kMusicKey || name == kMusicDataKey) SetMusic(*on);
-        else if (name == kNotificationsKey) SetNotifications(*on);
-        else if (name == kAutoQualityKey) SetQualityAuto(*on);
-        else SetMicrophone(*on);
+        if (name == kSoundKey || name == kSoundDataKey)
+            SetSound(*on);
+        else if (name == kMusicKey || name == kMusicDataKey)
+            SetMusic(*on);
+        else if (name == kNotificationsKey)
+            SetNotifications(*on);
+        else if (name == kAutoQualityKey)
+            SetQualityAuto(*on);
+        else
+            SetMicrophone(*on);
         return {};
     }
     if (name == kManualQualityKey || name == kQualityKey) {
@@ -184,23 +191,32 @@ std::string SettingsController::Set(std::string_view key, std::string_view value
     return "unknown setting \"" + name + "\": one of " + known + ", server";
 }
 
-void SettingsController::LoadInto(ApplicationManager& manager) {
+void SettingsController::LoadSwitches(ApplicationManager& manager) {
     auto& prefs = Prefs();
+    manager.isSoundMutedPref = prefs.GetInt(kSoundKey, 1) == 1;
+    manager.isMusicMutedPref = prefs.GetInt(kMusicKey, 1) == 1;
+    manager.isNotificationMutedPref = prefs.GetInt(kNotificationsKey, 1) == 1;
+    // The players follow the switches on their next frame; a track or an utterance asked for
+    // before that must already find them applied.
+    auto& engine = engine::Engine::Current();
+    if (auto* sound = engine.FindObjectOfType<lumi::Sound>()) sound->UpdateSetting();
+    if (auto* music = engine.FindObjectOfType<lumi::Music>()) music->UpdateSetting();
+}
+
+void SettingsController::LoadInto(ApplicationManager& manager) {
+    LoadSwitches(manager);
+    // One switch per kind: the settings key rules; the player-data key follows it.
     auto& store = *Services::Current().store;
-    // One switch per kind: the settings key rules (absent: on); the player-data key follows it.
-    auto load = [&](const char* key, const char* dataKey) {
-        const bool on = prefs.GetInt(key, 1) == 1;
+    auto keepInStep = [&](const char* dataKey, bool on) {
         const auto& document = store.Document();
         const auto player = document.find(platform::PlayerDataStore::kPlayer);
         const bool inStep = player != document.end() && player->is_object() && player->contains(dataKey) &&
                             player->at(dataKey).is_boolean() && player->at(dataKey).template get<bool>() == on;
         if (!inStep) store.SetPlayerData(dataKey, on);
-        return on;
     };
-    manager.isSoundMutedPref = load(kSoundKey, kSoundDataKey);
-    manager.isMusicMutedPref = load(kMusicKey, kMusicDataKey);
-    manager.isNotificationMutedPref = prefs.GetInt(kNotificationsKey, 1) == 1;
-    manager.qualitySettingValue = prefs.GetInt(kQualityKey, manager.qualitySettingValue);
+    keepInStep(kSoundDataKey, manager.isSoundMutedPref);
+    keepInStep(kMusicDataKey, manager.isMusicMutedPref);
+    manager.qualitySettingValue = Prefs().GetInt(kQualityKey, manager.qualitySettingValue);
     const auto mic = Microphone();
     manager.isRecordAudioGuranted = mic.value_or(false);
     if (!mic) Raise(MicrophoneQuestion{});

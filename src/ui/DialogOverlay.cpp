@@ -15,7 +15,12 @@ void DialogOverlay::Start() {
         closed_ = c->onDialogsClosed.Connect([this] { Set(false); });
         Set(c->IsDialogShowing());
     }
-    sceneLoaded_ = engine::Engine::Current().Scenes().sceneLoaded.Connect([this](engine::Scene&) { Set(false); });
+    // A scene loaded behind open dialogs (the house behind the menu) leaves them open: the
+    // overlay goes off only when none is left to cover for.
+    sceneLoaded_ = engine::Engine::Current().Scenes().sceneLoaded.Connect([this](engine::Scene&) {
+        const auto* c = controller.Get();
+        Set(c && c->IsDialogShowing());
+    });
 }
 
 void DialogOverlay::Set(bool on) {

@@ -9,8 +9,8 @@ namespace lumi {
 class DialogController;
 
 // The dim picture behind open dialogs (its object's Image): on while any dialog is open, off
-// once the last one closed and whenever a scene finishes loading. It also keeps taps from
-// reaching what lies under the dialogs.
+// once the last one closed, and after a scene load that left no dialog open. It also keeps
+// taps from reaching what lies under the dialogs.
 class DialogOverlay : public engine::Component {
 public:
     engine::Ref<DialogController> controller;

@@ -2,7 +2,10 @@
 #include "app/VirtualScreen.h"
 #include "core/ApplicationManager.h"
 #include "core/ScreenRegistry.h"
+#include "core/SettingsEvents.h"
 #include "core/UIController.h"
+#include "engine/AudioMixer.h"
+#include "engine/Scene.h"
 
 #include <gmock/gmock.h>
 
@@ -18,6 +21,8 @@ namespace {
 
 class MenusTest : public InjectedAppFixture {
 protected:
+    // The menu's play button on the virtual screen.
+    static constexpr const char* kPlayButton = "310 650";
     // Enters the house and waits for its chat to open by itself.
     void EnterHouse() {
         Run("/play");
@@ -118,8 +123,17 @@ TEST_F(MenusTest, SoundAndMusicOffAreBothKeysAndSurviveARestart) {
     EXPECT_THAT(dump, HasSubstr("\"sound_enabled\": false"));
     EXPECT_THAT(dump, HasSubstr("\"music_enabled\": false"));
 
+    const std::size_t restart = output.str().size();
     Launch();
+    // In force from the first frame: the menu's track never sounds, not even until the
+    // start-up sequence has read the settings.
+    auto* mixer = engine::AudioMixer::Current();
+    ASSERT_NE(mixer, nullptr);
+    EXPECT_TRUE(mixer->IsChannelMuted("music"));
+    EXPECT_TRUE(mixer->IsChannelMuted("speech"));
+    EXPECT_TRUE(mixer->IsChannelMuted("effect"));
     app->Advance(1.5);
+    EXPECT_THAT(output.str().substr(restart), Not(HasSubstr("[music] ")));
     EXPECT_FALSE(ApplicationManager::Instance()->isSoundMutedPref);
     EXPECT_FALSE(ApplicationManager::Instance()->isMusicMutedPref);
     const std::string settings = Run("/settings");
@@ -127,6 +141,10 @@ TEST_F(MenusTest, SoundAndMusicOffAreBothKeysAndSurviveARestart) {
     EXPECT_THAT(settings, HasSubstr("[settings] Settings_MicrophoneState 1\n"));
     EXPECT_THAT(settings, HasSubstr("[settings] score "));
     EXPECT_THAT(settings, HasSubstr("[settings] server http://127.0.0.1:"));
+    // Switched back on, the menu's track is the one that was due.
+    EXPECT_EQ(RunMenu("/music on"),
+              "[settings] Settings_MusicState 1\n[settings] music_enabled true\n[audio] music on\n");
+    EXPECT_TRUE(StepUntil([&] { return output.str().find("[music] Menu\n", restart) != std::string::npos; }));
 }
 
 TEST_F(MenusTest, DialogsStackAndCloseToNoneFromTheTerminal) {
@@ -143,6 +161,32 @@ TEST_F(MenusTest, DialogsStackAndCloseToNoneFromTheTerminal) {
     Run("/dialog HowtoPlay");
     EXPECT_EQ(RunMenu("/page HowtoPlay 3"), "[page] HowtoPlay 3\n");
     EXPECT_EQ(RunMenu("/page HowtoPlay x"), "[notice] usage: /page NAME N (pages count from 0)\n");
+}
+
+TEST_F(MenusTest, TheMicrophoneQuestionKeepsItsOverlayAndTheTapsWhileTheHouseLoadsBehindIt) {
+    // The question as a new installation asks it, before the house loads behind the menu.
+    app->Engine().Events().Raise(MicrophoneQuestion{});
+    ASSERT_EQ(RunMenu("/dialogs"), "[dialog] front YesNo stack YesNo\n");
+    ASSERT_TRUE(Printed("[dialog] overlay on\n"));
+    const auto houseLoaded = [&] {
+        const engine::Scene* house = app->Engine().Scenes().GetSceneByName(ApplicationManager::kHouseScene);
+        return house && house->isLoaded();
+    };
+    ASSERT_FALSE(houseLoaded());
+    ASSERT_TRUE(StepUntil(houseLoaded));
+    app->Advance(0.5);
+    EXPECT_THAT(output.str(), Not(HasSubstr("[dialog] overlay off")));
+
+    // The play button under the question does not take the tap.
+    Run(std::string("/tap ") + kPlayButton);
+    app->Advance(1.0);
+    EXPECT_EQ(RunMenu("/menu"), "[menu] screen menu frozen false\n");
+    EXPECT_EQ(RunMenu("/dialogs"), "[dialog] front YesNo stack YesNo\n");
+
+    // Answered, the overlay goes and the same tap plays.
+    EXPECT_THAT(Run("/dialog no"), HasSubstr("[dialog] closed YesNo\n[dialog] overlay off\n"));
+    Run(std::string("/tap ") + kPlayButton);
+    EXPECT_TRUE(StepUntil([&] { return Printed("[menu] open chat\n"); })) << output.str();
 }
 
 TEST_F(MenusTest, TheServerAddressMustBeHttp) {
