@@ -305,12 +305,16 @@ ConversationStore::Ticket ConversationStore::Join(std::uint64_t readBatch) {
     if (broken) throw std::runtime_error("database: an earlier sync failed; no write is kept");
     if (readBatch != 0 && failedBatches.contains(readBatch))
         throw std::runtime_error("database: the state this write was based on was not kept");
+    // The committer wakes for a new batch, for one big enough to go, and when the last writer on
+    // its way is in; waking it for every write only made it contend for the lock.
+    bool wake = writersComing.load() == 0;
     if (!open) {
         open = std::make_shared<Batch>();
         open->id = nextBatch++;
+        wake = true;
     }
-    ++open->writes;
-    arrived.notify_all();
+    if (++open->writes == kEnoughWrites) wake = true;
+    if (wake) arrived.notify_all();
     return open;
 }
 

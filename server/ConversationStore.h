@@ -40,8 +40,8 @@ public:
     public:
         explicit Expecting(ConversationStore& store) : store(store) { ++store.writersComing; }
         ~Expecting() {
-            --store.writersComing;
-            store.arrived.notify_all();
+            // The committer waits for the last writer on its way, not for each one.
+            if (--store.writersComing == 0) store.arrived.notify_all();
         }
         Expecting(const Expecting&) = delete;
         Expecting& operator=(const Expecting&) = delete;
