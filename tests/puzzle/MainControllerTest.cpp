@@ -5,6 +5,8 @@
 #include "puzzle/MainController.h"
 #include "puzzle/PuzzleEvents.h"
 #include "support/CoreFixture.h"
+#include "ui/DialogCanvas.h"
+#include "ui/DialogController.h"
 
 #include <nlohmann/json.hpp>
 
@@ -189,6 +191,58 @@ TEST_F(MainControllerTest, EverySpendIsCountedAndNothingIsSpentWithNothingHidden
     later.HintClick();
     EXPECT_EQ(lines.back(), "hint  0");  // nothing to reveal, free
     EXPECT_EQ(Coins(), balance);
+}
+
+TEST_F(MainControllerTest, OneGemTooFewForAHintOrThePickBoxOpensTheShopOverTheBoardAndChangesNothing) {
+    DialogController* words = DialogCanvas::Create();
+    DialogController* link = DialogCanvas::Create(DialogController::Board::WordLink, DialogCanvas::kSortingOrder + 1);
+    auto open = [](const DialogController* dialogs) {
+        std::vector<std::string> names;
+        for (const auto& dialog : dialogs->dialogs)
+            if (dialog) names.emplace_back(DialogTypes::Name(dialog->dialogType));
+        return names;
+    };
+    struct Case {
+        const char* name;
+        BoardKind board;
+        void (MainController::*press)();
+        DialogController* dialogs;  // the board's own
+        DialogController* other;
+        int cost;
+    };
+    for (const Case& c : {Case{"hint, words", BoardKind::Columns, &MainController::HintClick, words, link, 1},
+                          Case{"hint, link", BoardKind::Crossword, &MainController::HintClick, link, words, 5},
+                          Case{"pick box", BoardKind::Crossword, &MainController::PickBoxClick, link, words, 8}}) {
+        SCOPED_TRACE(c.name);
+        Store().IncreaseFunds("coins", c.cost - 1 - Coins());
+        MainController& main = Fresh();
+        ASSERT_TRUE(main.RestartPuzzle(c.board));
+        // A dialog in front gives way to the shop instead of keeping it out.
+        c.dialogs->ShowDialog(DialogType::Ok);
+        const auto grid = main.LevelLines();
+        const int spent = Store().GetPlayerDataInt("gems_spent");
+        const int hints = prefs->GetInt("numhint_used_0");
+        writes = 0;
+
+        (main.*c.press)();
+        EXPECT_TRUE(c.dialogs->IsDialogShowing(DialogType::Shop));
+        EXPECT_EQ(open(c.dialogs), std::vector<std::string>{"Shop"});
+        EXPECT_FALSE(c.other->IsDialogShowing());
+        EXPECT_EQ(Coins(), c.cost - 1);
+        EXPECT_EQ(main.LevelLines(), grid);
+        EXPECT_EQ(Store().GetPlayerDataInt("gems_spent"), spent);
+        EXPECT_EQ(prefs->GetInt("numhint_used_0"), hints);
+        EXPECT_FALSE(Store().GetPlayerDataBool("pick_pending"));
+        EXPECT_EQ(writes, 0);
+
+        // With the gem that was missing it is bought, and no shop comes.
+        c.dialogs->CloseCurrentDialog();
+        Store().IncreaseFunds("coins", 1);
+        (main.*c.press)();
+        EXPECT_EQ(Coins(), 0);
+        EXPECT_FALSE(c.dialogs->IsDialogShowing());
+        Advance(0.5);  // the closed dialogs are gone
+    }
 }
 
 TEST_F(MainControllerTest, ExtraWordsAreStoredInOneWriteAndTheClaimPaysTargetTimesAward) {
