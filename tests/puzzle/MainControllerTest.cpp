@@ -1,9 +1,12 @@
 #include "conversation/ChatEvents.h"
 #include "engine/GameObject.h"
+#include "engine/KeyCode.h"
+#include "engine/ui/UiTree.h"
 #include "platform/prefs/DevicePrefs.h"
 #include "platform/store/PlayerDataStore.h"
 #include "puzzle/MainController.h"
 #include "puzzle/PuzzleEvents.h"
+#include "puzzle/PuzzleUIManager.h"
 #include "support/CoreFixture.h"
 #include "ui/DialogCanvas.h"
 #include "ui/DialogController.h"
@@ -34,6 +37,8 @@ protected:
             [this](const PuzzleHintUsed& e) { lines.push_back("hint " + e.mask + " " + std::to_string(e.cost)); }));
         Mirror();
     }
+    // The engine's shutdown still saves (the application's quit), after these members are gone.
+    ~MainControllerTest() override { services->store->cloudMirror = {}; }
 
     // A new controller, as after a restart: only what is stored carries over.
     MainController& Fresh() {
@@ -243,6 +248,36 @@ TEST_F(MainControllerTest, OneGemTooFewForAHintOrThePickBoxOpensTheShopOverTheBo
         EXPECT_FALSE(c.dialogs->IsDialogShowing());
         Advance(0.5);  // the closed dialogs are gone
     }
+}
+
+TEST_F(MainControllerTest, TheShopOverThePanelTakesTheWheelAndTheBackKeyClosesItWithoutAPause) {
+    DialogController* dialogs = DialogCanvas::Create();
+    PuzzleUIManager* ui = PuzzleUIManager::Create();
+    ASSERT_TRUE(ui->Show(BoardKind::Columns));
+    Advance(1.0);
+    ui->CloseDialogs();  // how to play, on the first level
+    ui->gameObject()->GetComponent<MainController>()->HintClick();
+    ASSERT_TRUE(dialogs->IsDialogShowing(DialogType::Shop));
+
+    // A wheel letter's centre on the screen (top left origin; the canvas has its origin in the middle, y up).
+    std::optional<glm::vec2> letter;
+    for (const auto& widget : engine::UiTree::VisibleWidgets())
+        if (widget.name == "wheel.0") {
+            const glm::vec2 centre = widget.rect.min() + glm::vec2(widget.rect.width, widget.rect.height) * 0.5f;
+            letter = glm::vec2(centre.x + 640.0f, 360.0f - centre.y);
+        }
+    ASSERT_TRUE(letter);
+    auto& input = engine->GetInput();
+    input.SetPointer(*letter, true);
+    Advance(1.0 / 60);
+    input.SetPointer(*letter, false);
+    Advance(1.0 / 60);
+    EXPECT_EQ(lines.back(), "notice a dialog covers the wheel: close it first");
+
+    input.PressKey(engine::KeyCode::Escape);
+    Advance(2.0 / 60);
+    EXPECT_FALSE(dialogs->IsDialogShowing());
+    EXPECT_FALSE(ui->DialogShowing());  // the press that closed the shop opened no pause
 }
 
 TEST_F(MainControllerTest, ExtraWordsAreStoredInOneWriteAndTheClaimPaysTargetTimesAward) {
