@@ -16,6 +16,7 @@
 #include "puzzle/PuzzleEvents.h"
 #include "puzzle/PuzzleProgress.h"
 #include "puzzle/Utf16.h"
+#include "ui/DialogController.h"
 
 #include <algorithm>
 #include <functional>
@@ -61,6 +62,14 @@ std::string MainController::OrderKey() const {
 }
 
 void MainController::Notice(const std::string& text) const { Raise(PuzzleNotice{text}); }
+
+void MainController::OpenShop() const {
+    // The link board's dialogs are drawn over the main ones, by a controller of their own.
+    const auto own = board_ == BoardKind::Crossword ? DialogController::Board::WordLink : DialogController::Board::Main;
+    DialogController* dialogs = DialogController::instance(own);
+    if (!dialogs) dialogs = DialogController::instance();
+    if (dialogs) dialogs->ShowDialog(DialogType::Shop, DialogShow::REPLACE_CURRENT);
+}
 
 void MainController::SendTag(const std::string& key, const std::string& value) const {
     if (S().push) S().push->SendTag(key, value);
@@ -236,6 +245,7 @@ void MainController::HintClick() {
     }
     if (balance < cost) {
         Notice("not enough gems: " + std::to_string(cost) + " needed, " + std::to_string(balance) + " owned");
+        OpenShop();
         return;
     }
     const auto letters = grid_.LettersOfCell(next->first, next->second);
@@ -268,6 +278,7 @@ void MainController::PickBoxClick() {
     if (balance < config.pickBoxCost) {
         Notice("not enough gems: " + std::to_string(config.pickBoxCost) + " needed, " + std::to_string(balance) +
                " owned");
+        OpenShop();
         return;
     }
     const int after = progress.BuyPick(config.pickBoxCost);

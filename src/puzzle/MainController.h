@@ -75,6 +75,8 @@ private:
     PuzzleProgress Progress() const;
     std::string OrderKey() const;
     void Notice(const std::string& text) const;
+    // Too few gems for a hint or the pick box: the gem shop replaces the dialog in front.
+    void OpenShop() const;
     void SendTag(const std::string& key, const std::string& value) const;
     void SendGemTags(const char* tally) const;
     void CheckGameComplete();

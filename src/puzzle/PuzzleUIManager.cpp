@@ -4,6 +4,7 @@
 #include "core/UIController.h"
 
 #include "core/ApplicationManager.h"
+#include "core/FirstSceneController.h"
 #include "core/MusicRequested.h"
 #include "core/PushedPuzzleArrived.h"
 #include "core/SceneSwitched.h"
@@ -435,7 +436,8 @@ void PuzzleUIManager::IncreaseCoin(int count) {
 bool PuzzleUIManager::DialogShowing() const {
     for (const auto* dialog : {&winDialog_, &extraDialog_, &howToDialog_, &pauseDialog_})
         if (dialog->Get() && dialog->Get()->gameObject()->activeSelf()) return true;
-    return false;
+    // The dialog boards' canvases (the gem shop's among them) cover the panel as well.
+    return FirstSceneController::IsDialogShowing();
 }
 
 void PuzzleUIManager::ShowDialog(RectTransform* dialog) {

@@ -45,6 +45,7 @@ public:
     void OnPushedPuzzle();
 
     bool isOpen() const { return WordPuzzleShown || WordLinkPuzzleShown; }
+    // One of its own dialogs, or a dialog of either dialog board, is open over the panel.
     bool DialogShowing() const;
     void ShowExtraDialog();
     void ShowPause();

@@ -1,10 +1,15 @@
 #include "conversation/ChatEvents.h"
 #include "engine/GameObject.h"
+#include "engine/KeyCode.h"
+#include "engine/ui/UiTree.h"
 #include "platform/prefs/DevicePrefs.h"
 #include "platform/store/PlayerDataStore.h"
 #include "puzzle/MainController.h"
 #include "puzzle/PuzzleEvents.h"
+#include "puzzle/PuzzleUIManager.h"
 #include "support/CoreFixture.h"
+#include "ui/DialogCanvas.h"
+#include "ui/DialogController.h"
 
 #include <nlohmann/json.hpp>
 
@@ -32,6 +37,8 @@ protected:
             [this](const PuzzleHintUsed& e) { lines.push_back("hint " + e.mask + " " + std::to_string(e.cost)); }));
         Mirror();
     }
+    // The engine's shutdown still saves (the application's quit), after these members are gone.
+    ~MainControllerTest() override { services->store->cloudMirror = {}; }
 
     // A new controller, as after a restart: only what is stored carries over.
     MainController& Fresh() {
@@ -189,6 +196,88 @@ TEST_F(MainControllerTest, EverySpendIsCountedAndNothingIsSpentWithNothingHidden
     later.HintClick();
     EXPECT_EQ(lines.back(), "hint  0");  // nothing to reveal, free
     EXPECT_EQ(Coins(), balance);
+}
+
+TEST_F(MainControllerTest, OneGemTooFewForAHintOrThePickBoxOpensTheShopOverTheBoardAndChangesNothing) {
+    DialogController* words = DialogCanvas::Create();
+    DialogController* link = DialogCanvas::Create(DialogController::Board::WordLink, DialogCanvas::kSortingOrder + 1);
+    auto open = [](const DialogController* dialogs) {
+        std::vector<std::string> names;
+        for (const auto& dialog : dialogs->dialogs)
+            if (dialog) names.emplace_back(DialogTypes::Name(dialog->dialogType));
+        return names;
+    };
+    struct Case {
+        const char* name;
+        BoardKind board;
+        void (MainController::*press)();
+        DialogController* dialogs;  // the board's own
+        DialogController* other;
+        int cost;
+    };
+    for (const Case& c : {Case{"hint, words", BoardKind::Columns, &MainController::HintClick, words, link, 1},
+                          Case{"hint, link", BoardKind::Crossword, &MainController::HintClick, link, words, 5},
+                          Case{"pick box", BoardKind::Crossword, &MainController::PickBoxClick, link, words, 8}}) {
+        SCOPED_TRACE(c.name);
+        Store().IncreaseFunds("coins", c.cost - 1 - Coins());
+        MainController& main = Fresh();
+        ASSERT_TRUE(main.RestartPuzzle(c.board));
+        // A dialog in front gives way to the shop instead of keeping it out.
+        c.dialogs->ShowDialog(DialogType::Ok);
+        const auto grid = main.LevelLines();
+        const int spent = Store().GetPlayerDataInt("gems_spent");
+        const int hints = prefs->GetInt("numhint_used_0");
+        writes = 0;
+
+        (main.*c.press)();
+        EXPECT_TRUE(c.dialogs->IsDialogShowing(DialogType::Shop));
+        EXPECT_EQ(open(c.dialogs), std::vector<std::string>{"Shop"});
+        EXPECT_FALSE(c.other->IsDialogShowing());
+        EXPECT_EQ(Coins(), c.cost - 1);
+        EXPECT_EQ(main.LevelLines(), grid);
+        EXPECT_EQ(Store().GetPlayerDataInt("gems_spent"), spent);
+        EXPECT_EQ(prefs->GetInt("numhint_used_0"), hints);
+        EXPECT_FALSE(Store().GetPlayerDataBool("pick_pending"));
+        EXPECT_EQ(writes, 0);
+
+        // With the gem that was missing it is bought, and no shop comes.
+        c.dialogs->CloseCurrentDialog();
+        Store().IncreaseFunds("coins", 1);
+        (main.*c.press)();
+        EXPECT_EQ(Coins(), 0);
+        EXPECT_FALSE(c.dialogs->IsDialogShowing());
+        Advance(0.5);  // the closed dialogs are gone
+    }
+}
+
+TEST_F(MainControllerTest, TheShopOverThePanelTakesTheWheelAndTheBackKeyClosesItWithoutAPause) {
+    DialogController* dialogs = DialogCanvas::Create();
+    PuzzleUIManager* ui = PuzzleUIManager::Create();
+    ASSERT_TRUE(ui->Show(BoardKind::Columns));
+    Advance(1.0);
+    ui->CloseDialogs();  // how to play, on the first level
+    ui->gameObject()->GetComponent<MainController>()->HintClick();
+    ASSERT_TRUE(dialogs->IsDialogShowing(DialogType::Shop));
+
+    // A wheel letter's centre on the screen (top left origin; the canvas has its origin in the middle, y up).
+    std::optional<glm::vec2> letter;
+    for (const auto& widget : engine::UiTree::VisibleWidgets())
+        if (widget.name == "wheel.0") {
+            const glm::vec2 centre = widget.rect.min() + glm::vec2(widget.rect.width, widget.rect.height) * 0.5f;
+            letter = glm::vec2(centre.x + 640.0f, 360.0f - centre.y);
+        }
+    ASSERT_TRUE(letter);
+    auto& input = engine->GetInput();
+    input.SetPointer(*letter, true);
+    Advance(1.0 / 60);
+    input.SetPointer(*letter, false);
+    Advance(1.0 / 60);
+    EXPECT_EQ(lines.back(), "notice a dialog covers the wheel: close it first");
+
+    input.PressKey(engine::KeyCode::Escape);
+    Advance(2.0 / 60);
+    EXPECT_FALSE(dialogs->IsDialogShowing());
+    EXPECT_FALSE(ui->DialogShowing());  // the press that closed the shop opened no pause
 }
 
 TEST_F(MainControllerTest, ExtraWordsAreStoredInOneWriteAndTheClaimPaysTargetTimesAward) {
