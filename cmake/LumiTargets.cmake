@@ -7,7 +7,10 @@
 #   lumi_script                      lumi_engine
 #   lumi_core                        lumi_engine, platform
 #   lumi_avatar, lumi_conversation   lumi_core, lumi_script, lumi_engine, platform (not each other)
-#   lumi_puzzle, lumi_social         lumi_core, lumi_engine, platform
+#   lumi_ui, lumi_social, lumi_rewards   lumi_conversation and what it stands on
+#   lumi_house, lumi_wardrobe        lumi_avatar, lumi_conversation and what they stand on
+#   lumi_puzzle                      lumi_ui, lumi_conversation and what they stand on
+#   lumi_render                      lumi_engine only
 #   lumi_appcore (src/app)           everything above, lumi_server; the lumi program links it
 #   lumi_server (server/)            outside libraries only
 
