@@ -83,8 +83,16 @@ public:
     }
     template <typename T>
     T* FindObjectOfType() const {
-        for (void* t : OfType<T>())
-            if (IsFindable(static_cast<T*>(t))) return static_cast<T*>(t);
+        if (const auto it = byType_.find(std::type_index(typeid(T)));
+            it != byType_.end() && it->second.generation == generation_) {
+            for (void* t : it->second.items)
+                if (IsFindable(static_cast<T*>(t))) return static_cast<T*>(t);
+            return nullptr;
+        }
+        // No fresh list: the first one found ends the scan, cheaper than making the list.
+        for (Component* c : components_)
+            if (c)
+                if (auto* t = dynamic_cast<T*>(c); t && IsFindable(c)) return t;
         return nullptr;
     }
 
