@@ -3,25 +3,67 @@
 #include "engine/GameObject.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 
 namespace lumi::engine {
 
-glm::mat4 Transform::LocalToWorld() const {
-    glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition) * glm::mat4_cast(localRotation) *
-                      glm::scale(glm::mat4(1.0f), localScale);
-    return parent_ ? parent_->LocalToWorld() * local : local;
+namespace {
+
+std::atomic<std::uint64_t> lastVersion{0};
+
+// Bit for bit: the cached values are exactly what composing these fields again would give.
+template <typename T>
+bool Same(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
+}  // namespace
+
+const glm::mat4& Transform::World() const {
+    Cache& c = cache_;
+    const bool localSame = c.version != 0 && Same(localPosition, c.position) && Same(localRotation, c.rotation) &&
+                           Same(localScale, c.scale);
+    if (!localSame) {
+        c.position = localPosition;
+        c.rotation = localRotation;
+        c.scale = localScale;
+        c.local = glm::translate(glm::mat4(1.0f), localPosition) * glm::mat4_cast(localRotation) *
+                  glm::scale(glm::mat4(1.0f), localScale);
+    }
+    if (parent_) {
+        const glm::mat4& above = parent_->World();
+        const std::uint64_t aboveVersion = parent_->cache_.version;
+        if (localSame && aboveVersion == c.parentVersion) return c.world;
+        c.world = above * c.local;
+        c.worldRotation = parent_->cache_.worldRotation * localRotation;
+        c.parentVersion = aboveVersion;
+    } else {
+        if (localSame && c.parentVersion == 0) return c.world;
+        c.world = c.local;
+        c.worldRotation = localRotation;
+        c.parentVersion = 0;
+    }
+    c.version = ++lastVersion;
+    return c.world;
+}
+
+glm::mat4 Transform::LocalToWorld() const { return World(); }
+
 glm::vec3 Transform::position() const {
-    return parent_ ? glm::vec3(parent_->LocalToWorld() * glm::vec4(localPosition, 1.0f)) : localPosition;
+    return parent_ ? glm::vec3(parent_->World() * glm::vec4(localPosition, 1.0f)) : localPosition;
 }
 
 void Transform::SetPosition(const glm::vec3& world) {
-    localPosition = parent_ ? glm::vec3(glm::inverse(parent_->LocalToWorld()) * glm::vec4(world, 1.0f)) : world;
+    localPosition = parent_ ? glm::vec3(glm::inverse(parent_->World()) * glm::vec4(world, 1.0f)) : world;
 }
 
-glm::quat Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation : localRotation; }
+glm::quat Transform::rotation() const {
+    if (!parent_) return localRotation;
+    parent_->World();
+    return parent_->cache_.worldRotation * localRotation;
+}
 
 void Transform::SetRotation(const glm::quat& world) {
     localRotation = parent_ ? glm::inverse(parent_->rotation()) * world : world;
