@@ -29,6 +29,10 @@ public:
 
     std::function<void(Collider& other)> onTriggerEnter, onTriggerStay, onTriggerExit;
     std::function<void(Collider& other)> onContact;
+    // The layers (as bits) of the colliders its reports are about; the world does not test a
+    // pair that no side listens to, so a trigger waiting for one layer costs nothing when
+    // others pass through it.
+    std::uint32_t listensTo = 0xffffffffu;
 
     // Changing the shape fields after the collider is enabled takes effect here.
     void ShapeChanged();

@@ -11,6 +11,8 @@
 #include <BulletCollision/CollisionShapes/btBoxShape.h>
 #include <BulletCollision/CollisionShapes/btCapsuleShape.h>
 #include <BulletCollision/CollisionShapes/btSphereShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
+#include <LinearMath/btAabbUtil2.h>
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -84,6 +86,23 @@ bool SphereTouches(const btCollisionObject& object, const btVector3& center, flo
     }
 }
 
+// Whether two convex shapes touch or overlap. Reports need no contact points nor depths, so a
+// distance between the shapes' cores (a box, the segment of a capsule, the centre of a sphere)
+// against the sum of their margins decides it; only a failed distance goes on to a depth.
+bool Touching(const btCollisionObject& a, const btCollisionObject& b) {
+    const auto* shapeA = static_cast<const btConvexShape*>(a.getCollisionShape());
+    const auto* shapeB = static_cast<const btConvexShape*>(b.getCollisionShape());
+    const btTransform& at = a.getWorldTransform();
+    const btTransform& bt = b.getWorldTransform();
+    btVector3 guess = at.getOrigin() - bt.getOrigin();
+    if (guess.fuzzyZero()) guess.setValue(1.0f, 0.0f, 0.0f);
+    btGjkEpaSolver2::sResults result;
+    if (btGjkEpaSolver2::Distance(shapeA, at, shapeB, bt, guess, result))
+        return result.distance <= shapeA->getMargin() + shapeB->getMargin();
+    if (result.status == btGjkEpaSolver2::sResults::Penetrating) return true;
+    return btGjkEpaSolver2::Penetration(shapeA, at, shapeB, bt, guess, result);
+}
+
 }  // namespace
 
 struct PhysicsWorld::Entry {
@@ -95,19 +114,25 @@ struct PhysicsWorld::Entry {
 };
 
 // Pairs are tested only when one side has something to report (a trigger, a contact
-// listener): Lumi standing on the floor costs nothing.
+// listener) about the other's layer: Lumi standing on the floor costs nothing.
 class PhysicsWorld::Dispatcher : public btCollisionDispatcher {
 public:
     using btCollisionDispatcher::btCollisionDispatcher;
     bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
-        return btCollisionDispatcher::needsCollision(a, b) && (Reports(a) || Reports(b));
+        const Collider* ca = Of(a);
+        const Collider* cb = Of(b);
+        if (!ca || !cb || !btCollisionDispatcher::needsCollision(a, b)) return false;
+        return Hears(*ca, *cb) || Hears(*cb, *ca);
     }
 
 private:
-    static bool Reports(const btCollisionObject* object) {
+    static const Collider* Of(const btCollisionObject* object) {
         const auto* entry = static_cast<const Entry*>(object->getUserPointer());
-        const Collider* c = entry ? entry->collider.Get() : nullptr;
-        return c && (c->isTrigger || c->onContact || c->onTriggerEnter || c->onTriggerStay || c->onTriggerExit);
+        return entry ? entry->collider.Get() : nullptr;
+    }
+    static bool Hears(const Collider& c, const Collider& other) {
+        return (c.isTrigger || c.onContact || c.onTriggerEnter || c.onTriggerStay || c.onTriggerExit) &&
+               PhysicsWorld::Listens(c, other);
     }
 };
 
@@ -232,10 +257,16 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const glm::vec3& center, floa
     return found;
 }
 
+bool PhysicsWorld::Listens(const Collider& c, const Collider& other) {
+    const GameObject* object = other.gameObject();
+    return object && (c.listensTo & LayerBit(object->layer)) != 0;
+}
+
 void PhysicsWorld::Report(Collider& a, Collider& b, int phase) {
     const bool trigger = a.isTrigger || b.isTrigger;
-    auto call = [](const std::function<void(Collider&)>& callback, Collider& other) {
-        if (!callback) return;
+    // `owner`'s callback, about `other`, when it listens to other's layer.
+    auto call = [](Collider& owner, const std::function<void(Collider&)>& callback, Collider& other) {
+        if (!callback || !Listens(owner, other)) return;
         try {
             callback(other);
         } catch (const std::exception& e) {
@@ -246,45 +277,53 @@ void PhysicsWorld::Report(Collider& a, Collider& b, int phase) {
         auto pick = [phase](Collider& c) -> const std::function<void(Collider&)>& {
             return phase == 0 ? c.onTriggerEnter : phase == 1 ? c.onTriggerStay : c.onTriggerExit;
         };
-        call(pick(a), b);
-        call(pick(b), a);
+        call(a, pick(a), b);
+        call(b, pick(b), a);
     } else if (phase == 0) {
-        call(a.onContact, b);
-        call(b.onContact, a);
+        call(a, a.onContact, b);
+        call(b, b.onContact, a);
     }
 }
 
 void PhysicsWorld::Step() {
     if (entries_.empty()) return;
+    // Moved colliders were re-boxed by the sync; the broadphase pairs boxes that meet, and
+    // each pair that has something to report is tested exactly.
     SyncTransforms();
-    world_->performDiscreteCollisionDetection();
-    std::set<Pair> now;
-    const int manifolds = dispatcher_->getNumManifolds();
-    for (int i = 0; i < manifolds; ++i) {
-        const btPersistentManifold* manifold = dispatcher_->getManifoldByIndexInternal(i);
-        bool touching = false;
-        for (int k = 0; k < manifold->getNumContacts() && !touching; ++k)
-            touching = manifold->getContactPoint(k).getDistance() <= 0.0f;
-        if (!touching) continue;
-        const auto* a = static_cast<const Entry*>(manifold->getBody0()->getUserPointer());
-        const auto* b = static_cast<const Entry*>(manifold->getBody1()->getUserPointer());
+    broadphase_->calculateOverlappingPairs(dispatcher_.get());
+    std::vector<Pair> now;
+    btBroadphasePairArray& pairs = broadphase_->getOverlappingPairCache()->getOverlappingPairArray();
+    for (int i = 0; i < pairs.size(); ++i) {
+        const btBroadphaseProxy* proxyA = pairs[i].m_pProxy0;
+        const btBroadphaseProxy* proxyB = pairs[i].m_pProxy1;
+        // The broadphase drops pairs whose boxes parted over a few frames, not at once.
+        if (!TestAabbAgainstAabb2(proxyA->m_aabbMin, proxyA->m_aabbMax, proxyB->m_aabbMin, proxyB->m_aabbMax)) continue;
+        const auto* objectA = static_cast<const btCollisionObject*>(proxyA->m_clientObject);
+        const auto* objectB = static_cast<const btCollisionObject*>(proxyB->m_clientObject);
+        if (!dispatcher_->needsCollision(objectA, objectB) || !Touching(*objectA, *objectB)) continue;
+        const auto* a = static_cast<const Entry*>(objectA->getUserPointer());
+        const auto* b = static_cast<const Entry*>(objectB->getUserPointer());
         if (!a || !b || !a->collider || !b->collider) continue;
         const std::uint64_t ia = a->raw->Id(), ib = b->raw->Id();
-        now.insert({std::min(ia, ib), std::max(ia, ib)});
+        now.emplace_back(std::min(ia, ib), std::max(ia, ib));
     }
+    std::sort(now.begin(), now.end());
+    now.erase(std::unique(now.begin(), now.end()), now.end());
     // Reports may add or remove colliders: look each one up again as it is reported.
     auto collider = [this](std::uint64_t id) -> Collider* {
         auto found = entries_.find(id);
         return found == entries_.end() ? nullptr : found->second->collider.Get();
     };
-    const std::set<Pair> before = std::exchange(touching_, now);
+    const std::vector<Pair> before = std::exchange(touching_, now);
+    auto was = [&before](const Pair& pair) { return std::binary_search(before.begin(), before.end(), pair); };
+    auto is = [&now](const Pair& pair) { return std::binary_search(now.begin(), now.end(), pair); };
     for (const Pair& pair : now) {
         Collider* a = collider(pair.first);
         Collider* b = collider(pair.second);
-        if (a && b) Report(*a, *b, before.count(pair) ? 1 : 0);
+        if (a && b) Report(*a, *b, was(pair) ? 1 : 0);
     }
     for (const Pair& pair : before) {
-        if (now.count(pair)) continue;
+        if (is(pair)) continue;
         Collider* a = collider(pair.first);
         Collider* b = collider(pair.second);
         if (a && b) Report(*a, *b, 2);

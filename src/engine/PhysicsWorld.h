@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <set>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -69,6 +68,8 @@ private:
     class Dispatcher;
     using Pair = std::pair<std::uint64_t, std::uint64_t>;
     static void Report(Collider& a, Collider& b, int phase);
+    // Whether `c`'s reports are about colliders on `other`'s layer.
+    static bool Listens(const Collider& c, const Collider& other);
     void Sync(Entry& entry);
 
     std::unique_ptr<btCollisionConfiguration> configuration_;
@@ -77,7 +78,7 @@ private:
     std::unique_ptr<btCollisionWorld> world_;
     std::unordered_map<std::uint64_t, std::unique_ptr<Entry>> entries_;
     std::vector<Entry*> moving_;  // the entries of colliders that move
-    std::set<Pair> touching_;
+    std::vector<Pair> touching_;  // sorted
     std::uint64_t lastId_ = 0;
     Connection stepping_;
 };

@@ -2,6 +2,7 @@
 
 #include "core/ApplicationManager.h"
 #include "engine/Engine.h"
+#include "engine/PhysicsWorld.h"
 #include "house/HouseWorldEvents.h"
 #include "house/PathFollower.h"
 
@@ -23,6 +24,8 @@ void CatModelController::Start() {
         zone->onTriggerExit = [this](engine::Collider& other) {
             if (other.gameObject()->tag == "Player") lumiInZone_ = false;
         };
+        // Only she counts in the corner: the cat (or a ladybug) passing through is not tested.
+        if (const engine::GameObject* her = lumi.Get()) zone->listensTo = engine::PhysicsWorld::LayerBit(her->layer);
     }
 }
 

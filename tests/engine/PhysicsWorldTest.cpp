@@ -102,5 +102,23 @@ TEST_F(PhysicsWorldTest, TriggersReportEnterStayAndExitAndSolidsTheirFirstTouch)
     (void)post;
 }
 
+TEST_F(PhysicsWorldTest, ACollidersReportsAreOnlyAboutTheLayersItListensTo) {
+    auto* zone = Make("zone", Collider::Shape::Box, {0, 0, 0}, 0, true);
+    zone->listensTo = PhysicsWorld::LayerBit(8);
+    auto* stranger = Make("stranger", Collider::Shape::Sphere, {0.2f, 0, 0}, 3, false, true);
+    auto* her = Make("her", Collider::Shape::Sphere, {5, 0, 0}, 8, false, true);
+    std::vector<std::string> seen;
+    zone->onTriggerEnter = [&](Collider& other) { seen.push_back("zone: " + other.gameObject()->name); };
+    // The stranger listens to every layer: the pair is tested for its sake alone.
+    stranger->onTriggerEnter = [&](Collider& other) { seen.push_back("stranger: " + other.gameObject()->name); };
+
+    Frame();
+    EXPECT_EQ(seen, (std::vector<std::string>{"stranger: zone"}));
+    seen.clear();
+    her->transform().SetPosition({-0.2f, 0, 0});
+    Frame();
+    EXPECT_EQ(seen, (std::vector<std::string>{"zone: her"}));
+}
+
 }  // namespace
 }  // namespace lumi::engine
