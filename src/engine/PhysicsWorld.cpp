@@ -103,6 +103,19 @@ bool Touching(const btCollisionObject& a, const btCollisionObject& b) {
     return btGjkEpaSolver2::Penetration(shapeA, at, shapeB, bt, guess, result);
 }
 
+// Two still colliders never meet (a still one moved by code joins the world again), so the
+// broadphase keeps no pair of them to be looked at and turned down every frame.
+struct StillPairsNever : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
+        if ((a->m_collisionFilterGroup & b->m_collisionFilterMask) == 0 ||
+            (b->m_collisionFilterGroup & a->m_collisionFilterMask) == 0)
+            return false;
+        return static_cast<const btCollisionObject*>(a->m_clientObject)->isActive() ||
+               static_cast<const btCollisionObject*>(b->m_clientObject)->isActive();
+    }
+};
+StillPairsNever stillPairsNever;
+
 }  // namespace
 
 struct PhysicsWorld::Entry {
@@ -143,6 +156,7 @@ PhysicsWorld::PhysicsWorld()
       world_(std::make_unique<btCollisionWorld>(dispatcher_.get(), broadphase_.get(), configuration_.get())) {
     // Still colliders are re-boxed only when they are moved (see Sync).
     world_->setForceUpdateAllAabbs(false);
+    broadphase_->getOverlappingPairCache()->setOverlapFilterCallback(&stillPairsNever);
     if (Engine::HasCurrent()) stepping_ = Engine::Current().afterUpdates.Connect([this] { Step(); });
 }
 
@@ -242,18 +256,20 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const glm::vec3& center, floa
     if (!(radius > 0.0f) || !std::isfinite(radius)) return found;
     SyncTransforms();
     Candidates candidates(layerMask, includeTriggers);
+    candidates.found.reserve(entries_.size());
     const btVector3 reach(radius, radius, radius);
     broadphase_->aabbTest(Bt(center) - reach, Bt(center) + reach, candidates);
+    std::vector<std::pair<float, Collider*>> byDistance;
+    byDistance.reserve(candidates.found.size());
     for (const btCollisionObject* object : candidates.found) {
         if (!SphereTouches(*object, Bt(center), radius)) continue;
         const auto* entry = static_cast<const Entry*>(object->getUserPointer());
-        if (Collider* collider = entry ? entry->collider.Get() : nullptr) found.push_back(collider);
+        if (Collider* collider = entry ? entry->collider.Get() : nullptr)
+            byDistance.emplace_back(glm::distance(collider->WorldCenter(), center), collider);
     }
-    std::vector<std::pair<float, Collider*>> byDistance;
-    for (Collider* c : found) byDistance.emplace_back(glm::distance(c->WorldCenter(), center), c);
-    std::sort(byDistance.begin(), byDistance.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (std::size_t i = 0; i < found.size(); ++i) found[i] = byDistance[i].second;
+    std::sort(byDistance.begin(), byDistance.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    found.reserve(byDistance.size());
+    for (const auto& [distance, collider] : byDistance) found.push_back(collider);
     return found;
 }
 

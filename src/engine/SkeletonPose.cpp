@@ -199,9 +199,38 @@ void SkeletonPose::Blend(int layer, bool masked) {
     }
 }
 
+bool SkeletonPose::SearchedInVain() const {
+    if (searched_.empty()) return false;
+    std::size_t k = 0;
+    for (const Transform* t = &transform(); t; t = t->parent()) {
+        const GameObject* object = t->gameObject();
+        if (k >= searched_.size() || searched_[k++].Get() != object) return false;
+        for (const auto& c : object->Components()) {
+            if (!c->IsAlive()) continue;
+            if (k >= searched_.size() || searched_[k++].Get() != c.get()) return false;
+        }
+    }
+    return k == searched_.size();
+}
+
+void SkeletonPose::NoteSearch() {
+    searched_.clear();
+    for (Transform* t = &transform(); t; t = t->parent()) {
+        searched_.emplace_back(t->gameObject());
+        for (const auto& c : t->gameObject()->Components())
+            if (c->IsAlive()) searched_.emplace_back(c.get());
+    }
+}
+
 void SkeletonPose::Apply() {
     if (bones_.empty()) return;
-    if (!animator) animator = gameObject()->GetComponentInParent<Animator>();
+    if (!animator && !SearchedInVain()) {
+        animator = gameObject()->GetComponentInParent<Animator>();
+        if (animator)
+            searched_.clear();
+        else
+            NoteSearch();
+    }
     // Without an animator the bones are left to whoever moves them.
     if (!animator) return;
     if (maskedFrom_ != upperBodyRoot) MarkUpperBody();

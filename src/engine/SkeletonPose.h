@@ -84,6 +84,11 @@ private:
         float weight;
     };
 
+    // A search for the animator that found none is noted (each object up the chain and its
+    // live components); while all of them are still there and no other has joined, a search
+    // would find none again and is skipped.
+    bool SearchedInVain() const;
+    void NoteSearch();
     const std::vector<Track>* TracksOf(const AnimationStateInfo& state);
     // Lays one layer's state (and the state it fades from) over `pose`.
     void Blend(int layer, bool masked);
@@ -101,6 +106,7 @@ private:
     std::map<std::string, Override, std::less<>> overrides_;
     std::vector<Local> pose_, current_, leaving_;
     std::vector<unsigned char> touchedCurrent_, touchedLeaving_;
+    std::vector<Ref<Object>> searched_;  // empty: no search noted
 };
 
 }  // namespace lumi::engine

@@ -152,4 +152,45 @@ TEST(SkeletonPoseWithoutAnimatorTest, LeavesTheBonesToWhoeverMovesThem) {
     EXPECT_EQ(chest->transform().localRotation, turned);
 }
 
+// A pose that found no animator looks again once one could be there: the bones animate.
+TEST(SkeletonPoseWithoutAnimatorTest, AnAnimatorJoiningLaterIsFound) {
+    const struct {
+        const char* how;
+        void (*join)(GameObject& lumi);
+    } cases[] = {
+        {"added to her object", [](GameObject& lumi) { lumi.AddComponent<Animator>(TestSet()); }},
+        {"her object put under one that has one",
+         [](GameObject& lumi) {
+             auto* rig = GameObject::Create("Rig");
+             rig->AddComponent<Animator>(TestSet());
+             lumi.transform().SetParent(&rig->transform());
+         }},
+        {"one added above her as another goes, the count unchanged",
+         [](GameObject& lumi) {
+             auto* rig = GameObject::Create("Rig");
+             lumi.transform().SetParent(&rig->transform());
+             auto* other = rig->AddComponent<Component>();
+             Engine::Current().Step(kStep);
+             Object::Destroy(other);
+             rig->AddComponent<Animator>(TestSet());
+         }},
+    };
+    for (const auto& c : cases) {
+        Engine engine;
+        auto model = GltfModel::Load("models/lumi.gltf");
+        auto* lumi = GameObject::Create("Lumi");
+        auto made = model->Instantiate(&lumi->transform());
+        auto* chest = made[static_cast<std::size_t>(model->FindNode("Chest"))];
+        const glm::quat turned = glm::angleAxis(0.4f, glm::vec3(0.0f, 0.0f, 1.0f));
+        chest->transform().localRotation = turned;
+        engine.Step(kStep);
+        engine.Step(kStep);
+        ASSERT_EQ(chest->transform().localRotation, turned) << c.how;
+        c.join(*lumi);
+        engine.Step(kStep);
+        engine.Step(kStep);
+        EXPECT_NE(chest->transform().localRotation, turned) << c.how;
+    }
+}
+
 }  // namespace
