@@ -102,6 +102,36 @@ TEST_F(PhysicsWorldTest, TriggersReportEnterStayAndExitAndSolidsTheirFirstTouch)
     (void)post;
 }
 
+// Shapes of half-size 0.5 (the capsule 2 tall, upright): a touch is reported just inside
+// the sum of their reaches and not just outside it.
+TEST_F(PhysicsWorldTest, ContactsAreReportedJustWhenTheShapesMeet) {
+    using S = Collider::Shape;
+    const struct {
+        S still, mover;
+        glm::vec3 direction;
+        float reach;
+    } cases[] = {
+        {S::Sphere, S::Sphere, {1, 0, 0}, 1.0f}, {S::Box, S::Sphere, {1, 0, 0}, 1.0f},
+        {S::Box, S::Box, {0, 0, 1}, 1.0f},       {S::Capsule, S::Sphere, {1, 0, 0}, 1.0f},
+        {S::Capsule, S::Sphere, {0, 1, 0}, 1.5f}, {S::Capsule, S::Box, {0, 1, 0}, 1.5f},
+        {S::Capsule, S::Capsule, {0, 0, 1}, 1.0f},
+    };
+    int n = 0;
+    for (const auto& c : cases)
+        for (const float gap : {-0.05f, 0.05f}) {
+            const std::string name = std::to_string(n++);
+            const glm::vec3 at(0, 0, 100.0f * static_cast<float>(n));
+            Make("still" + name, c.still, at);
+            auto* mover = Make("mover" + name, c.mover, at + c.direction * (c.reach + gap), 0, false, true);
+            int contacts = 0;
+            mover->onContact = [&contacts](Collider&) { ++contacts; };
+            Frame();
+            EXPECT_EQ(contacts, gap < 0.0f ? 1 : 0)
+                << "shapes " << static_cast<int>(c.still) << " and " << static_cast<int>(c.mover) << ", gap " << gap;
+            mover->onContact = nullptr;
+        }
+}
+
 TEST_F(PhysicsWorldTest, ACollidersReportsAreOnlyAboutTheLayersItListensTo) {
     auto* zone = Make("zone", Collider::Shape::Box, {0, 0, 0}, 0, true);
     zone->listensTo = PhysicsWorld::LayerBit(8);
