@@ -31,12 +31,12 @@ BonusPanelView* BonusPanelView::Build(BonusController& bonus) {
     // of the play button, the footer, the top bar and the action bar, and of the chat's send
     // field: the panel covers only the chat log. A tap on the panel that misses the slots is
     // the background's.
-    auto* panel = engine::UiBuild::Place("DailyBonus", root, {370, 40}, kPanelSize);
+    auto* panel = engine::UiBuild::Place("DailyBonus", root, {385, 40}, kPanelSize);
     panel->gameObject()->AddComponent<engine::Image>()->color = {1.0f, 0.96f, 0.88f, 0.97f};
     panel->gameObject()->AddComponent<engine::Button>()->onClick.Subscribe([owner] {
         if (auto* b = owner.Get()) b->TouchBakcground();
     });
-    Label("Title", panel, {-90, 180}, "Daily bonus", 24, {300, 36});
+    Label("Title", panel, {-80, 180}, "Daily bonus", 24, {300, 36});
     auto* view = bonus.gameObject()->AddComponent<BonusPanelView>();
     // Two rows, four days over three, each slot wide enough for "+ 150Gems" on one line.
     const std::size_t count = bonus.DailyBonusItems.size();
@@ -46,14 +46,14 @@ BonusPanelView* BonusPanelView::Build(BonusController& bonus) {
         const bool top = i < firstRow;
         const std::size_t inRow = top ? firstRow : count - firstRow;
         const std::size_t column = top ? i : i - firstRow;
-        const float x = (static_cast<float>(column) - 0.5f * static_cast<float>(inRow - 1)) * 126.0f;
+        const float x = (static_cast<float>(column) - 0.5f * static_cast<float>(inRow - 1)) * 118.0f;
         auto* box =
-            engine::UiBuild::Place("Day" + std::to_string(slot.dailyIndex), panel, {x, top ? 65.0f : -110.0f}, {112, 160});
+            engine::UiBuild::Place("Day" + std::to_string(slot.dailyIndex), panel, {x, top ? 65.0f : -110.0f}, {108, 160});
         box->gameObject()->AddComponent<engine::Image>()->color = {0.98f, 0.85f, 0.6f, 1.0f};
-        Label("DailyIndexText", box, {0, 60}, slot.DailyIndexText(), 16, {104, 26});
-        Label("bonusMarkText", box, {0, 30}, slot.BonusMarkText(), 14, {104, 26});
+        Label("DailyIndexText", box, {0, 60}, slot.DailyIndexText(), 16, {100, 26});
+        Label("bonusMarkText", box, {0, 30}, slot.BonusMarkText(), 14, {100, 26});
         SlotView slotView;
-        slotView.state = Label("State", box, {0, -10}, "", 14, {104, 40});
+        slotView.state = Label("State", box, {0, -10}, "", 14, {100, 40});
         auto* claim = engine::UiBuild::Place("ClaimButton", box, {0, -55}, {90, 36});
         claim->gameObject()->AddComponent<engine::Image>()->color = {0.95f, 0.62f, 0.25f, 1.0f};
         Label("Text", claim, {0, 0}, "Claim", 14, {84, 30});
@@ -63,7 +63,7 @@ BonusPanelView* BonusPanelView::Build(BonusController& bonus) {
         });
         view->slots.push_back(slotView);
     }
-    auto* close = engine::UiBuild::Place("CloseBonus", panel, {195, 180}, {100, 40});
+    auto* close = engine::UiBuild::Place("CloseBonus", panel, {185, 180}, {100, 40});
     close->gameObject()->AddComponent<engine::Image>()->color = {0.95f, 0.75f, 0.45f, 1.0f};
     Label("Text", close, {0, 0}, "Close", 18, {92, 34});
     close->gameObject()->AddComponent<engine::Button>()->onClick.Subscribe([owner] {

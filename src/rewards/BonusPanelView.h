@@ -30,7 +30,7 @@ public:
     std::vector<SlotView> slots;
 
     // Builds the panel's canvas (hidden) and puts the view on the controller's object.
-    static constexpr glm::vec2 kPanelSize{520, 420};
+    static constexpr glm::vec2 kPanelSize{490, 420};
 
     static BonusPanelView* Build(BonusController& bonus);
     // Whether a full house panel is open, which the bonus panel gives way to.
