@@ -1,5 +1,7 @@
 #include "app/ChatPanelBuilder.h"
 
+#include "app/ChatFacePicture.h"
+
 #include "app/RecordAudioPanel.h"
 
 #include "conversation/ChatFaceCamera.h"
@@ -110,10 +112,11 @@ UIChatController* ChatPanelBuilder::BuildInto(RectTransform& panelRect) {
     auto* balance = Place("Balance", panel, {220, 320}, {140, 44});
     auto* mic = MakeButton("MicButton", panel, {-240, 320}, {100, 44}, "Speak", 20);
     RecordAudioPanel::Register(*mic);
-    // Her face close up, as the house's face camera draws it.
+    // Her face close up, as the face camera of the scene in front draws it.
     auto* camera = engine::UiBuild::Place("FaceCamera", panel, {60, 300}, {110, 110})->gameObject();
     auto* face = camera->AddComponent<ChatFaceCamera>();
-    camera->AddComponent<engine::Image>()->texture = ChatFaceTexture::Current();
+    camera->AddComponent<engine::Image>()->texture = ChatFaceTexture::Menu();
+    camera->AddComponent<ChatFacePicture>();
     camera->SetActive(false);
 
     auto* chat = panel->gameObject()->AddComponent<UIChatController>();

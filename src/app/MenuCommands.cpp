@@ -4,6 +4,8 @@
 #include "app/TerminalFrontEnd.h"
 #include "core/ApplicationManager.h"
 #include "core/UIController.h"
+#include "rewards/BonusController.h"
+#include "rewards/BonusPanelView.h"
 #include "ui/SnapScrollRect.h"
 
 #include <charconv>
@@ -54,6 +56,12 @@ void MenuCommands::Install(TerminalFrontEnd& terminal, LumiApp& app) {
         if (auto* ui = HouseUi(terminal)) ui->PressFooter(words.front());
     });
     terminal.AddCommand("/close", [&terminal](const std::string&) {
+        // The bonus panel is drawn over the chat and the menu: while it shows it is in front,
+        // and closes as its close button does.
+        if (auto* bonus = BonusController::Instance(); bonus && bonus->IsShown() && !BonusPanelView::Yielding()) {
+            if (bonus->Claiming()) return terminal.Print("[notice] the gift is being opened");
+            return bonus->CloseButton();
+        }
         auto* ui = InHouse() ? UIController::instance() : nullptr;
         if (!ui || !ui->CloseOpenPanel()) terminal.Print("[notice] no panel is open");
     });

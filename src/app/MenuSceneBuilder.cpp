@@ -3,6 +3,7 @@
 #include "app/ChatPanelBuilder.h"
 #include "app/VirtualScreen.h"
 #include "avatar/AvatarCharacter.h"
+#include "conversation/ChatFaceTexture.h"
 #include "conversation/ChatScriptManager.h"
 #include "conversation/VariableManager.h"
 #include "core/ApplicationManager.h"
@@ -16,6 +17,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "house/FaceCameraController.h"
 #include "ui/DialogCanvas.h"
 #include "ui/MainMenuController.h"
 #include "ui/MicrophonePrompt.h"
@@ -26,6 +28,7 @@ namespace lumi {
 namespace {
 
 const glm::vec3 kStagePosition(0.0f, 0.0f, 100.0f);
+constexpr float kFaceHeight = 1.48f;  // her eyes, above her feet
 
 // The stage behind the menu: the glade backdrop, Lumi standing in it, and the camera on her
 // (untagged: the first camera of the loaded scenes is the main one unless one is tagged).
@@ -44,6 +47,18 @@ engine::GameObject* BuildStage() {
         for (const auto& morph : engine::Animator::DefaultLibrary()->EarMorphs())
             character->SetMorph(morph.name, morph.value);
         character->SetMorph("smile", 40.0f);
+        // The chat panel's close-up of her face while the menu is in front.
+        auto* face = engine::GameObject::Create("ChatFaceCamera");
+        face->transform().SetParent(&stage->transform(), false);
+        auto* follow = face->AddComponent<FaceCameraController>();
+        follow->TargetObject = lumi;
+        follow->TargetBaseObject = lumi;
+        follow->camY = -kFaceHeight;
+        face->transform().SetPosition(lumi->transform().position() + lumi->transform().forward() * follow->camZ +
+                                      glm::vec3(0.0f, kFaceHeight, 0.0f));
+        auto* closeUp = face->AddComponent<engine::Camera>();
+        closeUp->targetTexture = ChatFaceTexture::Menu();
+        closeUp->fieldOfView = 35.0f;
     } catch (const engine::ResourceError& e) {
         engine::Log::Warning(std::string("The menu is built without its models: ") + e.what());
     }

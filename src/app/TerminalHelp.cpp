@@ -28,7 +28,7 @@ const std::vector<TerminalHelp::Entry>& TerminalHelp::Commands() {
         {"/screenshot", "PATH", "write the current frame as a 1280x720 PNG: [screenshot] PATH 1280 720"},
         {"/menu", "", "[menu] screen NAME frozen true|false: the screen in front and whether the house is frozen"},
         {"/footer", "BUTTON", "in the house: press a footer button (chat, home, shop, settings, puzzle, link-puzzle, share)"},
-        {"/close", "", "close the panel in front; the footer comes back"},
+        {"/close", "", "close the panel in front (the daily bonus while it shows); the footer comes back"},
         {"/page", "NAME N", "turn the paged view NAME (such as HowtoPlay) to page N, counting from 0"},
         {"/settings", "", "open the settings (the panel in the house, the dialog in the menu); print [settings] KEY VALUE..."},
         {"/set", "KEY VALUE", "store one setting (a key /settings prints, or server URL); a bad one is refused"},

@@ -183,7 +183,8 @@ void VirtualScreen::CloseTopPanel() {
     // closes as a click there would close it.
     const std::vector<engine::UiTree::Widget> widgets = engine::UiTree::VisibleWidgets();
     for (auto it = widgets.rbegin(); it != widgets.rend(); ++it) {
-        if (it->kind != "Button" || (it->name != "CloseButton" && it->name != "CancelButton")) continue;
+        if (it->kind != "Button" || (it->name != "CloseButton" && it->name != "CancelButton" && it->name != "CloseBonus"))
+            continue;
         auto* button = it->object->GetComponent<engine::Button>();
         if (button && button->Click()) return FirstSceneController::TakeBackKey();
     }

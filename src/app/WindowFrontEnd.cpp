@@ -36,6 +36,7 @@ WindowFrontEnd::WindowFrontEnd(LumiApp& app, TerminalFrontEnd& terminal, std::un
           constexpr std::size_t kShown = 8;
           captions_.push_back({line, std::chrono::steady_clock::now()});
           if (captions_.size() > kShown) captions_.pop_front();
+          captionsChanged_ = true;
       }) {
     terminal_.afterFrame = [this] { Frame(); };
     terminal_.quitAtEndOfInput = false;
@@ -63,9 +64,19 @@ void WindowFrontEnd::Frame() {
     HandleEvents();
     constexpr auto kCaptionTime = std::chrono::seconds(12);
     const auto now = std::chrono::steady_clock::now();
-    while (!captions_.empty() && now - captions_.front().shown > kCaptionTime) captions_.pop_front();
-    renderer_->captions.clear();
-    for (const Caption& caption : captions_) renderer_->captions.push_back(caption.line);
+    while (!captions_.empty() && now - captions_.front().shown > kCaptionTime) {
+        captions_.pop_front();
+        captionsChanged_ = true;
+    }
+    // Placed anew as lines come and go, and now and then as panels open and Lumi moves.
+    constexpr auto kReplace = std::chrono::milliseconds(500);
+    if (captionsChanged_ || (!captions_.empty() && now - captionsPlaced_ > kReplace)) {
+        std::vector<std::string> lines;
+        for (const Caption& caption : captions_) lines.push_back(caption.line);
+        overlay_.Show(lines);
+        captionsChanged_ = false;
+        captionsPlaced_ = now;
+    }
     window_->MakeCurrent();
     renderer_->DrawFrame();
     int width = 0, height = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/CaptionOverlay.h"
 #include "app/HappeningLines.h"
 #include "app/LumiApp.h"
 #include "app/TerminalFrontEnd.h"
@@ -21,7 +22,8 @@ namespace lumi {
 // The desktop front end: an SDL2 window titled "Lumi" showing the 1280x720 virtual screen,
 // scaled and letterboxed. Stdin lines and commands stay the terminal front end's, which steps
 // the app and hands each frame here to draw; closing the window quits the way /quit does. The
-// latest happenings show at the bottom-left of the picture, as the terminal prints them.
+// latest happenings show over the picture, as the terminal prints them, where they cover no
+// control.
 class WindowFrontEnd {
 public:
     static constexpr const char* kTitle = "Lumi";
@@ -54,6 +56,9 @@ private:
         std::chrono::steady_clock::time_point shown;
     };
     std::deque<Caption> captions_;
+    bool captionsChanged_ = false;
+    std::chrono::steady_clock::time_point captionsPlaced_;
+    CaptionOverlay overlay_;
     HappeningLines lines_;
 };
 

@@ -16,7 +16,13 @@ void Collect(Transform& t, std::map<std::string, GameObject*, std::less<>>& byNa
 }
 }  // namespace
 
-void SkinnedAttachment::Attach(const GltfModel& model, Transform& skeleton) {
+void SkinnedAttachment::Attach(const GltfModel& model, Transform& skeleton, int onlyNode) {
+    const auto& nodes = model.nodes();
+    if (onlyNode >= static_cast<int>(nodes.size()))
+        throw ResourceError("the model has no node " + std::to_string(onlyNode));
+    if (onlyNode >= 0 && (nodes[static_cast<std::size_t>(onlyNode)].mesh < 0 ||
+                          nodes[static_cast<std::size_t>(onlyNode)].skin < 0))
+        throw ResourceError("'" + nodes[static_cast<std::size_t>(onlyNode)].name + "' is no skinned mesh");
     std::map<std::string, GameObject*, std::less<>> bones;
     Collect(skeleton, bones);
     // Every joint is checked before anything is made, so a bad piece leaves no half of itself.
@@ -25,8 +31,9 @@ void SkinnedAttachment::Attach(const GltfModel& model, Transform& skeleton) {
         std::vector<GameObject*> bones;
     };
     std::vector<Wear> worn;
-    for (const GltfModel::Node& node : model.nodes()) {
-        if (node.mesh < 0 || node.skin < 0) continue;
+    for (std::size_t n = 0; n < nodes.size(); ++n) {
+        const GltfModel::Node& node = nodes[n];
+        if (node.mesh < 0 || node.skin < 0 || (onlyNode >= 0 && n != static_cast<std::size_t>(onlyNode))) continue;
         const auto& skin = model.skins()[static_cast<std::size_t>(node.skin)];
         Wear wear{&node, {}};
         for (int joint : skin.joints) {

@@ -26,8 +26,9 @@ class SkinnedAttachment : public Component {
 public:
     // Replaces whatever an earlier Attach made. Throws ResourceError naming the model's first
     // joint that `skeleton` (searched with everything below it) lacks, or when the model has no
-    // skinned mesh; nothing is made then.
-    void Attach(const GltfModel& model, Transform& skeleton);
+    // skinned mesh; nothing is made then. With `onlyNode` (a node index) only that node's mesh
+    // is worn, as a wardrobe wears one piece of a model holding several.
+    void Attach(const GltfModel& model, Transform& skeleton, int onlyNode = -1);
     // Removes what Attach made.
     void Detach();
 

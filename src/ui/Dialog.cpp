@@ -3,6 +3,7 @@
 #include "core/MenuEvents.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/ui/RectTransform.h"
 
 #include <algorithm>
 
@@ -54,7 +55,16 @@ void Dialog::Update() {
     }
 }
 
-void Dialog::SetScale(float scale) { transform().localScale = glm::vec3(scale, scale, 1.0f); }
+void Dialog::SetScale(float scale) {
+    transform().localScale = glm::vec3(scale * baseScale_, scale * baseScale_, 1.0f);
+}
+
+void Dialog::Place(glm::vec2 offset, float scale) {
+    if (auto* box = gameObject()->GetComponent<engine::RectTransform>()) box->anchoredPosition = offset;
+    const float now = baseScale_ != 0.0f ? transform().localScale.x / baseScale_ : 1.0f;
+    baseScale_ = scale;
+    SetScale(now);
+}
 
 void Dialog::OnDestroy() {
     onDialogCompleteClosed.Invoke();

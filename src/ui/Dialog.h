@@ -8,6 +8,8 @@
 #include "engine/ui/Text.h"
 #include "ui/DialogType.h"
 
+#include <glm/vec2.hpp>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -48,6 +50,10 @@ public:
     // The button click (its player follows the sound switch).
     void PlayButton();
 
+    // Moves the dialog from the middle of the screen (canvas units, y up) and sizes it by
+    // `scale`, which its show and hide animations then work from.
+    void Place(glm::vec2 offset, float scale);
+
     void SetTitle(const std::string& text);
     void SetMessage(const std::string& text);
 
@@ -69,6 +75,7 @@ private:
     void SetScale(float scale);
 
     Animation animation_ = Animation::None;
+    float baseScale_ = 1.0f;
     float animationTime_ = 0.0f;
     std::map<std::string, engine::Ref<engine::Button>> buttons_;
     std::vector<engine::Connection> clicks_;

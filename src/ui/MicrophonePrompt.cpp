@@ -26,6 +26,9 @@ void MicrophonePrompt::Ask() {
             if (self) self->Answer(false);
         },
         DialogShow::STACK);
+    // At the right and smaller: Lumi, on the left in the menu and beside the chat in the house,
+    // stays in view while she asks.
+    if (auto* question = question_.Get()) question->Place(kOffset, kScale);
 }
 
 void MicrophonePrompt::Answer(bool allowed) {

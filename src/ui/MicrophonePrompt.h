@@ -5,6 +5,8 @@
 #include "engine/Ref.h"
 #include "ui/YesNoDialog.h"
 
+#include <glm/vec2.hpp>
+
 namespace lumi {
 
 
@@ -13,6 +15,10 @@ namespace lumi {
 // closes the question.
 class MicrophonePrompt : public engine::Component {
 public:
+    // Where the question sits: from the screen's middle, and its size against other dialogs.
+    static constexpr glm::vec2 kOffset{370, 20};
+    static constexpr float kScale = 0.72f;
+
     // Stores the answer and takes the question away.
     void Answer(bool allowed);
     bool Asking() const { return static_cast<bool>(question_); }

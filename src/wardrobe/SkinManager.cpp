@@ -3,7 +3,7 @@
 #include "engine/Engine.h"
 #include "engine/GltfModel.h"
 #include "engine/Log.h"
-#include "engine/SkinnedMeshRenderer.h"
+#include "engine/SkinnedAttachment.h"
 #include "platform/prefs/DevicePrefs.h"
 #include "platform/services/Services.h"
 #include "platform/store/PlayerDataStore.h"
@@ -12,7 +12,6 @@
 #include "wardrobe/WardrobeEvents.h"
 
 #include <algorithm>
-#include <functional>
 
 namespace lumi {
 
@@ -111,23 +110,17 @@ engine::GameObject* SkinManager::LoadPiece(MorphPackDesc& piece) {
         if (mesh->name != piece.morph_id)
             Log::Warning("Clothing piece " + piece.assetBundleName + "/" + piece.objectName + " carries morph id \"" +
                          mesh->name + "\", the catalogue says \"" + piece.morph_id + "\"");
+        // Worn on her own skeleton, the piece's joints found by name among hers; a joint she
+        // lacks refuses the piece (the error names both) and nothing of it is made.
         auto* object = engine::GameObject::Create(piece.objectName);
         object->SetActive(false);
-        object->transform().SetParent(&gameObject()->transform(), false);
-        auto* renderer = object->AddComponent<engine::SkinnedMeshRenderer>();
-        renderer->mesh = mesh;
-        if (description.skin >= 0) {
-            // Bound to Lumi's own skeleton: the piece's joints are found by name among hers.
-            const auto& skin = model->skins()[static_cast<std::size_t>(description.skin)];
-            for (int joint : skin.joints) {
-                const std::string& name = model->nodes()[static_cast<std::size_t>(joint)].name;
-                engine::GameObject* bone = FindBone(name);
-                if (!bone)
-                    Log::Warning("Clothing piece " + piece.objectName + ": Lumi has no joint \"" + name + "\"");
-                renderer->bones.emplace_back(bone);
-            }
-            renderer->inverseBindMatrices = skin.inverseBindMatrices;
+        try {
+            object->AddComponent<engine::SkinnedAttachment>()->Attach(*model, gameObject()->transform(), node);
+        } catch (const engine::ResourceError& error) {
+            engine::Object::Destroy(object);
+            throw engine::ResourceError(path + ": " + error.what());
         }
+        object->transform().SetParent(&gameObject()->transform(), false);
         piece.loadedContentPack = object;
         ++piecesLoaded_;
         Log::Message("Loaded clothing piece " + piece.assetBundleName + "/" + piece.objectName);
@@ -137,20 +130,6 @@ engine::GameObject* SkinManager::LoadPiece(MorphPackDesc& piece) {
         Log::Warning(std::string("Clothing piece not worn: ") + error.what());
         return nullptr;
     }
-}
-
-engine::GameObject* SkinManager::FindBone(const std::string& name) {
-    if (bones_.empty()) {
-        std::function<void(engine::Transform&)> visit = [&](engine::Transform& transform) {
-            for (engine::Transform* child : transform.children()) {
-                bones_.emplace(child->gameObject()->name, child->gameObject());
-                visit(*child);
-            }
-        };
-        visit(gameObject()->transform());
-    }
-    auto found = bones_.find(name);
-    return found == bones_.end() ? nullptr : found->second.Get();
 }
 
 void SkinManager::Dress(const ClothingItem& item, bool on) {

@@ -5,7 +5,6 @@
 #include "engine/Ref.h"
 #include "wardrobe/MorphPackDesc.h"
 
-#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -81,12 +80,10 @@ private:
     // Each prefs write is a durable commit: changes within a frame are written once, after it.
     void WriteSelectedPrefs();
     void FlushSelectedPrefs();
-    engine::GameObject* FindBone(const std::string& name);
 
     std::vector<std::pair<std::string, std::string>> itemSkinTable_;
     std::unordered_map<std::string, MorphPackDesc> itemLoadTable_;
     std::set<std::string> worn_;
-    std::map<std::string, engine::Ref<engine::GameObject>> bones_;
     // Her model's hair objects, hidden while a hair item is worn, with whether each was shown.
     std::vector<std::pair<engine::Ref<engine::GameObject>, bool>> ownHair_;
     bool tablesBuilt_ = false;

@@ -10,6 +10,7 @@
 #include "engine/MeshRenderer.h"
 #include "engine/Scene.h"
 #include "engine/SkinnedMeshRenderer.h"
+#include "rewards/BonusController.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/InputField.h"
@@ -123,6 +124,10 @@ TEST_F(InjectionCommandsTest, TapsFocusTheFieldAndSendWhileKeysTypeAndSubmit) {
 
 TEST_F(InjectionCommandsTest, SwipeDragsTheChatLogFrameByFrameWithoutClicking) {
     ASSERT_TRUE(StepUntil([&] { return GreetingShown(); }));
+    // The daily bonus opens over the log once the house has loaded: put away first.
+    ASSERT_TRUE(StepUntil([&] { return BonusController::Instance()->IsShown(); }));
+    Run("/close");
+    ASSERT_FALSE(BonusController::Instance()->IsShown());
     auto* chat = UIChatController::instance();
     ASSERT_TRUE(chat && chat->scrollRect && chat->contentTransform);
     for (int i = 0; i < 12; ++i) {

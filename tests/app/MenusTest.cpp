@@ -6,6 +6,7 @@
 #include "core/UIController.h"
 #include "engine/AudioMixer.h"
 #include "engine/Scene.h"
+#include "rewards/BonusController.h"
 
 #include <gmock/gmock.h>
 
@@ -23,10 +24,13 @@ class MenusTest : public InjectedAppFixture {
 protected:
     // The menu's play button on the virtual screen.
     static constexpr const char* kPlayButton = "310 650";
-    // Enters the house and waits for its chat to open by itself.
+    // Enters the house and waits for its chat to open by itself; the daily bonus, in front of
+    // it, is put away first.
     void EnterHouse() {
         Run("/play");
         ASSERT_TRUE(StepUntil([&] { return Printed("[menu] open chat\n"); })) << output.str();
+        ASSERT_EQ(Run("/press CloseBonus"), "");
+        ASSERT_TRUE(StepUntil([] { return !BonusController::Instance()->IsShown(); }));
     }
     bool FooterShown() { return Run("/screen").find("FooterSettings") != std::string::npos; }
     // Lines without the client events queued for the server (they carry the time).

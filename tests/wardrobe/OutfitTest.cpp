@@ -1,6 +1,7 @@
 #include "engine/CaptureLogSink.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
+#include "engine/SkinnedAttachment.h"
 #include "engine/SkinnedMeshRenderer.h"
 #include "platform/prefs/DevicePrefs.h"
 #include "platform/prefs/SqliteDevicePrefs.h"
@@ -100,7 +101,10 @@ TEST_F(OutfitTest, APieceLoadsOnceOnFirstWearAndShoesComeOnAndOffInPairs) {
     EXPECT_EQ(skin->PiecesLoaded(), loadedBefore + 2);
     EXPECT_EQ(log->Count("Loaded clothing piece Errands_Shoes/Errands Shoes Left"), 1);
     // Bound to her own skeleton, joint by joint.
-    auto* renderer = Piece("Errands Shoes Left")->GetComponent<engine::SkinnedMeshRenderer>();
+    auto* attachment = Piece("Errands Shoes Left")->GetComponent<engine::SkinnedAttachment>();
+    ASSERT_NE(attachment, nullptr);
+    ASSERT_EQ(attachment->renderers().size(), 1u) << "one piece of the model, not both shoes";
+    auto* renderer = attachment->renderers()[0].Get();
     ASSERT_NE(renderer, nullptr);
     ASSERT_FALSE(renderer->bones.empty());
     for (const auto& bone : renderer->bones) {
@@ -126,8 +130,15 @@ TEST_F(OutfitTest, TryingTellsTheServerAndTakingOffForTryingDoesNot) {
     EXPECT_EQ(Lines("[outfit] off elf.item.accessori.SunGlasses").size(), 1u);
 }
 
-// A resources folder that is the shipped one except for one clothing model.
-class DamagedPieceTest : public OutfitTest {
+// A resources folder that is the shipped one except for one clothing model, the shoes, where
+// one name is changed for another of the same length.
+struct Damage {
+    const char* what;
+    std::string from, to;
+};
+void PrintTo(const Damage& damage, std::ostream* out) { *out << damage.what; }
+
+class DamagedPieceTest : public OutfitTest, public ::testing::WithParamInterface<Damage> {
 protected:
     DamagedPieceTest() {
         namespace fs = std::filesystem;
@@ -138,12 +149,14 @@ protected:
         for (const auto& entry : fs::directory_iterator(shipped / "wardrobe"))
             if (entry.path().filename() != "Errands_Shoes.gltf")
                 fs::create_symlink(entry.path(), root.path() / "wardrobe" / entry.path().filename());
-        // The right shoe's node renamed: that piece cannot be found, the left one can.
         std::ifstream in(shipped / "wardrobe/Errands_Shoes.gltf");
         std::stringstream text;
         text << in.rdbuf();
         std::string gltf = text.str();
-        gltf.replace(gltf.find("\"Errands Shoes Right\""), 21, "\"Errands Shoes Gone\" ");
+        const std::string from = "\"" + GetParam().from + "\"";
+        const auto at = gltf.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos) gltf.replace(at, from.size(), "\"" + GetParam().to + "\"");
         std::ofstream(root.path() / "wardrobe/Errands_Shoes.gltf") << gltf;
     }
     // The root stays with the process: the tests after this one read the shipped resources.
@@ -155,20 +168,39 @@ protected:
     lumi::testing::TempDir root;
 };
 
-TEST_F(DamagedPieceTest, APieceThatCannotLoadIsAWarningAndTheItemsOtherPiecesAreStillWorn) {
+// A piece that cannot be worn is a warning naming it (and the joint she lacks), and nothing of
+// it is made; the item's other pieces and the rest of her outfit are still worn.
+TEST_P(DamagedPieceTest, APieceThatCannotBeWornIsAWarningAndTheRestIsStillWorn) {
     Launch([&](AppOptions& o) { o.resourcesDir = root.path(); });
     EnterHouse();
+    const std::string before = Run("/outfit");
     auto log = std::make_shared<engine::CaptureLogSink>();
     engine::Log::AddSink(log);
     Run("/wardrobe shoes");
     const std::string tried = Run("/try elf.item.shoes.Errands_Shoes");
     engine::Log::RemoveSink(log);
     EXPECT_NE(tried.find("[outfit] on elf.item.shoes.Errands_Shoes"), std::string::npos) << tried;
+    const bool jointGone = GetParam().from == "Foot_R";
     EXPECT_EQ(log->Count(engine::LogLevel::Warning, "Errands Shoes Right"), 1);
-    ASSERT_NE(Piece("Errands Shoes Left"), nullptr);
-    EXPECT_TRUE(Piece("Errands Shoes Left")->activeSelf());
+    EXPECT_EQ(log->Count(engine::LogLevel::Warning, "Errands Shoes Left"), jointGone ? 1 : 0);
+    if (jointGone) EXPECT_EQ(log->Count(engine::LogLevel::Warning, "has no bone 'Paw__R'"), 2);
     EXPECT_EQ(Piece("Errands Shoes Right"), nullptr);
-    EXPECT_NE(Run("/outfit").find("elf.item.shoes.Errands_Shoes"), std::string::npos);
+    if (jointGone) {
+        EXPECT_EQ(Piece("Errands Shoes Left"), nullptr);
+    } else {
+        ASSERT_NE(Piece("Errands Shoes Left"), nullptr);
+        EXPECT_TRUE(Piece("Errands Shoes Left")->activeSelf());
+    }
+    // What she wore before is still on, the shoes with it.
+    const std::string after = Run("/outfit");
+    EXPECT_NE(after.find("elf.item.shoes.Errands_Shoes"), std::string::npos) << after;
+    std::istringstream worn(before.substr(before.find("wearing") + 7));
+    for (std::string id; worn >> id;) EXPECT_NE(after.find(id), std::string::npos) << id << " came off:\n" << after;
 }
+
+INSTANTIATE_TEST_SUITE_P(Damages, DamagedPieceTest,
+                         ::testing::Values(Damage{"NodeRenamed", "Errands Shoes Right", "Errands Shoes Gone "},
+                                           Damage{"JointRenamed", "Foot_R", "Paw__R"}),
+                         [](const ::testing::TestParamInfo<Damage>& info) { return info.param.what; });
 
 }  // namespace
