@@ -22,7 +22,10 @@ protected:
     SettingsPanelTest() {
         auto* canvas = engine::Canvas::Create("Top", Widgets::kScreenSize);
         footer = engine::GameObject::Create("Footer");
+        // Built hidden, as the house builds its screens.
+        canvas->gameObject()->SetActive(false);
         panel = FooterBuilder::BuildSettings(*canvas->gameObject()->GetComponent<engine::RectTransform>(), footer);
+        canvas->gameObject()->SetActive(true);
         connections.push_back(engine->Events().Subscribe<QualityChosen>([this](const QualityChosen& e) {
             chosen.push_back(e.level ? std::to_string(*e.level) : "auto");
         }));
