@@ -100,6 +100,7 @@ SettingManager* FooterBuilder::BuildSettings(RectTransform& parent, engine::Game
     settings->profilePicture = pictureImage;
     settings->profileName = name;
     settings->ageText = age;
+    settings->loginLabel = login->gameObject()->GetComponentInChildren<engine::Text>(true);
     settings->ScoreText = score;
     settings->Quality_Auto = automatic;
     settings->quality_toggle_list = levels;

@@ -32,7 +32,10 @@ void ApplicationManager::Awake() {
     if (auto* panel = BonusPanelObject.Get()) panel->SetActive(false);
 
     // The load sequence waits before it reads the settings (for the sign-in); the menu's track
-    // and the first words start sooner, and must find the stored switches in force.
+    // and the first words start sooner, and must find the stored switches in force. The
+    // controller is made now too: it keeps and reports the keys of every quality choice, and a
+    // choice typed in the first second would otherwise be applied with nobody to report it.
+    SettingsController::Instance();
     SettingsController::LoadSwitches(*this);
 }
 

@@ -70,8 +70,7 @@ public:
 
     // Reads the stored sound, music and notification switches into the application manager's
     // flags and applies them to the effects and music players at once, so nothing sounds that
-    // is switched off (the manager's creation, before any track starts). Static, so the
-    // controller is not made before the start-up sequence makes it.
+    // is switched off (the manager's creation, before any track starts).
     static void LoadSwitches(ApplicationManager& manager);
     // The switches again (with their player-data keys brought in step), the quality level and
     // the microphone answer (the end of the start-up sequence); raises MicrophoneQuestion when

@@ -12,6 +12,8 @@ struct SocialProfile {
     std::string name;
     int pictureWidth = 0;
     int pictureHeight = 0;
+    // "21+", "13-17", or empty when the provider gave none.
+    std::string ageRange;
 };
 
 }  // namespace lumi

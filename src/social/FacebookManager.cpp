@@ -64,6 +64,9 @@ void FacebookManager::Start() {
     screens.Register("login", [] {
         if (auto* manager = Instance()) manager->FacebookLogin({});
     });
+    screens.Register("logout", [] {
+        if (auto* manager = Instance()) manager->Logout();
+    });
 }
 
 void FacebookManager::OnDestroy() {
@@ -71,6 +74,7 @@ void FacebookManager::OnDestroy() {
     auto& screens = ScreenRegistry::Current();
     screens.Unregister("share");
     screens.Unregister("login");
+    screens.Unregister("logout");
 }
 
 void FacebookManager::Update() { ApplyConversationUser(); }
@@ -101,8 +105,13 @@ void FacebookManager::Adopt(const platform::SocialSession& session) {
 
 void FacebookManager::ShowProfile() {
     auto& profile = engine::Engine::Current().RunState<SocialProfile>();
-    profile = SocialProfile{session_.has_value(), fbProfileName, fbProfileWidth, fbProfileHeight};
+    profile = SocialProfile{session_.has_value(), fbProfileName, fbProfileWidth, fbProfileHeight, AgeRange()};
     engine::Engine::Current().Events().Raise(profile);
+}
+
+std::string FacebookManager::AgeRange() const {
+    if (profileMinAge <= 0) return {};
+    return std::to_string(profileMinAge) + (profileMaxAge > 0 ? "-" + std::to_string(profileMaxAge) : "+");
 }
 
 void FacebookManager::FacebookLogin(std::function<void(bool)> eventDelegate) {

@@ -57,6 +57,8 @@ public:
     void ShareButton();
     // Revokes the tokens and forgets the session; false when nobody was signed in.
     bool Logout();
+    // The signed-in age range as the settings show it ("21+", "13-17"), or empty.
+    std::string AgeRange() const;
     bool IsLoggedIn() const { return session_.has_value(); }
     bool LoginRunning() const { return loginRunning_; }
 

@@ -37,6 +37,9 @@ void SettingManager::Awake() {
 void SettingManager::ShowProfile() {
     const auto& profile = engine::Engine::Current().RunState<SocialProfile>();
     if (auto* name = profileName.Get()) name->text = profile.signedIn ? profile.name : "Not signed in";
+    if (auto* age = ageText.Get())
+        age->text = profile.signedIn && !profile.ageRange.empty() ? "Age " + profile.ageRange : "";
+    if (auto* label = loginLabel.Get()) label->text = profile.signedIn ? "Sign out" : "Sign in";
 }
 
 void SettingManager::Start() {
@@ -137,6 +140,11 @@ std::string SettingManager::SetServerURL() {
 }
 
 void SettingManager::FBLogin() {
+    const bool signedIn = engine::Engine::Current().RunState<SocialProfile>().signedIn;
+    if (const auto* logout = ScreenRegistry::Current().Find("logout"); signedIn && logout && logout->open) {
+        logout->open();
+        return;
+    }
     if (const auto* login = ScreenRegistry::Current().Find("login"); login && login->open) {
         login->open();
         return;

@@ -24,6 +24,8 @@ public:
     engine::Ref<engine::Image> profilePicture;
     engine::Ref<engine::Text> profileName;
     engine::Ref<engine::Text> ageText;
+    // The sign-in button's label: "Sign in", or "Sign out" while signed in.
+    engine::Ref<engine::Text> loginLabel;
     engine::Ref<engine::Text> ScoreText;
     engine::Ref<engine::Toggle> Quality_Auto;
     std::vector<engine::Ref<engine::Toggle>> quality_toggle_list;
@@ -42,6 +44,7 @@ public:
     std::string SetServerURL();
     // The same for an address given another way (the terminal's /set server).
     static std::string SetServerAddress(const std::string& address);
+    // The sign-in button: signs in, or out when signed in.
     void FBLogin();
     void CloseButton();
     // Shows the stored values on every control.

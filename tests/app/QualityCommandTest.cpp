@@ -9,7 +9,10 @@ namespace {
 TEST_F(InjectedAppFixture, QualityIsChosenByCommandStoredAndInForceAtTheNextLaunch) {
     // Headless there is no GL renderer to rate: the automatic level is the lowest.
     EXPECT_TRUE(Printed("[render] quality 0\n"));
-    EXPECT_EQ(Run("/quality 2"), "[render] quality 2\n");
+    // At once after start, as later: the keys written are reported with the level drawn.
+    EXPECT_EQ(Run("/quality 2"),
+              "[settings] auto_quality 0\n[settings] manual_quality 2\n[settings] Settings_Quality 2\n"
+              "[render] quality 2\n");
     EXPECT_EQ(app->Engine().RunState<lumi::engine::QualitySettings>().level, 2);
     auto* manager = app->Engine().FindObjectOfType<lumi::ApplicationManager>();
     ASSERT_NE(manager, nullptr);

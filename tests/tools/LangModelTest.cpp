@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -71,6 +72,13 @@ TEST(LangModelTest, PatternsExpandTheirAlternativesAndFillWildcardsFromWordSets)
     for (const auto& sentence : sentences)
         if (sentence.rfind("i am called ", 0) == 0 && sentence.size() > 12) filled = true;
     EXPECT_TRUE(filled);
+    // Balanced, a pattern with few sentences weighs as much as one with many: 4 + 2 + 10.
+    const auto balanced = corpus.Sentences(10, 1, false, true);
+    EXPECT_EQ(balanced.size(), 30u);
+    const auto count = [&](const char* sentence) { return std::count(balanced.begin(), balanced.end(), sentence); };
+    EXPECT_EQ(count("hi lumi") + count("hello lumi") + count("please hi lumi") + count("please hello lumi"), 10);
+    EXPECT_EQ(count("my favourite colour is red"), 5);
+    EXPECT_EQ(corpus.Sentences(1, 1, false, true).size(), corpus.Sentences(1, 1).size());
     std::ofstream(dir.path() / "b.rules") << "+ (broken pattern\n";
     EXPECT_THROW(RuleCorpus(dir.path()).Sentences(1, 1), std::runtime_error);
 }

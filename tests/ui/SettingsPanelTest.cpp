@@ -22,7 +22,10 @@ protected:
     SettingsPanelTest() {
         auto* canvas = engine::Canvas::Create("Top", Widgets::kScreenSize);
         footer = engine::GameObject::Create("Footer");
+        // Built hidden, as the house builds its screens.
+        canvas->gameObject()->SetActive(false);
         panel = FooterBuilder::BuildSettings(*canvas->gameObject()->GetComponent<engine::RectTransform>(), footer);
+        canvas->gameObject()->SetActive(true);
         connections.push_back(engine->Events().Subscribe<QualityChosen>([this](const QualityChosen& e) {
             chosen.push_back(e.level ? std::to_string(*e.level) : "auto");
         }));
@@ -90,12 +93,31 @@ TEST_F(SettingsPanelTest, SwitchesFollowChangesMadeElsewhereAndCloseRestoresTheF
     panel->FBLogin();
     EXPECT_EQ(logins, 1);
     EXPECT_EQ(notices.size(), 1u);
-    // The profile follows the sign-in.
-    ASSERT_TRUE(panel->profileName.Get());
+    // The profile follows the sign-in: name, age range and the button's label, which then
+    // signs out instead of starting another sign-in.
+    int logouts = 0;
+    ScreenRegistry::Current().Register("logout", [&] { ++logouts; });
+    ASSERT_TRUE(panel->profileName.Get() && panel->ageText.Get() && panel->loginLabel.Get());
     EXPECT_EQ(panel->profileName->text, "Not signed in");
-    engine->RunState<SocialProfile>() = SocialProfile{true, "Ada Lovelace", 128, 128};
-    engine->Events().Raise(engine->RunState<SocialProfile>());
+    EXPECT_EQ(panel->loginLabel->text, "Sign in");
+    auto show = [&](const SocialProfile& profile) {
+        engine->RunState<SocialProfile>() = profile;
+        engine->Events().Raise(engine->RunState<SocialProfile>());
+    };
+    show(SocialProfile{true, "Ada Lovelace", 128, 128, "21+"});
     EXPECT_EQ(panel->profileName->text, "Ada Lovelace");
+    EXPECT_EQ(panel->ageText->text, "Age 21+");
+    EXPECT_EQ(panel->loginLabel->text, "Sign out");
+    panel->FBLogin();
+    EXPECT_EQ(logouts, 1);
+    EXPECT_EQ(logins, 1);
+    show(SocialProfile{});
+    EXPECT_EQ(panel->profileName->text, "Not signed in");
+    EXPECT_EQ(panel->ageText->text, "");
+    EXPECT_EQ(panel->loginLabel->text, "Sign in");
+    panel->FBLogin();
+    EXPECT_EQ(logins, 2);
+    EXPECT_EQ(logouts, 1);
 }
 
 }  // namespace

@@ -42,10 +42,12 @@ int main(int argc, char** argv) {
     if (const auto exit = arguments.Parse(argc, argv)) return *exit;
     try {
         const RuleCorpus corpus(rules);
-        std::vector<std::string> sentences = corpus.Sentences(40, 7);
+        // Each pattern weighs the same, and each of the app's phrases as much as a pattern: a
+        // pattern with a wildcard would otherwise outweigh one without forty times over.
+        constexpr std::size_t kPerPattern = 40;
+        std::vector<std::string> sentences = corpus.Sentences(kPerPattern, 7, false, true);
         const auto own = RuleCorpus::ReadPhrases(phrases);
-        // The app's phrases weigh as much as a pattern's whole expansion.
-        for (int copy = 0; copy < 5; ++copy) sentences.insert(sentences.end(), own.begin(), own.end());
+        for (std::size_t copy = 0; copy < kPerPattern; ++copy) sentences.insert(sentences.end(), own.begin(), own.end());
         // Every word of the rule book can be heard, even one no drawn sentence holds.
         std::set<std::string> drawn;
         for (const auto& sentence : sentences) {

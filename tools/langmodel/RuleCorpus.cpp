@@ -188,11 +188,15 @@ std::vector<std::string> RuleCorpus::Expand(const std::string& pattern, std::siz
     return {sentences.begin(), sentences.end()};
 }
 
-std::vector<std::string> RuleCorpus::Sentences(std::size_t perPattern, unsigned seed, bool plain) const {
+std::vector<std::string> RuleCorpus::Sentences(std::size_t perPattern, unsigned seed, bool plain,
+                                               bool balanced) const {
     std::mt19937 random(seed);
     std::vector<std::string> out;
-    for (const auto& pattern : patterns_)
-        for (auto& sentence : Expand(pattern, perPattern, random, plain)) out.push_back(std::move(sentence));
+    for (const auto& pattern : patterns_) {
+        const auto expanded = Expand(pattern, perPattern, random, plain);
+        const std::size_t count = balanced && !expanded.empty() ? perPattern : expanded.size();
+        for (std::size_t i = 0; i < count; ++i) out.push_back(expanded[i % expanded.size()]);
+    }
     return out;
 }
 

@@ -22,7 +22,10 @@ public:
 
     // Up to `perPattern` sentences of each pattern (all of them when it has fewer), the same
     // ones for the same seed. `plain`: optional wildcards stay empty, as most people say it.
-    std::vector<std::string> Sentences(std::size_t perPattern, unsigned seed, bool plain = false) const;
+    // `balanced`: a pattern with fewer sentences has them repeated up to `perPattern`, so each
+    // pattern weighs the same in a model trained on them, whether or not it has wildcards.
+    std::vector<std::string> Sentences(std::size_t perPattern, unsigned seed, bool plain = false,
+                                       bool balanced = false) const;
     // Every word a sentence of the corpus can hold: the patterns' words, every word set's and
     // the fillers'.
     std::vector<std::string> Vocabulary() const;

@@ -1,6 +1,7 @@
 // Voice input with the domain model: real-time factor of decoding one rule phrase (CPU seconds
 // per second of audio), and the word error rate over rule phrases spoken by espeak-ng at two
-// speaking rates (words 8 units apart, the synthetic voice the figures were set with).
+// speaking rates (words 8 units apart, the synthetic voice the figures were set with). The
+// decoder is the app's: domain model and, when resources/voice holds it, the transform to the voice.
 
 #include "RuleCorpus.h"
 #include "platform/audio/Resampler.h"
@@ -11,6 +12,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <stdexcept>
@@ -103,12 +106,18 @@ void BM_WordErrorRate(benchmark::State& state) {
     if (phrases.size() > 120) phrases.resize(120);
     std::vector<std::vector<std::int16_t>> spoken;
     for (const auto& phrase : phrases) spoken.push_back(Speak(phrase, rate));
+    // LUMI_WER_SHOW=1 lists each phrase heard wrong on stderr: rate, errors | said | heard.
+    const bool show = std::getenv("LUMI_WER_SHOW") != nullptr;
     std::size_t errors = 0, words = 0;
     for (auto _ : state) {
         errors = words = 0;
         for (std::size_t i = 0; i < phrases.size(); ++i) {
             const auto said = Words(phrases[i]);
-            errors += Errors(said, Words(Decoder().Decode(spoken[i])));
+            const std::string heard = Decoder().Decode(spoken[i]);
+            const std::size_t wrong = Errors(said, Words(heard));
+            if (show && wrong > 0)
+                std::fprintf(stderr, "%d %zu | %s | %s\n", rate, wrong, phrases[i].c_str(), heard.c_str());
+            errors += wrong;
             words += said.size();
         }
     }

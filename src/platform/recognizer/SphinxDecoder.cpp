@@ -3,6 +3,8 @@
 #include <pocketsphinx.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 #include <stdexcept>
 
 namespace lumi::platform {
@@ -12,7 +14,7 @@ const char* kDebianAcousticModel = "/usr/share/pocketsphinx/model/en-us/en-us";
 }
 
 SphinxDecoder::Model SphinxDecoder::DomainModel(const std::filesystem::path& voiceDir) {
-    return {kDebianAcousticModel, voiceDir / "lumi.lm", voiceDir / "lumi.dict"};
+    return {kDebianAcousticModel, voiceDir / "lumi.lm", voiceDir / "lumi.dict", voiceDir / "lumi.mllr"};
 }
 
 std::string SphinxDecoder::MissingPart(const Model& model) {
@@ -31,9 +33,18 @@ SphinxDecoder::SphinxDecoder(const Model& model) {
     // Wider beams than the defaults: a small domain model affords them, and they keep words the
     // narrow beams lose on a synthetic or distant voice. A higher language weight trusts the
     // domain model more.
-    config_ = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", model.acoustic.c_str(), "-lm", model.language.c_str(),
-                          "-dict", model.dictionary.c_str(), "-beam", "1e-60", "-wbeam", "1e-50", "-lw", "12", "-logfn",
-                          "/dev/null", nullptr);
+    std::vector<std::string> args = {"-hmm",  model.acoustic.string(), "-lm",    model.language.string(),
+                                     "-dict", model.dictionary.string(), "-beam", "1e-60",
+                                     "-wbeam", "1e-50",                 "-lw",   "12",
+                                     "-logfn", "/dev/null"};
+    std::error_code error;
+    if (!model.adaptation.empty() && std::filesystem::is_regular_file(model.adaptation, error)) {
+        args.push_back("-mllr");
+        args.push_back(model.adaptation.string());
+    }
+    std::vector<char*> argv;
+    for (auto& arg : args) argv.push_back(arg.data());
+    config_ = cmd_ln_parse_r(nullptr, ps_args(), static_cast<int>(argv.size()), argv.data(), TRUE);
     if (!config_) throw std::runtime_error("the recognizer's settings were refused");
     decoder_ = ps_init(config_);
     if (!decoder_) {

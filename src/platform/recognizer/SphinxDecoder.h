@@ -21,8 +21,11 @@ public:
         std::filesystem::path acoustic;  // folder of the acoustic model
         std::filesystem::path language;  // n-gram model
         std::filesystem::path dictionary;
+        // Optional: an MLLR transform of the acoustic model's means to the voice heard.
+        std::filesystem::path adaptation;
     };
-    // Debian's US English acoustic model with the app's domain model under `voiceDir`.
+    // Debian's US English acoustic model with the app's domain model under `voiceDir`, adapted to
+    // the app's own synthetic voice when `voiceDir` holds that transform.
     static Model DomainModel(const std::filesystem::path& voiceDir);
     // What is missing of `model`, or empty.
     static std::string MissingPart(const Model& model);

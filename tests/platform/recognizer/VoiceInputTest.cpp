@@ -1,5 +1,6 @@
 #include "engine/MainThreadQueue.h"
 #include "platform/audio/MicFileCapture.h"
+#include "platform/audio/Resampler.h"
 #include "platform/recognizer/PocketSphinxRecognizer.h"
 #include "platform/recognizer/SphinxDecoder.h"
 #include "platform/speech/WavFile.h"
@@ -30,11 +31,12 @@ using Clock = std::chrono::steady_clock;
 
 const fs::path kVoice = fs::path(LUMI_SOURCE_DIR) / "resources/voice";
 
-// A sentence as espeak-ng says it (US voice, 150 words a minute, words a little apart), as a
-// 22.05 kHz mono WAV.
-fs::path Spoken(const fs::path& dir, const std::string& text) {
+// A sentence as espeak-ng says it (US voice, 150 words a minute unless told, words a little
+// apart), as a 22.05 kHz mono WAV.
+fs::path Spoken(const fs::path& dir, const std::string& text, int rate = 150) {
     const fs::path file = dir / "spoken.wav";
-    const std::string command = "espeak-ng -v en-us -s 150 -g 8 -w '" + file.string() + "' '" + text + "'";
+    const std::string command =
+        "espeak-ng -v en-us -s " + std::to_string(rate) + " -g 8 -w '" + file.string() + "' '" + text + "'";
     if (std::system(command.c_str()) != 0 || !fs::exists(file))
         throw std::runtime_error("espeak-ng failed: " + command);
     return file;
@@ -134,6 +136,32 @@ struct RecognizerRun {
         return done();
     }
 };
+
+// Phrases Debian's model alone mishears in the synthetic voice at a slow rate (its last word
+// above all), and the same decoder adapted to the voice hears right.
+TEST(SphinxDecoderTest, TheVoiceTransformIsAppliedAndABrokenOneIsRefused) {
+    testing::TempDir dir;
+    const auto adapted = SphinxDecoder::DomainModel(kVoice);
+    ASSERT_TRUE(fs::is_regular_file(adapted.adaptation)) << "run lumi-voiceadapt";
+    auto bare = adapted;
+    bare.adaptation.clear();
+    SphinxDecoder withVoice(adapted), without(bare);
+    int rightAdapted = 0, rightBare = 0;
+    for (const std::string phrase : {"what is my name", "where do i live", "what is my horse called", "tell me a joke"}) {
+        const AudioBuffer wav = WavFile::Read(Spoken(dir.path(), phrase, 130));
+        const auto audio = Resampler::Convert(wav.samples, wav.sampleRate, SphinxDecoder::kSampleRate);
+        const std::string heard = withVoice.Decode(audio);
+        EXPECT_EQ(heard, phrase);
+        rightAdapted += heard == phrase;
+        rightBare += without.Decode(audio) == phrase;
+    }
+    EXPECT_LT(rightBare, rightAdapted);
+
+    std::ofstream(dir.path() / "broken.mllr") << "not a transform\n";
+    auto broken = adapted;
+    broken.adaptation = dir.path() / "broken.mllr";
+    EXPECT_THROW(SphinxDecoder{broken}, std::runtime_error);
+}
 
 TEST(PocketSphinxRecognizerTest, ASpokenSentenceIsHeardOnceItsSpeechEnds) {
     testing::TempDir dir;
