@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -96,10 +97,22 @@ private:
     // Marks batches ended and calls back those waiting on them (without the lock).
     void End(std::unique_lock<std::mutex>& lock, const std::vector<std::shared_ptr<Batch>>& batches,
              const std::string& error);
-    void Remember(const std::string& key, UserState state);  // callers hold the mutex
+    // Users as last committed, when the backend is the tables' only writer, spread over shelves
+    // by key so that keeping a batch's users and reading them hold no lock that every turn takes.
+    // A kept state is never changed, only replaced.
+    struct Shelf {
+        std::mutex mutex;
+        std::unordered_map<std::string, std::shared_ptr<const UserState>> users;
+    };
+    Shelf& ShelfOf(const std::string& key);
+    std::shared_ptr<const UserState> Recall(const std::string& key);
+    // Keeps a committed state; the one it replaces goes to `replaced` when given, to be freed later.
+    void Remember(const std::string& key, std::shared_ptr<const UserState> state,
+                  std::vector<std::shared_ptr<const UserState>>* replaced);
+    void ForgetAll();
     static std::string Key(const std::string& user, const std::string& bot);
 
-    std::mutex mutex;                 // batches, what is remembered, the flags
+    std::mutex mutex;                 // batches and the flags
     std::mutex connectionMutex;       // the backend's connection; taken before `mutex` when both are
     std::condition_variable arrived;  // a batch opened, a writer got its write in or gave up, or stopping
     std::condition_variable durable;  // a batch ended
@@ -110,15 +123,16 @@ private:
     CommitCheck commitCheck;
     std::shared_ptr<Batch> open;
     std::shared_ptr<Batch> inFlight;              // being written and committed
-    bool committing = false;                      // a commit is under way, from its check to its end (one at a time)
+    // A commit is under way, from its check to its end (one at a time); set under the mutex,
+    // read without it by a writer deciding whether to take the lock at all.
+    std::atomic<bool> committing{false};
     std::deque<std::shared_ptr<Batch>> unsynced;  // committed, oldest first, not yet durable
     std::condition_variable toSync;
     bool committerDone = false;
     bool broken = false;  // a sync failed: nothing more is written
     std::uint64_t nextBatch = 1;
     std::set<std::uint64_t> failedBatches;  // the most recent few
-    // Users as last committed, when the backend is the tables' only writer.
-    std::unordered_map<std::string, std::shared_ptr<const UserState>> remembered;
+    std::array<Shelf, 16> shelves;
     std::atomic<int> writersComing{0};  // Expecting holders and writers at the lock
     std::atomic<std::uint64_t> commits{0};
     bool stopping = false;
