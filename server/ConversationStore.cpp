@@ -58,8 +58,8 @@ struct ConversationStore::Batch {
     };
     std::unordered_map<std::string, UserWrite> users;
     std::vector<std::function<void(StoreBackend&)>> others;
-    // What the commit replaced and no longer needs, freed by the syncer after the batch ends,
-    // so neither the committer nor the store's lock spends its time freeing.
+    // What the commit replaced and no longer needs, freed by the tidier after the batch ends,
+    // so neither the committer, the syncer nor the store's lock spends its time freeing.
     struct Garbage {
         std::vector<std::shared_ptr<const UserState>> states;
         std::unordered_map<std::string, UserWrite> users;
@@ -81,6 +81,7 @@ ConversationStore::ConversationStore(const std::string& pathOrUrl, CommitCheck c
         RaisePriority();
         SyncLoop();
     });
+    tidier = std::thread([this] { TidyLoop(); });
 }
 
 ConversationStore::~ConversationStore() {
@@ -91,6 +92,12 @@ ConversationStore::~ConversationStore() {
     arrived.notify_all();
     committer.join();
     syncer.join();
+    {
+        std::lock_guard lock(tidyMutex);
+        tidyDone = true;
+    }
+    toTidy.notify_one();
+    tidier.join();
 }
 
 std::string ConversationStore::Key(const std::string& user, const std::string& bot) {
@@ -313,8 +320,6 @@ void ConversationStore::SyncLoop() {
         if (unsynced.empty()) return;
         std::vector<std::shared_ptr<Batch>> batches(unsynced.begin(), unsynced.end());
         unsynced.clear();
-        std::vector<Batch::Garbage> garbage;
-        for (auto& batch : batches) garbage.push_back(std::move(batch->garbage));
         lock.unlock();
         // One sync makes every batch committed before it durable.
         std::string error = backend->SyncCommitted();
@@ -329,7 +334,26 @@ void ConversationStore::SyncLoop() {
         ++commits;
         End(lock, batches, error);
         lock.unlock();
-        garbage.clear();
+        {
+            std::lock_guard tidy(tidyMutex);
+            untidy.insert(untidy.end(), batches.begin(), batches.end());
+        }
+        toTidy.notify_one();
+        batches.clear();
+        lock.lock();
+    }
+}
+
+void ConversationStore::TidyLoop() {
+    std::unique_lock lock(tidyMutex);
+    while (true) {
+        toTidy.wait(lock, [this] { return tidyDone || !untidy.empty(); });
+        if (untidy.empty()) return;
+        std::vector<std::shared_ptr<Batch>> batches = std::move(untidy);
+        untidy.clear();
+        lock.unlock();
+        for (auto& batch : batches) batch->garbage = {};  // ended: nothing else touches it now
+        batches.clear();
         backend->AfterSync();
         lock.lock();
     }

@@ -92,6 +92,8 @@ private:
     // it or hands it to the syncer.
     void CommitOpen(std::unique_lock<std::mutex>& lock);
     void SyncLoop();
+    // Frees what synced batches left behind and lets the backend tidy up, off the answers' path.
+    void TidyLoop();
     // Writes (when deferred) and commits one batch; returns the error, empty when committed.
     std::string Commit(Batch& batch);
     // Marks batches ended and calls back those waiting on them (without the lock).
@@ -138,6 +140,11 @@ private:
     bool stopping = false;
     std::thread committer;
     std::thread syncer;  // syncs committed batches while the committer writes the next
+    std::mutex tidyMutex;
+    std::condition_variable toTidy;
+    std::vector<std::shared_ptr<Batch>> untidy;  // synced, their leftovers not yet freed
+    bool tidyDone = false;
+    std::thread tidier;
 };
 
 }  // namespace lumi::server

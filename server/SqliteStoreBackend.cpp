@@ -15,8 +15,8 @@
 namespace lumi::server {
 namespace {
 
-// Log pages past which the syncer checkpoints, and past which the writer does (when the syncer's
-// checkpoints cannot keep up with steady writes, the log would otherwise grow without end).
+// Log pages past which a checkpoint runs beside the writer, and past which the writer runs one
+// (when those cannot keep up with steady writes, the log would otherwise grow without end).
 constexpr int kCheckpointPages = 1000;
 constexpr int kWriterCheckpointPages = 8000;
 
