@@ -452,6 +452,11 @@ ConversationStore::Ticket ConversationStore::Write(const std::function<void(Stor
 
 ConversationStore::Ticket ConversationStore::SaveUser(const std::string& user, const std::string& bot,
                                                       const UserState& state) {
+    return SaveUser(user, bot, UserState(state));
+}
+
+ConversationStore::Ticket ConversationStore::SaveUser(const std::string& user, const std::string& bot,
+                                                      UserState&& state) {
     if (!deferred) {
         return Write(
             [&](StoreBackend& db) {
@@ -460,13 +465,14 @@ ConversationStore::Ticket ConversationStore::SaveUser(const std::string& user, c
             },
             state.readBatch);
     }
-    // Copied before the lock, which the copy would only hold up.
-    auto made = std::make_shared<UserState>(state);
+    // Made before the lock, which making them would only hold up.
+    auto made = std::make_shared<UserState>(std::move(state));
+    std::string key = Key(user, bot);
     ++writersComing;
     std::unique_lock lock(mutex);
     --writersComing;
-    Ticket ticket = Join(state.readBatch);
-    auto& write = open->users[Key(user, bot)];
+    Ticket ticket = Join(made->readBatch);
+    auto& write = open->users.try_emplace(std::move(key)).first->second;
     if (write.state) {
         // A second turn of one user in one batch: its state is newer, and what changed adds up.
         made->changedCycles.merge(write.state->changedCycles);

@@ -60,6 +60,7 @@ public:
     UserState LoadUser(const std::string& user, const std::string& bot);
     // Writes join the open batch; Await the ticket before telling anyone they are kept.
     [[nodiscard]] Ticket SaveUser(const std::string& user, const std::string& bot, const UserState& state);
+    [[nodiscard]] Ticket SaveUser(const std::string& user, const std::string& bot, UserState&& state);
     [[nodiscard]] Ticket AddFeedback(const std::string& user, const std::string& bot, const std::string& subject,
                                      const std::string& kind, const std::string& botMessage);
     [[nodiscard]] Ticket AddEvents(const std::string& user, const std::string& bot, const std::string& wireText,
