@@ -21,7 +21,6 @@ constexpr auto kGatherTime = std::chrono::microseconds(500);
 constexpr std::size_t kKeptFailures = 64;
 // Users remembered between turns; past that, one is forgotten (and read again when it returns).
 constexpr std::size_t kMaxRemembered = 10000;
-constexpr std::size_t kShelves = 16;
 
 std::unique_ptr<StoreBackend> OpenBackend(const std::string& pathOrUrl) {
     if (ConversationStore::IsPostgresAddress(pathOrUrl)) return std::make_unique<PostgresStoreBackend>(pathOrUrl);

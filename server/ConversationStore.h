@@ -135,7 +135,8 @@ private:
     bool broken = false;  // a sync failed: nothing more is written
     std::uint64_t nextBatch = 1;
     std::set<std::uint64_t> failedBatches;  // the most recent few
-    std::array<Shelf, 16> shelves;
+    static constexpr std::size_t kShelves = 16;
+    std::array<Shelf, kShelves> shelves;
     std::atomic<int> writersComing{0};  // Expecting holders and writers at the lock
     std::atomic<std::uint64_t> commits{0};
     bool stopping = false;
