@@ -85,7 +85,7 @@ ConversationEngine::Started ConversationEngine::Turn(const std::string& user, co
         if (state.answered.size() > kKeptAnswers) state.answered.erase(state.answered.begin());
         state.answeredChanged = true;
     }
-    started.ticket = store.SaveUser(user, bot, state);
+    started.ticket = store.SaveUser(user, bot, std::move(state));
     return started;
 }
 
@@ -237,7 +237,7 @@ std::string ConversationEngine::HandleRaw(const std::string& user, const std::st
             // Names come from outside, so their number is bounded per user.
             if (state.variables.size() > kMaxUserVariables)
                 throw std::invalid_argument("too many variables for this user");
-            ticket = store.SaveUser(user, bot, state);
+            ticket = store.SaveUser(user, bot, std::move(state));
         }
         store.Await(ticket);
         return "ok";

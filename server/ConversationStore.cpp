@@ -1,5 +1,8 @@
 #include "ConversationStore.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <stdexcept>
 
@@ -24,6 +27,15 @@ std::unique_ptr<StoreBackend> OpenBackend(const std::string& pathOrUrl) {
     return std::make_unique<SqliteStoreBackend>(pathOrUrl);
 }
 
+// Every turn's answer passes the committer and the syncer, one thread each, while the turns
+// themselves spread over all the loops. When the cores are busy, a fair share of them starves
+// these two and every turn waits, so they ask for more than a fair share (where the process may:
+// raising a priority needs the right to, and without it they simply run as they are).
+void RaisePriority() {
+    constexpr int kNice = -10;
+    (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kNice);
+}
+
 }  // namespace
 
 struct ConversationStore::Batch {
@@ -32,15 +44,26 @@ struct ConversationStore::Batch {
     bool done = false;
     bool ok = false;
     std::string error;
-    mutable std::vector<Durable> callbacks;  // held by the store's lock
+    // Waiting for the batch to end; they and the outcome are held by `callbackMutex`, so a turn
+    // adds its callback without the store's lock.
+    mutable std::mutex callbackMutex;
+    mutable std::vector<Durable> callbacks;
     // With a sole-writer backend, writes wait here and the committer runs them: the newest state
     // of each user written in this batch, and the other writes in order.
+    // The state is made by the writer and, once committed, is kept as it is.
     struct UserWrite {
         std::string user, bot;
-        UserState state;
+        std::shared_ptr<UserState> state;
     };
     std::unordered_map<std::string, UserWrite> users;
     std::vector<std::function<void(StoreBackend&)>> others;
+    // What the commit replaced and no longer needs, freed by the tidier after the batch ends,
+    // so neither the committer, the syncer nor the store's lock spends its time freeing.
+    struct Garbage {
+        std::vector<std::shared_ptr<const UserState>> states;
+        std::unordered_map<std::string, UserWrite> users;
+        std::vector<std::function<void(StoreBackend&)>> others;
+    } garbage;
 };
 
 bool ConversationStore::IsPostgresAddress(const std::string& pathOrUrl) {
@@ -49,8 +72,15 @@ bool ConversationStore::IsPostgresAddress(const std::string& pathOrUrl) {
 
 ConversationStore::ConversationStore(const std::string& pathOrUrl, CommitCheck commitCheck)
     : backend(OpenBackend(pathOrUrl)), deferred(backend->SoleWriter()), commitCheck(std::move(commitCheck)) {
-    committer = std::thread([this] { CommitLoop(); });
-    syncer = std::thread([this] { SyncLoop(); });
+    committer = std::thread([this] {
+        RaisePriority();
+        CommitLoop();
+    });
+    syncer = std::thread([this] {
+        RaisePriority();
+        SyncLoop();
+    });
+    tidier = std::thread([this] { TidyLoop(); });
 }
 
 ConversationStore::~ConversationStore() {
@@ -61,6 +91,12 @@ ConversationStore::~ConversationStore() {
     arrived.notify_all();
     committer.join();
     syncer.join();
+    {
+        std::lock_guard lock(tidyMutex);
+        tidyDone = true;
+    }
+    toTidy.notify_one();
+    tidier.join();
 }
 
 std::string ConversationStore::Key(const std::string& user, const std::string& bot) {
@@ -75,29 +111,35 @@ UserState ConversationStore::LoadUser(const std::string& user, const std::string
     UserState state;
     if (deferred) {
         const std::string key = Key(user, bot);
+        std::shared_ptr<const UserState> known;
+        std::uint64_t readBatch = 0;
         {
             std::lock_guard lock(mutex);
-            const std::uint64_t readBatch = open ? open->id : (inFlight ? inFlight->id : 0);
+            readBatch = open ? open->id : (inFlight ? inFlight->id : 0);
             for (const Batch* batch : {open.get(), inFlight.get()}) {
                 if (!batch) continue;
                 if (const auto it = batch->users.find(key); it != batch->users.end()) {
-                    state = it->second.state;
+                    state = *it->second.state;
                     state.readBatch = readBatch;
                     return state;
                 }
             }
-            if (const auto it = remembered.find(key); it != remembered.end()) {
-                state = *it->second;
-                state.readBatch = readBatch;
-                return state;
-            }
+        }
+        // Not in a batch: then it is kept, or only in the database. A commit keeps its users
+        // before it stops being in flight, so a user is never missed in between.
+        if (const auto known = Recall(key)) {
+            state = *known;
+            state.changedCycles.clear();
+            state.answeredChanged = false;
+            state.readBatch = readBatch;
+            return state;
         }
         // Nothing of this user waits to be written (their turns take one at a time), so the
         // database has their newest state.
         std::lock_guard connection(connectionMutex);
         state = backend->LoadUser(user, bot);
+        Remember(key, std::make_shared<const UserState>(state), nullptr);
         std::lock_guard lock(mutex);
-        Remember(key, state);
         state.readBatch = open ? open->id : (inFlight ? inFlight->id : 0);
         return state;
     }
@@ -108,13 +150,33 @@ UserState ConversationStore::LoadUser(const std::string& user, const std::string
     return state;
 }
 
-void ConversationStore::Remember(const std::string& key, UserState state) {
-    if (remembered.size() >= kMaxRemembered && !remembered.contains(key)) remembered.erase(remembered.begin());
-    auto kept = std::make_shared<UserState>(std::move(state));
-    kept->changedCycles.clear();
-    kept->answeredChanged = false;
-    kept->readBatch = 0;
-    remembered[key] = std::move(kept);
+ConversationStore::Shelf& ConversationStore::ShelfOf(const std::string& key) {
+    return shelves[std::hash<std::string>{}(key) % shelves.size()];
+}
+
+std::shared_ptr<const UserState> ConversationStore::Recall(const std::string& key) {
+    Shelf& shelf = ShelfOf(key);
+    std::lock_guard lock(shelf.mutex);
+    const auto it = shelf.users.find(key);
+    return it == shelf.users.end() ? nullptr : it->second;
+}
+
+void ConversationStore::Remember(const std::string& key, std::shared_ptr<const UserState> state,
+                                 std::vector<std::shared_ptr<const UserState>>* replaced) {
+    Shelf& shelf = ShelfOf(key);
+    std::lock_guard lock(shelf.mutex);
+    if (shelf.users.size() >= kMaxRemembered / kShelves && !shelf.users.contains(key))
+        shelf.users.erase(shelf.users.begin());
+    auto& kept = shelf.users[key];
+    if (replaced && kept) replaced->push_back(std::move(kept));
+    kept = std::move(state);
+}
+
+void ConversationStore::ForgetAll() {
+    for (Shelf& shelf : shelves) {
+        std::lock_guard lock(shelf.mutex);
+        shelf.users.clear();
+    }
 }
 
 ConversationStore::Ticket ConversationStore::Pending() {
@@ -133,15 +195,27 @@ void ConversationStore::Await(const Ticket& ticket) {
 }
 
 void ConversationStore::WhenDurable(const Ticket& ticket, Durable done) {
-    {
-        std::unique_lock lock(mutex);
-        if (ticket && !ticket->done) {
-            ticket->callbacks.push_back(std::move(done));
-            Lead(lock, ticket);
+    std::string error;
+    if (ticket) {
+        {
+            std::lock_guard wait(ticket->callbackMutex);
+            if (!ticket->done) {
+                ticket->callbacks.push_back(std::move(done));
+                done = nullptr;
+            } else if (!ticket->ok) {
+                error = "database: the write was not kept: " + ticket->error;
+            }
+        }
+        if (!done) {
+            // The store's lock only when this writer may commit its batch itself.
+            if (!committing.load() && writersComing.load() == 0) {
+                std::unique_lock lock(mutex);
+                Lead(lock, ticket);
+            }
             return;
         }
     }
-    done(!ticket || ticket->ok ? std::string() : "database: the write was not kept: " + ticket->error);
+    done(error);
 }
 
 void ConversationStore::CommitLoop() {
@@ -198,18 +272,27 @@ void ConversationStore::CommitOpen(std::unique_lock<std::mutex>& lock) {
         error = broken ? "an earlier sync failed" : "the commit was refused";
     }
     connection.unlock();
+    // Kept while the batch is still in flight (readers look there first, so no reader misses a
+    // user in between), and without the store's lock, which every turn takes. What a kept state
+    // says changed is stale; readers drop it.
+    if (error.empty() && deferred)
+        for (auto& [key, write] : batch->users) Remember(key, write.state, &batch->garbage.states);
     lock.lock();
     inFlight.reset();
     committing = false;
     arrived.notify_all();  // the committer may be waiting for this commit to end
     if (error.empty()) {
-        if (deferred)
-            for (auto& [key, write] : batch->users) Remember(key, std::move(write.state));
+        batch->garbage.users = std::move(batch->users);
+        batch->garbage.others = std::move(batch->others);
         batch->users.clear();
         batch->others.clear();
         if (!backend->SyncNeeded()) {
             ++commits;
+            Batch::Garbage garbage = std::move(batch->garbage);
             End(lock, {batch}, {});
+            lock.unlock();
+            garbage = {};
+            lock.lock();
             return;
         }
         // Committed; the syncer makes it durable, while the next batch is written.
@@ -225,7 +308,7 @@ void ConversationStore::CommitOpen(std::unique_lock<std::mutex>& lock) {
         ended.push_back(std::move(open));
         open.reset();
     }
-    remembered.clear();
+    ForgetAll();
     End(lock, ended, error);
 }
 
@@ -249,6 +332,29 @@ void ConversationStore::SyncLoop() {
         }
         ++commits;
         End(lock, batches, error);
+        lock.unlock();
+        {
+            std::lock_guard tidy(tidyMutex);
+            untidy.insert(untidy.end(), batches.begin(), batches.end());
+        }
+        toTidy.notify_one();
+        batches.clear();
+        lock.lock();
+    }
+}
+
+void ConversationStore::TidyLoop() {
+    std::unique_lock lock(tidyMutex);
+    while (true) {
+        toTidy.wait(lock, [this] { return tidyDone || !untidy.empty(); });
+        if (untidy.empty()) return;
+        std::vector<std::shared_ptr<Batch>> batches = std::move(untidy);
+        untidy.clear();
+        lock.unlock();
+        for (auto& batch : batches) batch->garbage = {};  // ended: nothing else touches it now
+        batches.clear();
+        backend->AfterSync();
+        lock.lock();
     }
 }
 
@@ -256,11 +362,12 @@ void ConversationStore::End(std::unique_lock<std::mutex>& lock, const std::vecto
                             const std::string& error) {
     std::vector<Durable> callbacks;
     for (const auto& batch : batches) {
+        batch->users.clear();
+        batch->others.clear();
+        std::lock_guard wait(batch->callbackMutex);
         batch->ok = error.empty();
         batch->error = error;
         batch->done = true;
-        batch->users.clear();
-        batch->others.clear();
         for (auto& done : batch->callbacks) callbacks.push_back(std::move(done));
         batch->callbacks.clear();
     }
@@ -279,17 +386,11 @@ std::string ConversationStore::Commit(Batch& batch) {
             // What the database holds of each user now: every earlier batch is committed.
             std::vector<std::shared_ptr<const UserState>> before;
             before.reserve(batch.users.size());
-            {
-                std::lock_guard lock(mutex);
-                for (const auto& [key, write] : batch.users) {
-                    const auto it = remembered.find(key);
-                    before.push_back(it == remembered.end() ? nullptr : it->second);
-                }
-            }
+            for (const auto& [key, write] : batch.users) before.push_back(Recall(key));
             backend->Begin();
             std::size_t next = 0;
             for (auto& [key, write] : batch.users)
-                backend->WriteUser(write.user, write.bot, before[next++].get(), write.state);
+                backend->WriteUser(write.user, write.bot, before[next++].get(), *write.state);
             for (auto& other : batch.others) other(*backend);
         }
         backend->Commit();
@@ -350,6 +451,11 @@ ConversationStore::Ticket ConversationStore::Write(const std::function<void(Stor
 
 ConversationStore::Ticket ConversationStore::SaveUser(const std::string& user, const std::string& bot,
                                                       const UserState& state) {
+    return SaveUser(user, bot, UserState(state));
+}
+
+ConversationStore::Ticket ConversationStore::SaveUser(const std::string& user, const std::string& bot,
+                                                      UserState&& state) {
     if (!deferred) {
         return Write(
             [&](StoreBackend& db) {
@@ -358,19 +464,23 @@ ConversationStore::Ticket ConversationStore::SaveUser(const std::string& user, c
             },
             state.readBatch);
     }
+    // Made before the lock, which making them would only hold up.
+    auto made = std::make_shared<UserState>(std::move(state));
+    std::string key = Key(user, bot);
     ++writersComing;
     std::unique_lock lock(mutex);
     --writersComing;
-    Ticket ticket = Join(state.readBatch);
-    auto& write = open->users[Key(user, bot)];
-    // A second turn of one user in one batch: its state is newer, and what changed adds up.
-    std::set<std::string> changedCycles = std::move(write.state.changedCycles);
-    const bool answeredChanged = write.state.answeredChanged;
-    write.user = user;
-    write.bot = bot;
-    write.state = state;
-    write.state.changedCycles.merge(changedCycles);
-    write.state.answeredChanged = write.state.answeredChanged || answeredChanged;
+    Ticket ticket = Join(made->readBatch);
+    auto& write = open->users.try_emplace(std::move(key)).first->second;
+    if (write.state) {
+        // A second turn of one user in one batch: its state is newer, and what changed adds up.
+        made->changedCycles.merge(write.state->changedCycles);
+        made->answeredChanged = made->answeredChanged || write.state->answeredChanged;
+    } else {
+        write.user = user;
+        write.bot = bot;
+    }
+    write.state = std::move(made);
     return ticket;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -59,6 +60,7 @@ public:
     UserState LoadUser(const std::string& user, const std::string& bot);
     // Writes join the open batch; Await the ticket before telling anyone they are kept.
     [[nodiscard]] Ticket SaveUser(const std::string& user, const std::string& bot, const UserState& state);
+    [[nodiscard]] Ticket SaveUser(const std::string& user, const std::string& bot, UserState&& state);
     [[nodiscard]] Ticket AddFeedback(const std::string& user, const std::string& bot, const std::string& subject,
                                      const std::string& kind, const std::string& botMessage);
     [[nodiscard]] Ticket AddEvents(const std::string& user, const std::string& bot, const std::string& wireText,
@@ -91,15 +93,29 @@ private:
     // it or hands it to the syncer.
     void CommitOpen(std::unique_lock<std::mutex>& lock);
     void SyncLoop();
+    // Frees what synced batches left behind and lets the backend tidy up, off the answers' path.
+    void TidyLoop();
     // Writes (when deferred) and commits one batch; returns the error, empty when committed.
     std::string Commit(Batch& batch);
     // Marks batches ended and calls back those waiting on them (without the lock).
     void End(std::unique_lock<std::mutex>& lock, const std::vector<std::shared_ptr<Batch>>& batches,
              const std::string& error);
-    void Remember(const std::string& key, UserState state);  // callers hold the mutex
+    // Users as last committed, when the backend is the tables' only writer, spread over shelves
+    // by key so that keeping a batch's users and reading them hold no lock that every turn takes.
+    // A kept state is never changed, only replaced.
+    struct Shelf {
+        std::mutex mutex;
+        std::unordered_map<std::string, std::shared_ptr<const UserState>> users;
+    };
+    Shelf& ShelfOf(const std::string& key);
+    std::shared_ptr<const UserState> Recall(const std::string& key);
+    // Keeps a committed state; the one it replaces goes to `replaced` when given, to be freed later.
+    void Remember(const std::string& key, std::shared_ptr<const UserState> state,
+                  std::vector<std::shared_ptr<const UserState>>* replaced);
+    void ForgetAll();
     static std::string Key(const std::string& user, const std::string& bot);
 
-    std::mutex mutex;                 // batches, what is remembered, the flags
+    std::mutex mutex;                 // batches and the flags
     std::mutex connectionMutex;       // the backend's connection; taken before `mutex` when both are
     std::condition_variable arrived;  // a batch opened, a writer got its write in or gave up, or stopping
     std::condition_variable durable;  // a batch ended
@@ -110,20 +126,27 @@ private:
     CommitCheck commitCheck;
     std::shared_ptr<Batch> open;
     std::shared_ptr<Batch> inFlight;              // being written and committed
-    bool committing = false;                      // a commit is under way, from its check to its end (one at a time)
+    // A commit is under way, from its check to its end (one at a time); set under the mutex,
+    // read without it by a writer deciding whether to take the lock at all.
+    std::atomic<bool> committing{false};
     std::deque<std::shared_ptr<Batch>> unsynced;  // committed, oldest first, not yet durable
     std::condition_variable toSync;
     bool committerDone = false;
     bool broken = false;  // a sync failed: nothing more is written
     std::uint64_t nextBatch = 1;
     std::set<std::uint64_t> failedBatches;  // the most recent few
-    // Users as last committed, when the backend is the tables' only writer.
-    std::unordered_map<std::string, std::shared_ptr<const UserState>> remembered;
+    static constexpr std::size_t kShelves = 16;
+    std::array<Shelf, kShelves> shelves;
     std::atomic<int> writersComing{0};  // Expecting holders and writers at the lock
     std::atomic<std::uint64_t> commits{0};
     bool stopping = false;
     std::thread committer;
     std::thread syncer;  // syncs committed batches while the committer writes the next
+    std::mutex tidyMutex;
+    std::condition_variable toTidy;
+    std::vector<std::shared_ptr<Batch>> untidy;  // synced, their leftovers not yet freed
+    bool tidyDone = false;
+    std::thread tidier;
 };
 
 }  // namespace lumi::server

@@ -88,13 +88,15 @@ std::vector<PushNotice> SqlitePushStore::LoadNotices(std::int64_t notBefore) {
 void SqlitePushStore::AddInstallation(const PushInstallation& installation) {
     SqliteStatement insert(db, Prepared("INSERT INTO push_installations (id, secret_hash, tags, last_seen)"
                                         " VALUES (?, ?, ?, ?)"));
-    insert.Bind(1, installation.id).Bind(2, installation.secretHash).Bind(3, TagsText(installation.tags));
+    const std::string tags = TagsText(installation.tags);
+    insert.Bind(1, installation.id).Bind(2, installation.secretHash).Bind(3, tags);
     insert.Bind(4, installation.lastSeen).Step();
 }
 
 void SqlitePushStore::SaveTags(const std::string& installation, const std::map<std::string, std::string>& tags) {
+    const std::string text = TagsText(tags);
     SqliteStatement(db, Prepared("UPDATE push_installations SET tags = ? WHERE id = ?"))
-        .Bind(1, TagsText(tags))
+        .Bind(1, text)
         .Bind(2, installation)
         .Step();
 }

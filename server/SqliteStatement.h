@@ -20,10 +20,13 @@ public:
     SqliteStatement(const SqliteStatement&) = delete;
     SqliteStatement& operator=(const SqliteStatement&) = delete;
 
+    // The text is not copied (SQLite reads it in place), so it must outlive this use of the
+    // statement: a temporary cannot be bound.
     SqliteStatement& Bind(int index, const std::string& text) {
-        sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
         return *this;
     }
+    SqliteStatement& Bind(int index, std::string&& text) = delete;
     SqliteStatement& Bind(int index, long long value) {
         sqlite3_bind_int64(stmt, index, value);
         return *this;

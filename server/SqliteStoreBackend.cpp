@@ -13,6 +13,15 @@
 #include <stdexcept>
 
 namespace lumi::server {
+namespace {
+
+// Log pages past which a checkpoint runs beside the writer, and past which the writer runs one
+// (when those cannot keep up with steady writes, the log would otherwise grow without end).
+constexpr int kCheckpointPages = 1000;
+constexpr int kWriterCheckpointPages = 8000;
+
+}  // namespace
+
 SqliteStoreBackend::SqliteStoreBackend(const std::string& path) : path(path) {
     if (path.empty()) throw std::runtime_error("no database file given");
     // User ids are credentials: a new file (and so its WAL, which takes its mode) is the owner's alone.
@@ -49,6 +58,9 @@ SqliteStoreBackend::SqliteStoreBackend(const std::string& path) : path(path) {
         // A commit only writes the WAL; the store syncs it after each batch, outside its lock, so
         // writes go on while the disk works. Checkpoints sync as with FULL.
         Execute("PRAGMA synchronous=NORMAL");
+        // Every user's rows are written on each of their turns: keep the pages in memory rather
+        // than read them back from the file.
+        Execute("PRAGMA cache_size=-32768");
         Execute(
             "CREATE TABLE IF NOT EXISTS users (user TEXT NOT NULL, bot TEXT NOT NULL, topic TEXT NOT NULL,"
             " last_reply TEXT NOT NULL, turns INTEGER NOT NULL, updated_at TEXT NOT NULL,"
@@ -64,6 +76,7 @@ SqliteStoreBackend::SqliteStoreBackend(const std::string& path) : path(path) {
             " cycle TEXT NOT NULL, PRIMARY KEY (user, bot, rule));"
             "CREATE TABLE IF NOT EXISTS answered (user TEXT NOT NULL, bot TEXT NOT NULL, seq INTEGER NOT NULL,"
             " rid TEXT NOT NULL, message TEXT NOT NULL, reply TEXT NOT NULL, PRIMARY KEY (user, bot, seq));");
+        if (path != ":memory:") sqlite3_wal_hook(db, &SqliteStoreBackend::AfterCommit, this);
     } catch (const std::runtime_error& error) {
         sqlite3_close(db);
         db = nullptr;
@@ -74,6 +87,7 @@ SqliteStoreBackend::SqliteStoreBackend(const std::string& path) : path(path) {
 
 SqliteStoreBackend::~SqliteStoreBackend() {
     if (walFd >= 0) ::close(walFd);
+    sqlite3_close(checkpointDb);
     for (auto& [sql, stmt] : statements) sqlite3_finalize(stmt);
     sqlite3_close(db);
     if (lockFd >= 0) ::close(lockFd);  // lets go of the flock
@@ -129,6 +143,30 @@ std::string SqliteStoreBackend::SyncCommitted() {
     return std::string("cannot sync the write-ahead log: ") + std::strerror(errno);
 }
 
+int SqliteStoreBackend::AfterCommit(void* self, sqlite3* db, const char* name, int pages) {
+    auto& backend = *static_cast<SqliteStoreBackend*>(self);
+    backend.walPages.store(pages);
+    if (pages >= kWriterCheckpointPages) sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    return SQLITE_OK;
+}
+
+void SqliteStoreBackend::AfterSync() {
+    if (walPages.load() < kCheckpointPages) return;
+    if (!checkpointDb) {
+        if (sqlite3_open_v2(path.c_str(), &checkpointDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+            SQLITE_OK) {
+            sqlite3_close(checkpointDb);
+            checkpointDb = nullptr;
+            return;  // the writer's own checkpoints still bound the log
+        }
+        sqlite3_exec(checkpointDb, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    }
+    // Passive: copies what it can beside the writer, never waits for it. The log starts over at
+    // the writer's next commit once everything in it is copied.
+    if (sqlite3_wal_checkpoint_v2(checkpointDb, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) == SQLITE_OK)
+        walPages.store(0);
+}
+
 UserState SqliteStoreBackend::LoadUser(const std::string& user, const std::string& bot) {
     UserState state;
     SqliteStatement row(db, Prepared("SELECT topic, last_reply, turns FROM users WHERE user = ?1 AND bot = ?2"));
@@ -154,13 +192,24 @@ UserState SqliteStoreBackend::LoadUser(const std::string& user, const std::strin
 
 void SqliteStoreBackend::WriteUser(const std::string& user, const std::string& bot, const UserState* before,
                                    UserState& after) {
-    SqliteStatement upsert(db, Prepared("INSERT INTO users (user, bot, topic, last_reply, turns, updated_at)"
-                                        " VALUES (?1, ?2, ?3, ?4, ?5, datetime('now'))"
-                                        " ON CONFLICT (user, bot) DO UPDATE SET topic = excluded.topic,"
-                                        " last_reply = excluded.last_reply, turns = excluded.turns,"
-                                        " updated_at = excluded.updated_at"));
-    upsert.Bind(1, user).Bind(2, bot).Bind(3, after.topic).Bind(4, after.lastReply).Bind(5, after.turns);
-    upsert.Step();
+    // Most users have a row already: updating it in place costs less than an upsert's try at inserting.
+    bool updated = false;
+    if (before) {
+        SqliteStatement update(db, Prepared("UPDATE users SET topic = ?3, last_reply = ?4, turns = ?5,"
+                                            " updated_at = datetime('now') WHERE user = ?1 AND bot = ?2"));
+        update.Bind(1, user).Bind(2, bot).Bind(3, after.topic).Bind(4, after.lastReply).Bind(5, after.turns);
+        update.Step();
+        updated = sqlite3_changes(db) > 0;
+    }
+    if (!updated) {
+        SqliteStatement upsert(db, Prepared("INSERT INTO users (user, bot, topic, last_reply, turns, updated_at)"
+                                            " VALUES (?1, ?2, ?3, ?4, ?5, datetime('now'))"
+                                            " ON CONFLICT (user, bot) DO UPDATE SET topic = excluded.topic,"
+                                            " last_reply = excluded.last_reply, turns = excluded.turns,"
+                                            " updated_at = excluded.updated_at"));
+        upsert.Bind(1, user).Bind(2, bot).Bind(3, after.topic).Bind(4, after.lastReply).Bind(5, after.turns);
+        upsert.Step();
+    }
 
     // Variables: only those that changed, when the state before is known.
     if (!before) {
@@ -189,6 +238,14 @@ void SqliteStoreBackend::WriteUser(const std::string& user, const std::string& b
     for (const auto& rule : after.changedCycles) {
         const auto it = after.replyCycles.find(rule);
         if (it == after.replyCycles.end()) continue;
+        // A cycle already stored is updated in place, as the user's row is.
+        if (before && before->replyCycles.contains(rule)) {
+            SqliteStatement update(
+                db, Prepared("UPDATE reply_cycles SET cycle = ?4 WHERE user = ?1 AND bot = ?2 AND rule = ?3"));
+            update.Bind(1, user).Bind(2, bot).Bind(3, rule).Bind(4, it->second);
+            update.Step();
+            if (sqlite3_changes(db) > 0) continue;
+        }
         SqliteStatement upsertCycle(db,
                                     Prepared("INSERT INTO reply_cycles (user, bot, rule, cycle) VALUES (?1, ?2, ?3, ?4)"
                                              " ON CONFLICT (user, bot, rule) DO UPDATE SET cycle = excluded.cycle"));
@@ -209,9 +266,37 @@ void SqliteStoreBackend::WriteUser(const std::string& user, const std::string& b
             forgetAll.Step();
             for (auto& answer : after.answered) answer.seq = -1;
         }
+        const long long oldest = after.answered.empty() ? next : after.answered.front().seq >= 0
+                                                                     ? after.answered.front().seq
+                                                                     : next;
+        // The rows trimmed from the front, oldest first: each new answer takes the place of one.
+        std::vector<long long> trimmed;
+        if (before)
+            for (const auto& answer : before->answered)
+                if (answer.seq >= 0 && answer.seq < oldest) trimmed.push_back(answer.seq);
+        std::size_t reused = 0;
+        bool byRange = !before;  // what is stored is not known row by row
         for (auto& answer : after.answered) {
             if (answer.seq >= 0) continue;
             answer.seq = next++;
+            if (reused < trimmed.size()) {
+                SqliteStatement move(db, Prepared("UPDATE answered SET seq = ?3, rid = ?4, message = ?5, reply = ?6"
+                                                  " WHERE user = ?1 AND bot = ?2 AND seq = ?7"));
+                move.Bind(1, user)
+                    .Bind(2, bot)
+                    .Bind(3, answer.seq)
+                    .Bind(4, answer.rid)
+                    .Bind(5, answer.message)
+                    .Bind(6, answer.reply)
+                    .Bind(7, trimmed[reused]);
+                move.Step();
+                if (sqlite3_changes(db) > 0) {
+                    ++reused;
+                    continue;
+                }
+                byRange = true;  // not as remembered: insert, and clear the old rows by range
+                reused = trimmed.size();
+            }
             SqliteStatement keep(db, Prepared("INSERT OR REPLACE INTO answered (user, bot, seq, rid, message, reply)"
                                               " VALUES (?1, ?2, ?3, ?4, ?5, ?6)"));
             keep.Bind(1, user)
@@ -222,11 +307,8 @@ void SqliteStoreBackend::WriteUser(const std::string& user, const std::string& b
                 .Bind(6, answer.reply);
             keep.Step();
         }
-        // Those trimmed from the front are forgotten (when nothing was trimmed, nothing to do).
-        const long long oldest = after.answered.empty() ? next : after.answered.front().seq;
-        const bool trimmed = before && !before->answered.empty() && before->answered.front().seq >= 0 &&
-                             before->answered.front().seq < oldest;
-        if (!before || trimmed) {
+        // Those trimmed from the front and not reused are forgotten.
+        if (byRange || reused < trimmed.size()) {
             SqliteStatement forget(db, Prepared("DELETE FROM answered WHERE user = ?1 AND bot = ?2 AND seq < ?3"));
             forget.Bind(1, user).Bind(2, bot).Bind(3, oldest);
             forget.Step();

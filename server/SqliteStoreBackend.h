@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <string>
 
@@ -30,6 +31,8 @@ public:
     std::string SyncCommitted() override;
     bool SyncNeeded() const override { return path != ":memory:"; }
     bool SoleWriter() const override { return true; }
+    // Checkpoints the log on a connection of its own, so the writer does not stop for it.
+    void AfterSync() override;
 
     UserState LoadUser(const std::string& user, const std::string& bot) override;
     void WriteUser(const std::string& user, const std::string& bot, const UserState* before,
@@ -45,11 +48,14 @@ private:
     void Run(const char* sql);
     // The statement for a SQL text, prepared on first use and kept.
     sqlite3_stmt* Prepared(const char* sql);
+    static int AfterCommit(void* self, sqlite3* db, const char* name, int pages);
 
     sqlite3* db = nullptr;
     std::string path;
     std::map<const char*, sqlite3_stmt*> statements;  // keyed by the literal's address
     int walFd = -1;
+    sqlite3* checkpointDb = nullptr;  // used by AfterSync alone
+    std::atomic<int> walPages{0};     // in the log after the last commit
     int lockFd = -1;  // holds the flock that keeps a second server off the file
 };
 

@@ -27,6 +27,9 @@ public:
     virtual std::string SyncCommitted() = 0;
     // False when a commit is durable (or all there is) as soon as it returns: nothing to sync.
     virtual bool SyncNeeded() const = 0;
+    // Called after syncs (always on the same thread, beside the writer and the syncing): upkeep
+    // that should hold up neither.
+    virtual void AfterSync() {}
     // True when no other writer can change the tables while this connection is open, so what it
     // read and wrote may be remembered instead of read again.
     virtual bool SoleWriter() const = 0;

@@ -1,4 +1,6 @@
 #include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <condition_variable>
 #include <future>
 #include <mutex>
@@ -146,6 +148,86 @@ TEST(RememberedUsers, WhatIsWrittenIsWhatAFreshStoreReads) {
     EXPECT_EQ(read.answered.front().rid, "rid22");
     EXPECT_EQ(read.answered.back().rid, "rid29");
     EXPECT_EQ(QueryDb(file, "SELECT count(*) FROM answered"), (std::vector<std::vector<std::string>>{{"8"}}));
+}
+
+// Several answers of one user in one batch each take the place of a trimmed one; the order and
+// the count of what is stored must come out as if each had been written alone.
+TEST(RememberedUsers, AnswersTrimmedInOneBatchAreReplacedInOrder) {
+    TempDir dir;
+    const std::string file = dir.File("store.sqlite3");
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool hold = false, held = false;
+    {
+        ConversationStore store(file, [&] {
+            std::unique_lock lock(mutex);
+            held = hold;
+            changed.notify_all();
+            changed.wait_for(lock, 10s, [&] { return !hold; });
+            return true;
+        });
+        auto answer = [&store](int turn) {
+            UserState state = store.LoadUser("u", "Milo");
+            state.answered.push_back({"rid" + std::to_string(turn), "hi " + std::to_string(turn), "r"});
+            if (state.answered.size() > 8) state.answered.erase(state.answered.begin());
+            state.answeredChanged = true;
+            return store.SaveUser("u", "Milo", state);
+        };
+        for (int turn = 0; turn < 10; ++turn) store.Await(answer(turn));
+        {
+            std::lock_guard lock(mutex);
+            hold = true;
+        }
+        // The first of these starts a commit that waits until all three are in its batch.
+        auto first = answer(10);
+        {
+            std::unique_lock lock(mutex);
+            ASSERT_TRUE(changed.wait_for(lock, 10s, [&] { return held; }));
+        }
+        auto second = answer(11);
+        auto third = answer(12);
+        {
+            std::lock_guard lock(mutex);
+            hold = false;
+        }
+        changed.notify_all();
+        store.Await(first);
+        store.Await(third);
+        EXPECT_EQ(first, third);
+        // The next answer rests on what that batch kept.
+        store.Await(answer(13));
+    }
+    std::vector<std::vector<std::string>> expected;
+    for (int turn = 6; turn <= 13; ++turn) expected.push_back({"rid" + std::to_string(turn), "hi " + std::to_string(turn)});
+    EXPECT_EQ(QueryDb(file, "SELECT rid, message FROM answered ORDER BY seq"), expected);
+    ConversationStore fresh(file);
+    const UserState read = fresh.LoadUser("u", "Milo");
+    ASSERT_EQ(read.answered.size(), 8u);
+    EXPECT_EQ(read.answered.front().rid, "rid6");
+    EXPECT_EQ(read.answered.back().rid, "rid13");
+}
+
+// The log is copied into the database beside the writer once it passes a thousand pages, long
+// before the writer would stop to do it itself.
+TEST(RememberedUsers, TheLogIsCheckpointedBesideTheWriter) {
+    TempDir dir;
+    const std::string file = dir.File("store.sqlite3");
+    constexpr std::uintmax_t kPage = 4096;
+    ConversationStore store(file);
+    // Each turn rewrites a reply of about ten pages: some 3,000 pages in all.
+    for (int turn = 0; turn < 300; ++turn) {
+        UserState state = store.LoadUser("u", "Milo");
+        state.lastReply = std::string(40 * 1024, static_cast<char>('a' + turn % 26));
+        ++state.turns;
+        store.Await(store.SaveUser("u", "Milo", state));
+    }
+    // Only a checkpoint grows the database file past its empty tables.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (std::filesystem::file_size(file) < 10 * kPage && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_GE(std::filesystem::file_size(file), 10 * kPage);
+    EXPECT_EQ(QueryDb(file, "SELECT turns, length(last_reply) FROM users"),
+              (std::vector<std::vector<std::string>>{{"300", "40960"}}));
 }
 
 // One server per database file: a second one would change what the first remembers.
