@@ -57,6 +57,9 @@ struct ConversationStore::Batch {
     };
     std::unordered_map<std::string, UserWrite> users;
     std::vector<std::function<void(StoreBackend&)>> others;
+    // Held by the committer while it writes the states (writing numbers their answers); a reader
+    // copying a state in flight takes it, so it never copies one half numbered.
+    std::mutex writing;
     // What the commit replaced and no longer needs, freed by the tidier after the batch ends,
     // so neither the committer, the syncer nor the store's lock spends its time freeing.
     struct Garbage {
@@ -113,17 +116,29 @@ UserState ConversationStore::LoadUser(const std::string& user, const std::string
         const std::string key = Key(user, bot);
         std::shared_ptr<const UserState> known;
         std::uint64_t readBatch = 0;
+        std::shared_ptr<Batch> flying;
+        std::shared_ptr<UserState> flyingState;
         {
             std::lock_guard lock(mutex);
             readBatch = open ? open->id : (inFlight ? inFlight->id : 0);
-            for (const Batch* batch : {open.get(), inFlight.get()}) {
-                if (!batch) continue;
-                if (const auto it = batch->users.find(key); it != batch->users.end()) {
+            if (open)
+                if (const auto it = open->users.find(key); it != open->users.end()) {
                     state = *it->second.state;
                     state.readBatch = readBatch;
                     return state;
                 }
-            }
+            if (inFlight)
+                if (const auto it = inFlight->users.find(key); it != inFlight->users.end()) {
+                    flying = inFlight;
+                    flyingState = it->second.state;
+                }
+        }
+        if (flyingState) {
+            // Being written: copied once the committer is done with it, without the store's lock.
+            std::lock_guard written(flying->writing);
+            state = *flyingState;
+            state.readBatch = readBatch;
+            return state;
         }
         // Not in a batch: then it is kept, or only in the database. A commit keeps its users
         // before it stops being in flight, so a user is never missed in between.
@@ -389,6 +404,7 @@ std::string ConversationStore::Commit(Batch& batch) {
             for (const auto& [key, write] : batch.users) before.push_back(Recall(key));
             backend->Begin();
             std::size_t next = 0;
+            std::lock_guard writing(batch.writing);
             for (auto& [key, write] : batch.users)
                 backend->WriteUser(write.user, write.bot, before[next++].get(), *write.state);
             for (auto& other : batch.others) other(*backend);

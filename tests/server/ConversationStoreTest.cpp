@@ -207,6 +207,47 @@ TEST(RememberedUsers, AnswersTrimmedInOneBatchAreReplacedInOrder) {
     EXPECT_EQ(read.answered.back().rid, "rid13");
 }
 
+// A user read while a commit writes them (an app sending a post again) gets a whole copy: the
+// committer numbers the answers as it writes, and a reader must not copy them half numbered.
+// Run under ThreadSanitizer this is what shows the race; here it checks every copy is sound.
+TEST(RememberedUsers, AUserReadWhileBeingWrittenIsCopiedWhole) {
+    TempDir dir;
+    const std::string file = dir.File("store.sqlite3");
+    std::atomic<bool> writing{true};
+    std::atomic<int> reads{0}, faults{0};
+    {
+        ConversationStore store(file);
+        std::thread reader([&] {
+            while (writing.load()) {
+                const UserState state = store.LoadUser("u", "Milo");
+                ++reads;
+                long long last = -1;
+                bool unwritten = false;
+                for (const auto& answer : state.answered) {
+                    // Written answers keep ascending places; only the newest may be unwritten.
+                    if (answer.seq < 0) unwritten = true;
+                    else if (unwritten || answer.seq <= last) ++faults;
+                    else last = answer.seq;
+                }
+            }
+        });
+        for (int turn = 0; turn < 300; ++turn) {
+            UserState state = store.LoadUser("u", "Milo");
+            state.answered.push_back({"rid" + std::to_string(turn), "hi", "r"});
+            if (state.answered.size() > 8) state.answered.erase(state.answered.begin());
+            state.answeredChanged = true;
+            store.Await(store.SaveUser("u", "Milo", std::move(state)));
+        }
+        writing = false;
+        reader.join();
+    }
+    EXPECT_GT(reads.load(), 0);
+    EXPECT_EQ(faults.load(), 0);
+    std::vector<std::vector<std::string>> expected;
+    for (int turn = 292; turn < 300; ++turn) expected.push_back({"rid" + std::to_string(turn)});
+    EXPECT_EQ(QueryDb(file, "SELECT rid FROM answered ORDER BY seq"), expected);
+}
+
 // The log is copied into the database beside the writer once it passes a thousand pages, long
 // before the writer would stop to do it itself.
 TEST(RememberedUsers, TheLogIsCheckpointedBesideTheWriter) {
