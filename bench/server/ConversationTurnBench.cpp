@@ -165,6 +165,16 @@ void BM_MatchSyntheticBook(benchmark::State& state) {
         benchmark::DoNotOptimize(match);
     }
     state.counters["matched"] = benchmark::Counter(static_cast<double>(matched) / static_cast<double>(next));
+    // Per message: index entries read, and rules left for their patterns to be tried.
+    double listed = 0, candidates = 0;
+    for (const auto& message : synthetic.messages) {
+        const auto cost = synthetic.book.Cost("any", message);
+        listed += static_cast<double>(cost.listed);
+        candidates += static_cast<double>(cost.candidates);
+    }
+    const auto messages = static_cast<double>(synthetic.messages.size());
+    state.counters["listed"] = benchmark::Counter(listed / messages);
+    state.counters["candidates"] = benchmark::Counter(candidates / messages);
 }
 
 }  // namespace
