@@ -613,23 +613,31 @@ void RuleBook::BuildIndex() {
     for (const auto& [name, entries] : wordSets)
         for (const auto& entry : entries)
             for (const auto& word : entry) normaliser.AddVocabulary(word);
-    needs.resize(rules.size());
-    for (std::uint32_t i = 0; i < rules.size(); ++i) {
-        const RulePattern& pattern = rules[i].pattern;
+    auto needsOf = [&](const RulePattern& pattern) {
+        Needs need;
         for (const auto& words : pattern.RequiredFirstWords()) {
             if (words.empty()) continue;
             std::vector<std::uint32_t> ids;
             for (const auto& word : words)
                 ids.push_back(wordIds.try_emplace(word, static_cast<std::uint32_t>(wordIds.size())).first->second);
             std::sort(ids.begin(), ids.end());
-            needs[i].parts.push_back(std::move(ids));
+            need.parts.push_back(std::move(ids));
         }
-        needs[i].minWords = pattern.MinWords();
-        needs[i].maxWords = pattern.MaxWords();
-        needs[i].opening = pattern.OpeningWords();
-        needs[i].closing = pattern.ClosingWords();
-        for (const auto* edge : {&needs[i].opening, &needs[i].closing})
+        need.minWords = pattern.MinWords();
+        need.maxWords = pattern.MaxWords();
+        need.opening = pattern.OpeningWords();
+        need.closing = pattern.ClosingWords();
+        for (const auto* edge : {&need.opening, &need.closing})
             for (const auto& word : *edge) wordIds.try_emplace(word, static_cast<std::uint32_t>(wordIds.size()));
+        return need;
+    };
+    needs.resize(rules.size());
+    for (std::uint32_t i = 0; i < rules.size(); ++i) {
+        needs[i] = needsOf(rules[i].pattern);
+        if (rules[i].context) {
+            needs[i].context = static_cast<std::int32_t>(contextNeeds.size());
+            contextNeeds.push_back(needsOf(*rules[i].context));
+        }
     }
     entries.resize(rules.size());
     for (std::uint32_t i = 0; i < rules.size(); ++i) {
@@ -882,6 +890,7 @@ std::vector<RuleBook::Diagnostic> RuleBook::Lint() const {
 bool RuleBook::HasTopic(const std::string& topic) const { return topic == "any" || topics.contains(topic); }
 
 bool RuleBook::VisitCandidates(const std::string& topic, const std::vector<InputText::Word>& words,
+                               const std::vector<InputText::Word>* previous,
                                const std::function<bool(std::uint32_t)>& visit, LookupCost* cost) const {
     const auto table = topics.find(topic);
     if (table == topics.end()) return false;
@@ -893,11 +902,18 @@ bool RuleBook::VisitCandidates(const std::string& topic, const std::vector<Input
     for (std::uint32_t id : ids) held |= WordBit(id);
     const std::size_t count = words.size();
     std::vector<std::uint32_t> found;
+    std::optional<std::vector<std::uint32_t>> previousIds;  // made for the first rule with a context
+    auto contextMayMatch = [&](const Needs& need) {
+        if (!previous || need.context < 0) return true;
+        if (!previousIds) previousIds = WordIds(*previous);
+        return MayMatch(contextNeeds[static_cast<std::size_t>(need.context)], *previous, *previousIds);
+    };
     auto take = [&](const List& list) {
         if (cost) cost->listed += list.size();
         for (const Entry& entry : list)
             if ((entry.words & ~held) == 0 && count >= entry.minWords &&
-                (entry.maxWords == 0xffff || count <= entry.maxWords) && MayMatch(entry.rule, words, ids))
+                (entry.maxWords == 0xffff || count <= entry.maxWords) && MayMatch(needs[entry.rule], words, ids) &&
+                contextMayMatch(needs[entry.rule]))
                 found.push_back(entry.rule);
     };
     take(table->second.unkeyed);
@@ -948,18 +964,19 @@ bool RuleBook::VisitCandidates(const std::string& topic, const std::vector<Input
     return std::any_of(found.begin(), found.end(), visit);
 }
 
-RuleBook::LookupCost RuleBook::Cost(const std::string& topic, const std::vector<InputText::Word>& words) const {
+RuleBook::LookupCost RuleBook::Cost(const std::string& topic, const std::vector<InputText::Word>& words,
+                                    const std::vector<InputText::Word>& previousReply) const {
     LookupCost cost;
     auto none = [](std::uint32_t) { return false; };
-    if (topic != "any") VisitCandidates(topic, words, none, &cost);
-    VisitCandidates("any", words, none, &cost);
+    if (topic != "any") VisitCandidates(topic, words, &previousReply, none, &cost);
+    VisitCandidates("any", words, &previousReply, none, &cost);
     return cost;
 }
 
 std::vector<std::uint32_t> RuleBook::Candidates(const std::string& topic,
                                                 const std::vector<InputText::Word>& words) const {
     std::vector<std::uint32_t> out;
-    VisitCandidates(topic, words, [&](std::uint32_t rule) {
+    VisitCandidates(topic, words, nullptr, [&](std::uint32_t rule) {
         out.push_back(rule);
         return false;
     });
@@ -975,9 +992,8 @@ std::vector<std::uint32_t> RuleBook::WordIds(const std::vector<InputText::Word>&
     return ids;
 }
 
-bool RuleBook::MayMatch(std::uint32_t rule, const std::vector<InputText::Word>& words,
-                        const std::vector<std::uint32_t>& messageIds) const {
-    const Needs& need = needs[rule];
+bool RuleBook::MayMatch(const Needs& need, const std::vector<InputText::Word>& words,
+                        const std::vector<std::uint32_t>& messageIds) {
     if (words.size() < need.minWords || words.size() > need.maxWords) return false;
     auto oneOf = [](const std::vector<std::string>& options, const std::string& word) {
         return options.empty() || std::find(options.begin(), options.end(), word) != options.end();
@@ -1042,8 +1058,8 @@ RuleBook::Match RuleBook::Find(const std::string& topic, RulePattern::Special sp
         tryList(topics.at("any").specials);
         return match;
     }
-    if (inTopic && VisitCandidates(topic, words, tryRule)) return match;
-    if (VisitCandidates("any", words, tryRule)) return match;
+    if (inTopic && VisitCandidates(topic, words, &previousReply, tryRule)) return match;
+    if (VisitCandidates("any", words, &previousReply, tryRule)) return match;
     if (inTopic && tryList(topics.at(topic).fallbacks)) return match;
     tryList(topics.at("any").fallbacks);
     return match;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -69,7 +70,8 @@ public:
     struct LookupCost {
         std::size_t listed = 0, candidates = 0;
     };
-    LookupCost Cost(const std::string& topic, const std::vector<InputText::Word>& words) const;
+    LookupCost Cost(const std::string& topic, const std::vector<InputText::Word>& words,
+                    const std::vector<InputText::Word>& previousReply) const;
     // The global fallback, for a redirect that goes round in circles.
     const Rule& Fallback() const;
 
@@ -119,16 +121,19 @@ private:
     static constexpr std::size_t kMaxPairKeys = 16;     // alternatives multiply: past this, no pairs
     static constexpr std::size_t kMaxPairedWords = 48;  // a message's common words, paired up to this
     // Calls visit with the rules of a topic that may match, in trying order, until it returns true.
+    // With her previous reply, rules whose context it cannot match are left out too.
     bool VisitCandidates(const std::string& topic, const std::vector<InputText::Word>& words,
-                         const std::function<bool(std::uint32_t)>& visit, LookupCost* cost = nullptr) const;
+                         const std::vector<InputText::Word>* previous, const std::function<bool(std::uint32_t)>& visit,
+                         LookupCost* cost = nullptr) const;
     // All of them.
     std::vector<std::uint32_t> Candidates(const std::string& topic, const std::vector<InputText::Word>& words) const;
     // The ids of the message's words the book knows, sorted.
     std::vector<std::uint32_t> WordIds(const std::vector<InputText::Word>& words) const;
-    // False when a word the rule needs is missing from the message: most rules an index
-    // word brings in fail here, long before their pattern is tried.
-    bool MayMatch(std::uint32_t rule, const std::vector<InputText::Word>& words,
-                  const std::vector<std::uint32_t>& messageIds) const;
+    // False when a word a pattern needs is missing from the words: most rules an index word
+    // brings in fail here, long before their pattern is tried.
+    struct Needs;
+    static bool MayMatch(const Needs& need, const std::vector<InputText::Word>& words,
+                         const std::vector<std::uint32_t>& messageIds);
     bool Holds(const Rule& rule, const std::vector<std::string>& stars,
                const std::map<std::string, std::string>& variables) const;
 
@@ -160,14 +165,17 @@ private:
     std::unordered_map<std::string, TopicTable> topics;
     std::unordered_map<std::string, std::uint32_t> wordIds;
     std::vector<bool> pairKeyWord;  // by word id: the word keys some rule's pair
-    // Per rule: what a message needs before the pattern is tried. The ids of the words each
-    // required part may start with, the message's length, and its first and last word.
+    // Per rule: what a message needs before the pattern is tried (and her previous reply before the
+    // context is). The ids of the words each required part may start with, the length, and the
+    // first and last word.
     struct Needs {
         std::vector<std::vector<std::uint32_t>> parts;
         std::size_t minWords = 0, maxWords = 0;
         std::vector<std::string> opening, closing;  // empty: any word
+        std::int32_t context = -1;                  // what her previous reply needs (contextNeeds), if anything
     };
     std::vector<Needs> needs;
+    std::vector<Needs> contextNeeds;
     std::vector<Entry> entries;  // by rule
     RulePattern::WordSets wordSets;
     InputNormaliser normaliser;

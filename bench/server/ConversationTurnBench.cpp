@@ -92,7 +92,7 @@ void CountLookups(benchmark::State& state, const RuleBook& book,
                   const std::vector<std::vector<lumi::server::InputText::Word>>& messages) {
     double listed = 0, candidates = 0;
     for (const auto& message : messages) {
-        const auto cost = book.Cost("any", message);
+        const auto cost = book.Cost("any", message, {});
         listed += static_cast<double>(cost.listed);
         candidates += static_cast<double>(cost.candidates);
     }
