@@ -518,7 +518,7 @@ void RuleBook::ParseFile(const std::string& fileName, std::string_view text, std
 
 bool RuleBook::FileUnderPair(std::uint32_t rule, TopicTable& table,
                              const std::unordered_map<std::string, std::size_t>& frequency) {
-    // The two required parts whose words are rarest; each message pair of their words finds it.
+    // Two required parts whose words are rarest; each message pair of their words finds it.
     std::vector<std::pair<std::size_t, std::size_t>> costs;  // cost, part
     const auto words = rules[rule].pattern.RequiredFirstWords();
     const auto& parts = needs[rule].parts;
@@ -531,24 +531,53 @@ bool RuleBook::FileUnderPair(std::uint32_t rule, TopicTable& table,
     }
     if (costs.size() < 2 || costs.size() != parts.size()) return false;
     std::sort(costs.begin(), costs.end());
-    const auto& first = parts[costs[0].second];
-    const auto& second = parts[costs[1].second];
-    if (first.size() * second.size() > kMaxPairKeys) return false;
-    for (std::uint32_t a : first)
-        for (std::uint32_t b : second)
-            if (a == b) return false;  // the same word twice: a message pair never names it
-    for (std::uint32_t a : first)
-        for (std::uint32_t b : second) {
+    // A part sharing a word with the other never makes a message pair ("a * a" needs one "a"
+    // only), so the next rarer part is taken instead.
+    auto pairable = [&](const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+        if (a.size() * b.size() > kMaxPairKeys) return false;
+        for (std::uint32_t x : a)
+            if (std::binary_search(b.begin(), b.end(), x)) return false;
+        return true;
+    };
+    const std::vector<std::uint32_t>* first = nullptr;
+    const std::vector<std::uint32_t>* second = nullptr;
+    for (std::size_t j = 1; j < costs.size() && !first; ++j)
+        for (std::size_t i = 0; i < j && !first; ++i)
+            if (pairable(parts[costs[i].second], parts[costs[j].second]))
+                first = &parts[costs[i].second], second = &parts[costs[j].second];
+    if (!first) return false;
+    for (std::uint32_t a : *first)
+        for (std::uint32_t b : *second) {
             const std::uint64_t key = (static_cast<std::uint64_t>(std::min(a, b)) << 32) | std::max(a, b);
             auto& list = table.byPair[key];
-            if (list.empty() || list.back() != rule) list.push_back(rule);
+            if (list.empty() || list.back().rule != rule) list.push_back(entries[rule]);
             for (std::uint32_t id : {a, b}) {
                 if (pairKeyWord.size() <= id) pairKeyWord.resize(id + 1, false);
                 pairKeyWord[id] = true;
             }
         }
-    for (std::uint32_t a : first) table.byCommonWord[a].push_back(rule);
+    for (std::uint32_t a : *first) table.byCommonWord[a].push_back(entries[rule]);
     return true;
+}
+
+std::vector<std::uint64_t> RuleBook::EdgeKeys(std::uint32_t rule) const {
+    const Needs& need = needs[rule];
+    if (need.opening.empty() && need.closing.empty()) return {};
+    if (std::max<std::size_t>(need.opening.size(), 1) * std::max<std::size_t>(need.closing.size(), 1) > kMaxEdgeKeys)
+        return {};
+    // Every edge word was given an id when the needs were made.
+    auto ids = [&](const std::vector<std::string>& edge) {
+        std::vector<std::uint64_t> out;
+        for (const auto& word : edge) out.push_back(wordIds.at(word) + 1);
+        if (out.empty()) out.push_back(0);
+        return out;
+    };
+    std::vector<std::uint64_t> keys;
+    for (std::uint64_t open : ids(need.opening))
+        for (std::uint64_t close : ids(need.closing)) keys.push_back(EdgeKey(open, close));
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    return keys;
 }
 
 void RuleBook::BuildIndex() {
@@ -584,21 +613,52 @@ void RuleBook::BuildIndex() {
     for (const auto& [name, entries] : wordSets)
         for (const auto& entry : entries)
             for (const auto& word : entry) normaliser.AddVocabulary(word);
-    needs.resize(rules.size());
-    for (std::uint32_t i = 0; i < rules.size(); ++i) {
-        const RulePattern& pattern = rules[i].pattern;
+    auto needsOf = [&](const RulePattern& pattern) {
+        Needs need;
         for (const auto& words : pattern.RequiredFirstWords()) {
             if (words.empty()) continue;
             std::vector<std::uint32_t> ids;
             for (const auto& word : words)
                 ids.push_back(wordIds.try_emplace(word, static_cast<std::uint32_t>(wordIds.size())).first->second);
             std::sort(ids.begin(), ids.end());
-            needs[i].parts.push_back(std::move(ids));
+            need.parts.push_back(std::move(ids));
         }
-        needs[i].minWords = pattern.MinWords();
-        needs[i].maxWords = pattern.MaxWords();
-        needs[i].opening = pattern.OpeningWords();
-        needs[i].closing = pattern.ClosingWords();
+        need.minWords = pattern.MinWords();
+        need.maxWords = pattern.MaxWords();
+        need.opening = pattern.OpeningWords();
+        need.closing = pattern.ClosingWords();
+        for (const auto* edge : {&need.opening, &need.closing})
+            for (const auto& word : *edge) wordIds.try_emplace(word, static_cast<std::uint32_t>(wordIds.size()));
+        return need;
+    };
+    needs.resize(rules.size());
+    for (std::uint32_t i = 0; i < rules.size(); ++i) {
+        needs[i] = needsOf(rules[i].pattern);
+        if (rules[i].context) {
+            needs[i].context = static_cast<std::int32_t>(contextNeeds.size());
+            contextNeeds.push_back(needsOf(*rules[i].context));
+        }
+    }
+    entries.resize(rules.size());
+    for (std::uint32_t i = 0; i < rules.size(); ++i) {
+        const Needs& need = needs[i];
+        Entry& entry = entries[i];
+        entry.rule = i;
+        entry.minWords = static_cast<std::uint16_t>(std::min<std::size_t>(need.minWords, 0xffff));
+        entry.maxWords = static_cast<std::uint16_t>(std::min<std::size_t>(need.maxWords, 0xffff));
+        // Only a need without alternatives is one word the message must hold.
+        for (const auto& part : need.parts)
+            if (part.size() == 1) entry.words |= WordBit(part.front());
+        for (const auto* edge : {&need.opening, &need.closing})
+            if (edge->size() == 1) entry.words |= WordBit(wordIds.at(edge->front()));
+    }
+    // How often each edge key files a rule, beside the words' frequency above.
+    std::unordered_map<std::uint64_t, std::size_t> edgeFrequency;
+    std::vector<std::vector<std::uint64_t>> edgeKeys(rules.size());
+    for (std::uint32_t i = 0; i < rules.size(); ++i) {
+        if (rules[i].pattern.SpecialKind() != RulePattern::Special::None) continue;
+        edgeKeys[i] = EdgeKeys(i);
+        for (std::uint64_t key : edgeKeys[i]) ++edgeFrequency[key];
     }
     for (std::uint32_t i = 0; i < rules.size(); ++i) {
         const Rule& rule = rules[i];
@@ -620,12 +680,23 @@ void RuleBook::BuildIndex() {
             for (const auto& word : words) cost += frequency[word];
             if (!best || cost < bestCost) best = &words, bestCost = cost;
         }
+        std::size_t edgeCost = 0;
+        for (std::uint64_t key : edgeKeys[i]) edgeCost += edgeFrequency[key];
+        auto fileUnderEdge = [&] {
+            for (std::uint64_t key : edgeKeys[i]) table.byEdge[key].push_back(entries[i]);
+        };
+        // The edges first when they are as rare: a message has one first and one last word, but
+        // many words a word key may meet.
+        if (!edgeKeys[i].empty() && (!best || edgeCost <= bestCost)) {
+            fileUnderEdge();
+            continue;
+        }
         if (!best) {
-            table.unkeyed.push_back(i);
+            table.unkeyed.push_back(entries[i]);
             continue;
         }
         if (bestCost > kCommonKey && FileUnderPair(i, table, frequency)) continue;
-        for (const auto& word : *best) table.byWord[word].push_back(i);
+        for (const auto& word : *best) table.byWord[word].push_back(entries[i]);
     }
     topics.try_emplace("any");
 }
@@ -819,16 +890,31 @@ std::vector<RuleBook::Diagnostic> RuleBook::Lint() const {
 bool RuleBook::HasTopic(const std::string& topic) const { return topic == "any" || topics.contains(topic); }
 
 bool RuleBook::VisitCandidates(const std::string& topic, const std::vector<InputText::Word>& words,
-                               const std::function<bool(std::uint32_t)>& visit) const {
+                               const std::vector<InputText::Word>* previous,
+                               const std::function<bool(std::uint32_t)>& visit, LookupCost* cost) const {
     const auto table = topics.find(topic);
     if (table == topics.end()) return false;
-    // The lists the message's words and word pairs select, thinned by what each rule needs, then
-    // put in trying order.
+    // The lists the message's words, word pairs and first and last word select, thinned by what
+    // each rule needs (its entry first, the rule itself only when that passes), then put in
+    // trying order.
     const auto ids = WordIds(words);
+    std::uint64_t held = 0;
+    for (std::uint32_t id : ids) held |= WordBit(id);
+    const std::size_t count = words.size();
     std::vector<std::uint32_t> found;
-    auto take = [&](const std::vector<std::uint32_t>& list) {
-        for (std::uint32_t rule : list)
-            if (MayMatch(rule, words, ids)) found.push_back(rule);
+    std::optional<std::vector<std::uint32_t>> previousIds;  // made for the first rule with a context
+    auto contextMayMatch = [&](const Needs& need) {
+        if (!previous || need.context < 0) return true;
+        if (!previousIds) previousIds = WordIds(*previous);
+        return MayMatch(contextNeeds[static_cast<std::size_t>(need.context)], *previous, *previousIds);
+    };
+    auto take = [&](const List& list) {
+        if (cost) cost->listed += list.size();
+        for (const Entry& entry : list)
+            if ((entry.words & ~held) == 0 && count >= entry.minWords &&
+                (entry.maxWords == 0xffff || count <= entry.maxWords) && MayMatch(needs[entry.rule], words, ids) &&
+                contextMayMatch(needs[entry.rule]))
+                found.push_back(entry.rule);
     };
     take(table->second.unkeyed);
     auto add = [&](const std::string& key) {
@@ -838,6 +924,20 @@ bool RuleBook::VisitCandidates(const std::string& topic, const std::vector<Input
     for (const auto& word : words)
         if (seen.insert(word.lower).second) add(word.lower);
     for (std::size_t i = 1; i < words.size(); ++i) add(words[i - 1].lower + " " + words[i].lower);
+    if (!table->second.byEdge.empty() && !words.empty()) {
+        auto idOf = [&](const std::string& word) -> std::uint64_t {
+            const auto it = wordIds.find(word);
+            return it == wordIds.end() ? 0 : it->second + 1;
+        };
+        const std::uint64_t open = idOf(words.front().lower), close = idOf(words.back().lower);
+        auto addEdge = [&](std::uint64_t key) {
+            if (const auto it = table->second.byEdge.find(key); it != table->second.byEdge.end()) take(it->second);
+        };
+        // A word the book does not know opens or closes no rule.
+        if (open) addEdge(EdgeKey(open, 0));
+        if (close) addEdge(EdgeKey(0, close));
+        if (open && close) addEdge(EdgeKey(open, close));
+    }
     // Rules of common words only: by the pairs of the message's common words, or by each of them
     // when there are too many to pair.
     if (!table->second.byPair.empty()) {
@@ -860,13 +960,23 @@ bool RuleBook::VisitCandidates(const std::string& topic, const std::vector<Input
     }
     std::sort(found.begin(), found.end());
     found.erase(std::unique(found.begin(), found.end()), found.end());
+    if (cost) cost->candidates += found.size();
     return std::any_of(found.begin(), found.end(), visit);
+}
+
+RuleBook::LookupCost RuleBook::Cost(const std::string& topic, const std::vector<InputText::Word>& words,
+                                    const std::vector<InputText::Word>& previousReply) const {
+    LookupCost cost;
+    auto none = [](std::uint32_t) { return false; };
+    if (topic != "any") VisitCandidates(topic, words, &previousReply, none, &cost);
+    VisitCandidates("any", words, &previousReply, none, &cost);
+    return cost;
 }
 
 std::vector<std::uint32_t> RuleBook::Candidates(const std::string& topic,
                                                 const std::vector<InputText::Word>& words) const {
     std::vector<std::uint32_t> out;
-    VisitCandidates(topic, words, [&](std::uint32_t rule) {
+    VisitCandidates(topic, words, nullptr, [&](std::uint32_t rule) {
         out.push_back(rule);
         return false;
     });
@@ -882,9 +992,8 @@ std::vector<std::uint32_t> RuleBook::WordIds(const std::vector<InputText::Word>&
     return ids;
 }
 
-bool RuleBook::MayMatch(std::uint32_t rule, const std::vector<InputText::Word>& words,
-                        const std::vector<std::uint32_t>& messageIds) const {
-    const Needs& need = needs[rule];
+bool RuleBook::MayMatch(const Needs& need, const std::vector<InputText::Word>& words,
+                        const std::vector<std::uint32_t>& messageIds) {
     if (words.size() < need.minWords || words.size() > need.maxWords) return false;
     auto oneOf = [](const std::vector<std::string>& options, const std::string& word) {
         return options.empty() || std::find(options.begin(), options.end(), word) != options.end();
@@ -949,8 +1058,8 @@ RuleBook::Match RuleBook::Find(const std::string& topic, RulePattern::Special sp
         tryList(topics.at("any").specials);
         return match;
     }
-    if (inTopic && VisitCandidates(topic, words, tryRule)) return match;
-    if (VisitCandidates("any", words, tryRule)) return match;
+    if (inTopic && VisitCandidates(topic, words, &previousReply, tryRule)) return match;
+    if (VisitCandidates("any", words, &previousReply, tryRule)) return match;
     if (inTopic && tryList(topics.at(topic).fallbacks)) return match;
     tryList(topics.at("any").fallbacks);
     return match;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -63,6 +64,14 @@ public:
     Match Find(const std::string& topic, RulePattern::Special special, const std::vector<InputText::Word>& words,
                const std::vector<InputText::Word>& previousReply,
                const std::map<std::string, std::string>& variables) const;
+    // What Find's index hands on for a message (topic and "any", fallbacks left out): the entries
+    // read from its lists, and the rules that pass the pre-check there and have their patterns
+    // tried in turn. For benchmarks.
+    struct LookupCost {
+        std::size_t listed = 0, candidates = 0;
+    };
+    LookupCost Cost(const std::string& topic, const std::vector<InputText::Word>& words,
+                    const std::vector<InputText::Word>& previousReply) const;
     // The global fallback, for a redirect that goes round in circles.
     const Rule& Fallback() const;
 
@@ -104,47 +113,70 @@ private:
     struct TopicTable;
     bool FileUnderPair(std::uint32_t rule, TopicTable& table,
                        const std::unordered_map<std::string, std::size_t>& frequency);
-    static constexpr std::size_t kCommonKey = 16;     // a key that files more rules than this is common
-    static constexpr std::size_t kMaxPairKeys = 16;   // alternatives multiply: past this, no pairs
+    // The keys of a rule's first and last word (id + 1, 0 for any word), when it has them.
+    std::vector<std::uint64_t> EdgeKeys(std::uint32_t rule) const;
+    static constexpr std::uint64_t EdgeKey(std::uint64_t open, std::uint64_t close) { return open << 32 | close; }
+    static constexpr std::size_t kMaxEdgeKeys = 16;     // first words times last words
+    static constexpr std::size_t kCommonKey = 16;       // a key that files more rules than this is common
+    static constexpr std::size_t kMaxPairKeys = 16;     // alternatives multiply: past this, no pairs
     static constexpr std::size_t kMaxPairedWords = 48;  // a message's common words, paired up to this
     // Calls visit with the rules of a topic that may match, in trying order, until it returns true.
+    // With her previous reply, rules whose context it cannot match are left out too.
     bool VisitCandidates(const std::string& topic, const std::vector<InputText::Word>& words,
-                         const std::function<bool(std::uint32_t)>& visit) const;
+                         const std::vector<InputText::Word>* previous, const std::function<bool(std::uint32_t)>& visit,
+                         LookupCost* cost = nullptr) const;
     // All of them.
     std::vector<std::uint32_t> Candidates(const std::string& topic, const std::vector<InputText::Word>& words) const;
     // The ids of the message's words the book knows, sorted.
     std::vector<std::uint32_t> WordIds(const std::vector<InputText::Word>& words) const;
-    // False when a word the rule needs is missing from the message: most rules an index
-    // word brings in fail here, long before their pattern is tried.
-    bool MayMatch(std::uint32_t rule, const std::vector<InputText::Word>& words,
-                  const std::vector<std::uint32_t>& messageIds) const;
+    // False when a word a pattern needs is missing from the words: most rules an index word
+    // brings in fail here, long before their pattern is tried.
+    struct Needs;
+    static bool MayMatch(const Needs& need, const std::vector<InputText::Word>& words,
+                         const std::vector<std::uint32_t>& messageIds);
     bool Holds(const Rule& rule, const std::vector<std::string>& stars,
                const std::map<std::string, std::string>& variables) const;
 
+    // A rule as an index list holds it: with a digest of its needs, so that most rules a list
+    // brings in are ruled out without a look at the rule itself.
+    struct Entry {
+        std::uint32_t rule = 0;
+        std::uint16_t minWords = 0, maxWords = 0;  // clamped: 0xffff stands for more
+        std::uint64_t words = 0;                   // a bit per word the message must hold (WordBit)
+    };
+    using List = std::vector<Entry>;
+    static constexpr std::uint64_t WordBit(std::uint32_t id) { return std::uint64_t{1} << (id % 64); }
     struct TopicTable {
-        std::unordered_map<std::string, std::vector<std::uint32_t>> byWord;  // by a word the message must hold
-        std::vector<std::uint32_t> unkeyed;                                  // rules no single word rules out
-        std::vector<std::uint32_t> fallbacks;                                // patterns that take anything
-        std::vector<std::uint32_t> specials;                                 // <empty>, <goodfb>, <badfb>, <full>
+        std::unordered_map<std::string, List> byWord;  // by a word the message must hold
+        List unkeyed;                                  // rules no single word rules out
+        std::vector<std::uint32_t> fallbacks;          // patterns that take anything
+        std::vector<std::uint32_t> specials;           // <empty>, <goodfb>, <badfb>, <full>
         // Rules whose every word is common, filed under two of their words (ids, smaller first in
         // the high half), so a common word does not bring in all of them; and the same rules under
         // each word of one part, for messages with too many common words to pair.
-        std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> byPair;
-        std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> byCommonWord;
+        std::unordered_map<std::uint64_t, List> byPair;
+        std::unordered_map<std::uint32_t, List> byCommonWord;
+        // Rules whose first or last word is fixed, by that word or both (EdgeKey): one lookup of
+        // each kind per message.
+        std::unordered_map<std::uint64_t, List> byEdge;
     };
 
     std::vector<Rule> rules;
     std::unordered_map<std::string, TopicTable> topics;
     std::unordered_map<std::string, std::uint32_t> wordIds;
     std::vector<bool> pairKeyWord;  // by word id: the word keys some rule's pair
-    // Per rule: what a message needs before the pattern is tried. The ids of the words each
-    // required part may start with, the message's length, and its first and last word.
+    // Per rule: what a message needs before the pattern is tried (and her previous reply before the
+    // context is). The ids of the words each required part may start with, the length, and the
+    // first and last word.
     struct Needs {
         std::vector<std::vector<std::uint32_t>> parts;
         std::size_t minWords = 0, maxWords = 0;
         std::vector<std::string> opening, closing;  // empty: any word
+        std::int32_t context = -1;                  // what her previous reply needs (contextNeeds), if anything
     };
     std::vector<Needs> needs;
+    std::vector<Needs> contextNeeds;
+    std::vector<Entry> entries;  // by rule
     RulePattern::WordSets wordSets;
     InputNormaliser normaliser;
     ReplyMarkupChecker::Names names;

@@ -87,6 +87,19 @@ void BM_EngineTurnMemoryDb(benchmark::State& state) {
                                               std::to_string(1000000000000000 + next)));
 }
 
+// Per message: the index entries a lookup reads, and the rules left for their patterns to be tried.
+void CountLookups(benchmark::State& state, const RuleBook& book,
+                  const std::vector<std::vector<lumi::server::InputText::Word>>& messages) {
+    double listed = 0, candidates = 0;
+    for (const auto& message : messages) {
+        const auto cost = book.Cost("any", message, {});
+        listed += static_cast<double>(cost.listed);
+        candidates += static_cast<double>(cost.candidates);
+    }
+    state.counters["listed"] = benchmark::Counter(listed / static_cast<double>(messages.size()));
+    state.counters["candidates"] = benchmark::Counter(candidates / static_cast<double>(messages.size()));
+}
+
 void BM_RuleLookupShippedBook(benchmark::State& state) {
     const auto book = RuleBook::LoadDirectory(LUMI_SOURCE_DIR "/resources/server");
     std::vector<std::vector<lumi::server::InputText::Word>> messages;
@@ -95,6 +108,7 @@ void BM_RuleLookupShippedBook(benchmark::State& state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(
             book.Find("any", lumi::server::RulePattern::Special::None, messages[next++ % messages.size()], {}, {}));
+    CountLookups(state, book, messages);
 }
 
 // A book of N rules over a 20,000-word vocabulary drawn with Zipf's law (a few words common,
@@ -165,6 +179,7 @@ void BM_MatchSyntheticBook(benchmark::State& state) {
         benchmark::DoNotOptimize(match);
     }
     state.counters["matched"] = benchmark::Counter(static_cast<double>(matched) / static_cast<double>(next));
+    CountLookups(state, synthetic.book, synthetic.messages);
 }
 
 }  // namespace
