@@ -28,9 +28,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 using namespace lumi;
@@ -106,6 +108,7 @@ public:
     void SetLevel(int level) {
         engine_->RunState<engine::QualitySettings>() = engine::QualitySettings::ForLevel(level);
     }
+    engine::QualitySettings& quality() { return engine_->RunState<engine::QualitySettings>(); }
 
     // Another Lumi beside the first, idling, talking and glowing like her.
     void AddLumi() {
@@ -192,6 +195,45 @@ void BM_HouseFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_HouseFrame)->ArgName("level")->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// Where level 2's frame goes: its mean with one of its features taken away at a time (the
+// difference to the full frame is that feature's cost). Slow, so only run when asked for with
+// the program's own flag --costs.
+void BM_Level2Costs(benchmark::State& state) {
+    House house(state);
+    if (!house.ready()) return;
+    struct Variant {
+        const char* name;
+        void (*change)(engine::QualitySettings&);
+    };
+    const Variant variants[] = {
+        {"full", [](engine::QualitySettings&) {}},
+        {"no_msaa", [](engine::QualitySettings& q) { q.msaaSamples = 1; }},
+        {"msaa2", [](engine::QualitySettings& q) { q.msaaSamples = 2; }},
+        {"no_shadows", [](engine::QualitySettings& q) { q.shadowMapSize = 0; }},
+        {"shadow1024", [](engine::QualitySettings& q) { q.shadowMapSize = 1024; }},
+        {"hard_shadows", [](engine::QualitySettings& q) { q.softShadows = false; }},
+        {"no_particles", [](engine::QualitySettings& q) { q.particleDensity = 0.0f; }},
+        {"no_halo", [](engine::QualitySettings& q) { q.auraGlow = false; }},
+        {"reduced", [](engine::QualitySettings& q) { q.reducedMeshes = true; }},
+    };
+    // The process's CPU time a frame as well (every llvmpipe thread's): less swayed by a loaded
+    // machine than the wall time.
+    auto cpuMs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+    };
+    for (auto _ : state) {
+        for (const Variant& v : variants) {
+            house.SetLevel(2);
+            v.change(house.quality());
+            const double before = cpuMs();
+            state.counters[v.name] = Measure([&] { house.Frame(); }).mean;
+            state.counters[std::string(v.name) + "_cpu"] = (cpuMs() - before) / (kWarmUp + kFrames);
+        }
+    }
+}
+
 // At level 0: the frame with 1, 2 or 4 Lumis, and what each one past the first adds.
 void BM_ExtraCharacters(benchmark::State& state) {
     House house(state);
@@ -238,4 +280,20 @@ BENCHMARK(BM_CharacterPoseCpu)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    std::vector<char*> args;
+    bool costs = false;
+    for (int i = 0; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--costs")
+            costs = true;
+        else
+            args.push_back(argv[i]);
+    }
+    if (costs) benchmark::RegisterBenchmark("BM_Level2Costs", BM_Level2Costs)->Iterations(1)->Unit(benchmark::kMillisecond);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

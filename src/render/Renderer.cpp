@@ -79,9 +79,13 @@ void Renderer::PrepareSceneTargets(int width, int height, int samples) {
 
 void Renderer::DrawTextureCameras() {
     for (TextureTarget& t : textureTargets_) t.drawn = false;
+    // A picture no visible image shows is not drawn: its camera would cost a second frame's
+    // vertex work for nothing (the chat panel's face close-up, while the chat is closed).
+    const std::vector<const engine::RenderTexture*> shown = UiDrawer::ShownTextures();
     for (const engine::Camera* camera : engine::Engine::Current().FindObjectsOfType<engine::Camera>()) {
         if (!camera->targetTexture || !camera->isActiveAndEnabled()) continue;
         const std::shared_ptr<engine::RenderTexture>& texture = camera->targetTexture;
+        if (std::find(shown.begin(), shown.end(), texture.get()) == shown.end()) continue;
         auto found = std::find_if(textureTargets_.begin(), textureTargets_.end(),
                                   [&](const TextureTarget& t) { return t.texture.lock() == texture; });
         if (found == textureTargets_.end()) {
