@@ -53,8 +53,12 @@ TEST_F(QualityDrawTest, EachLevelDrawsTheSamePictureAtItsOwnCost) {
         EXPECT_NEAR(red.centreX(), plain.centreX(), 2.0);
         EXPECT_NEAR(red.centreY(), plain.centreY(), 2.0);
         EXPECT_NEAR(red.count, plain.count, plain.count / 50);
-        // Multisampling and scaling both soften the slanted edge.
-        EXPECT_GT(Blended(), hardEdge + 200);
+        // Multisampling, edge smoothing and scaling each soften the slanted edge; without any,
+        // it stays as hard as the plain picture's.
+        if (quality.msaaSamples > 1 || quality.smoothEdges || quality.renderScale < 1.0f)
+            EXPECT_GT(Blended(), hardEdge + 200);
+        else
+            EXPECT_NEAR(Blended(), hardEdge, hardEdge / 10 + 20);
     }
     SetQuality(Plain());
     Draw();
