@@ -1,11 +1,12 @@
 // The house drawn offscreen at 1280x720, as `make bench` measures it: Lumi idling on her
 // animator, her mouth moving as in lip sync and the aura gliding between moods; 300 frames after
 // 60 to warm up, each an engine step, the drawing and a wait for the GPU (as a swap would). Per
-// quality level: the frame's mean and 95th percentile and their ratio to a clear-and-swap frame;
+// quality level: the frame's mean and 95th percentile and their ratio to a clear-and-swap frame
+// at that level (nothing drawn, yet cleared and put on the screen the way that level does it);
 // at level 0 the cost each extra skinned Lumi adds; and the CPU time of one character's animation
 // and joint matrices. The GL renderer's name is each benchmark's label. On llvmpipe pin it as
 // the app would run:
-//   LP_NUM_THREADS=2 taskset -c 0,1 build-bench/bench/lumi_bench_house
+//   LP_NUM_THREADS=2 taskset -c 0,1 build-bench/bench/lumi_bench_house_render
 #include "app/HouseSceneBuilder.h"
 #include "avatar/AuraEffect.h"
 #include "avatar/AvatarCharacter.h"
@@ -31,6 +32,7 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 using namespace lumi;
@@ -106,6 +108,7 @@ public:
     void SetLevel(int level) {
         engine_->RunState<engine::QualitySettings>() = engine::QualitySettings::ForLevel(level);
     }
+    engine::QualitySettings& quality() { return engine_->RunState<engine::QualitySettings>(); }
 
     // Another Lumi beside the first, idling, talking and glowing like her.
     void AddLumi() {
@@ -149,11 +152,15 @@ private:
     long frames_ = 0;
 };
 
-Timing ClearFrame(render::Renderer& renderer) {
-    engine::Engine empty;  // current while it lives: a frame with no scene, cleared straight onto the screen
+// A frame with nothing to draw that still clears and presents as a frame at `quality` must: its
+// 3D target at the level's scale and samples cleared, scaled or resolved onto the screen, and the
+// (empty) UI pass over it. Straight onto the screen when the level needs no target of its own.
+Timing ClearFrame(render::Renderer& renderer, const engine::QualitySettings& quality) {
+    engine::Engine empty;  // current while it lives: no scene, no camera, no UI
     auto& plain = empty.RunState<engine::QualitySettings>();
-    plain.renderScale = 1.0f;
-    plain.msaaSamples = 1;
+    plain.renderScale = quality.renderScale;
+    plain.msaaSamples = quality.msaaSamples;
+    plain.smoothEdges = quality.smoothEdges;
     return Measure([&] {
         renderer.DrawFrame();
         renderer.gpu().Finish();
@@ -169,7 +176,10 @@ void BM_ClearAndSwap(benchmark::State& state) {
     }
     state.SetLabel(offscreen->renderer().RendererName());
     for (auto _ : state) {
-        const Timing t = ClearFrame(offscreen->renderer());
+        engine::QualitySettings screen;  // full scale, no multisampling: cleared straight onto the screen
+        screen.msaaSamples = 1;
+        screen.smoothEdges = false;
+        const Timing t = ClearFrame(offscreen->renderer(), screen);
         state.counters["mean_ms"] = t.mean;
         state.counters["p95_ms"] = t.p95;
     }
@@ -185,12 +195,53 @@ void BM_HouseFrame(benchmark::State& state) {
         const Timing t = Measure([&] { house.Frame(); });
         state.counters["mean_ms"] = t.mean;
         state.counters["p95_ms"] = t.p95;
-        const Timing clear = ClearFrame(house.renderer());
+        const Timing clear = ClearFrame(house.renderer(), engine::QualitySettings::ForLevel(level));
         state.counters["clear_ms"] = clear.mean;
         state.counters["x_clear"] = t.mean / clear.mean;
     }
 }
 BENCHMARK(BM_HouseFrame)->ArgName("level")->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Where a level's frame goes: its mean with one of its features changed at a time (the
+// difference to the unchanged frame is that feature's cost). The variants take turns over three
+// rounds and each keeps its best round, so a load that comes and goes on a shared machine sways
+// them alike. Slow, so only run when asked for with the program's own flag --costs.
+void BM_LevelCosts(benchmark::State& state) {
+    House house(state);
+    if (!house.ready()) return;
+    const int level = static_cast<int>(state.range(0));
+    struct Variant {
+        const char* name;
+        void (*change)(engine::QualitySettings&);
+    };
+    const Variant variants[] = {
+        {"as_is", [](engine::QualitySettings&) {}},
+        {"msaa4", [](engine::QualitySettings& q) { q.msaaSamples = 4, q.smoothEdges = false; }},
+        {"no_smoothing", [](engine::QualitySettings& q) { q.smoothEdges = false; }},
+        {"no_shadows", [](engine::QualitySettings& q) { q.shadowMapSize = 0; }},
+        {"hard_shadows", [](engine::QualitySettings& q) { q.softShadows = false; }},
+        {"shadow1024", [](engine::QualitySettings& q) { q.shadowMapSize = std::min(q.shadowMapSize, 1024); }},
+        {"no_aura", [](engine::QualitySettings& q) { q.particleDensity = 0.0f, q.auraGlow = false; }},
+        {"scale075", [](engine::QualitySettings& q) { q.renderScale = 0.75f; }},
+    };
+    constexpr int kRounds = 3, kShortWarmUp = 15, kShortFrames = 60;
+    for (auto _ : state) {
+        std::vector<double> best(std::size(variants), 1e9);
+        for (int round = 0; round < kRounds; ++round)
+            for (std::size_t i = 0; i < std::size(variants); ++i) {
+                house.SetLevel(level);
+                variants[i].change(house.quality());
+                for (int f = 0; f < kShortWarmUp; ++f) house.Frame();
+                const auto start = std::chrono::steady_clock::now();
+                for (int f = 0; f < kShortFrames; ++f) house.Frame();
+                const double mean =
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
+                    kShortFrames;
+                best[i] = std::min(best[i], mean);
+            }
+        for (std::size_t i = 0; i < std::size(variants); ++i) state.counters[variants[i].name] = best[i];
+    }
+}
 
 // At level 0: the frame with 1, 2 or 4 Lumis, and what each one past the first adds.
 void BM_ExtraCharacters(benchmark::State& state) {
@@ -238,4 +289,25 @@ BENCHMARK(BM_CharacterPoseCpu)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    std::vector<char*> args;
+    bool costs = false;
+    for (int i = 0; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--costs")
+            costs = true;
+        else
+            args.push_back(argv[i]);
+    }
+    if (costs)
+        benchmark::RegisterBenchmark("BM_LevelCosts", BM_LevelCosts)
+            ->ArgName("level")
+            ->Arg(2)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

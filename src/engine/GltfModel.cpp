@@ -2,16 +2,23 @@
 
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/Log.h"
 #include "engine/SkeletonPose.h"
 #include "engine/SkinnedMeshRenderer.h"
 
-// Models carry no textures here, so tinygltf's image decoding (stb) is left out; the renderer
-// owns stb for its screenshots.
+// tinygltf's own image decoding is left out: base-colour pictures are read here with a private
+// copy of stb_image, only for the images a material uses.
 #define TINYGLTF_IMPLEMENTATION
 #define TINYGLTF_NO_STB_IMAGE
 #define TINYGLTF_NO_STB_IMAGE_WRITE
 #define TINYGLTF_NO_EXTERNAL_IMAGE
 #include <tiny_gltf.h>
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#define STBI_ONLY_JPEG
+#include <stb_image.h>
 
 #include <glm/gtc/type_ptr.hpp>
 
@@ -32,6 +39,7 @@ class Reader {
 public:
     Reader(const tinygltf::Model& model, const std::string& source) : model_(model), source_(source) {}
 
+    const std::string& Source() const { return source_; }
     [[noreturn]] void Fail(const std::string& reason) const { throw ResourceError(source_ + ": " + reason); }
 
     const tinygltf::Accessor& Accessor(int index, const char* what) const {
@@ -138,7 +146,65 @@ std::vector<V> Group(const std::vector<float>& flat) {
     return out;
 }
 
-Mesh ReadMesh(const tinygltf::Mesh& gltfMesh, const Reader& read) {
+// The pictures the materials use, each read once per model from the file beside it.
+class Pictures {
+public:
+    Pictures(const tinygltf::Model& model, const Reader& read, std::filesystem::path directory)
+        : model_(model), read_(read), directory_(std::move(directory)) {}
+
+    // The base colour of a material: its factor and its picture (null when it has none).
+    void BaseColor(int materialIndex, Mesh& mesh) {
+        if (materialIndex < 0) return;
+        if (static_cast<std::size_t>(materialIndex) >= model_.materials.size())
+            read_.Fail("mesh '" + mesh.name + "': no material " + std::to_string(materialIndex));
+        const auto& pbr = model_.materials[static_cast<std::size_t>(materialIndex)].pbrMetallicRoughness;
+        if (pbr.baseColorFactor.size() == 4)
+            mesh.baseColor = {pbr.baseColorFactor[0], pbr.baseColorFactor[1], pbr.baseColorFactor[2],
+                              pbr.baseColorFactor[3]};
+        const int texture = pbr.baseColorTexture.index;
+        if (texture < 0) return;
+        if (static_cast<std::size_t>(texture) >= model_.textures.size())
+            read_.Fail("mesh '" + mesh.name + "': no texture " + std::to_string(texture));
+        if (pbr.baseColorTexture.texCoord != 0)
+            read_.Fail("mesh '" + mesh.name + "': only TEXCOORD_0 is supported for the base colour");
+        mesh.baseColorTexture = Image(model_.textures[static_cast<std::size_t>(texture)].source);
+    }
+
+private:
+    std::shared_ptr<const MeshTexture> Image(int index) {
+        if (index < 0 || static_cast<std::size_t>(index) >= model_.images.size())
+            read_.Fail("no image " + std::to_string(index));
+        if (auto found = byIndex_.find(index); found != byIndex_.end()) return found->second;
+        const auto& image = model_.images[static_cast<std::size_t>(index)];
+        if (image.uri.empty() || image.uri.find(':') != std::string::npos)
+            read_.Fail("image " + std::to_string(index) + ": only files beside the model are supported");
+        const std::filesystem::path file = directory_ / image.uri;
+        int width = 0, height = 0, channels = 0;
+        stbi_uc* pixels = stbi_load(file.string().c_str(), &width, &height, &channels, 4);
+        if (!pixels) {
+            // The shape is still worth drawing: in its colours alone.
+            Log::Warning(read_.Source() + ": image '" + image.uri + "' cannot be read (" + stbi_failure_reason() +
+                         "): drawn without it");
+            byIndex_.emplace(index, nullptr);
+            return nullptr;
+        }
+        auto texture = std::make_shared<MeshTexture>();
+        texture->name = image.uri;
+        texture->width = width;
+        texture->height = height;
+        texture->rgba.assign(pixels, pixels + static_cast<std::size_t>(width) * height * 4);
+        stbi_image_free(pixels);
+        byIndex_.emplace(index, texture);
+        return texture;
+    }
+
+    const tinygltf::Model& model_;
+    const Reader& read_;
+    std::filesystem::path directory_;
+    std::map<int, std::shared_ptr<const MeshTexture>> byIndex_;
+};
+
+Mesh ReadMesh(const tinygltf::Mesh& gltfMesh, const Reader& read, Pictures& pictures) {
     Mesh mesh;
     mesh.name = gltfMesh.name;
     auto primitive = std::find_if(gltfMesh.primitives.begin(), gltfMesh.primitives.end(),
@@ -184,6 +250,9 @@ Mesh ReadMesh(const tinygltf::Mesh& gltfMesh, const Reader& read) {
         for (std::uint32_t i = 0; i < count; ++i) mesh.indices.push_back(i);
     }
     if (mesh.indices.size() % 3) read.Fail("mesh '" + mesh.name + "': index count is not a multiple of 3");
+    pictures.BaseColor(primitive->material, mesh);
+    if (mesh.baseColorTexture && mesh.uvs.empty())
+        read.Fail("mesh '" + mesh.name + "' has a base-colour texture but no TEXCOORD_0");
     for (auto index : mesh.indices)
         if (index >= count) read.Fail("mesh '" + mesh.name + "': index " + std::to_string(index) + " out of range");
 
@@ -233,9 +302,10 @@ GltfModel GltfModel::LoadFile(const std::filesystem::path& path) {
                            : loader.LoadASCIIFromFile(&model, &error, &warning, path.string());
     if (!ok) throw ResourceError(result.source_ + ": not a readable glTF file: " + (error.empty() ? warning : error));
     const Reader read(model, result.source_);
+    Pictures pictures(model, read, path.parent_path());
 
     for (const auto& gltfMesh : model.meshes)
-        result.meshes_.push_back(std::make_shared<const Mesh>(ReadMesh(gltfMesh, read)));
+        result.meshes_.push_back(std::make_shared<const Mesh>(ReadMesh(gltfMesh, read, pictures)));
 
     const int nodeCount = static_cast<int>(model.nodes.size());
     result.nodes_.resize(model.nodes.size());

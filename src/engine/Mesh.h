@@ -1,11 +1,14 @@
 #pragma once
 
+#include "engine/MeshTexture.h"
+
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,6 +33,10 @@ struct Mesh {
     std::vector<glm::vec4> weights;      // summing to 1 where joints are used
     std::vector<std::uint32_t> indices;  // triangles
     std::vector<MorphTarget> morphs;
+    // The material's base colour: the factor and the picture (none: white) multiply the vertex
+    // colours; the picture is read at `uvs`.
+    glm::vec4 baseColor{1.0f};
+    std::shared_ptr<const MeshTexture> baseColorTexture;
     std::uint64_t id = NextId();
 
     // The index of the morph target called `name`, or -1.

@@ -64,6 +64,10 @@ public:
         // A depth image sampled as a shadow map: reads compare against a reference depth (a
         // linear filter blends the four nearest comparisons).
         bool depthCompare = false;
+        // A picture on a surface: it tiles past 0..1, and its smaller copies keep a far or
+        // slanted view of it from shimmering.
+        bool repeat = false;
+        bool mipmaps = false;
     };
     struct ShaderDesc {
         std::string vertexSource;

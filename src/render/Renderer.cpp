@@ -31,6 +31,7 @@ Renderer::Renderer() : gpu_(std::make_unique<Gpu>()) {
     depth_ = gpu_->MakeImage({kWidth, kHeight, Gpu::PixelFormat::Depth24, nullptr, false});
     screen_ = gpu_->MakePass({color_, depth_});
     scene_ = std::make_unique<SceneDrawer>(*gpu_);
+    edges_ = std::make_unique<EdgeSmoother>(*gpu_);
     ui_ = std::make_unique<UiDrawer>(*gpu_, LoadFont(*gpu_));
     ui_->renderTextures = [this](const engine::RenderTexture& texture) {
         for (const TextureTarget& t : textureTargets_)
@@ -44,6 +45,7 @@ Renderer::~Renderer() {
     DestroyTarget(sceneTarget_);
     DestroyTarget(resolve_);
     ui_.reset();
+    edges_.reset();
     scene_.reset();
     gpu_->Destroy(screen_);
     gpu_->Destroy(depth_);
@@ -58,13 +60,14 @@ void Renderer::DestroyTarget(Target& target) {
     target = {};
 }
 
-void Renderer::PrepareSceneTargets(int width, int height, int samples) {
+void Renderer::PrepareSceneTargets(int width, int height, int samples, bool smoothed) {
     samples = std::min(samples, gpu_->MaxSamples());
-    if (width == sceneSize_[0] && height == sceneSize_[1] && samples == sceneSamples_) return;
+    if (width == sceneSize_[0] && height == sceneSize_[1] && samples == sceneSamples_ && smoothed == sceneSmoothed_)
+        return;
     DestroyTarget(sceneTarget_);
     DestroyTarget(resolve_);
-    sceneSize_[0] = width, sceneSize_[1] = height, sceneSamples_ = samples;
-    if (width == kWidth && height == kHeight && samples <= 1) return;  // straight onto the screen
+    sceneSize_[0] = width, sceneSize_[1] = height, sceneSamples_ = samples, sceneSmoothed_ = smoothed;
+    if (width == kWidth && height == kHeight && samples <= 1 && !smoothed) return;  // straight onto the screen
     auto make = [&](int s) {
         Target t;
         t.color = gpu_->MakeImage({width, height, Gpu::PixelFormat::RGBA8, nullptr, true, s});
@@ -73,15 +76,20 @@ void Renderer::PrepareSceneTargets(int width, int height, int samples) {
         return t;
     };
     sceneTarget_ = make(samples);
-    // A multisampled picture resolves only at its own size: a smaller one goes through a plain target.
-    if (samples > 1 && (width != kWidth || height != kHeight)) resolve_ = make(1);
+    // A multisampled picture resolves only at its own size, and is not read as a texture: a
+    // smaller or smoothed one goes through a plain target.
+    if (samples > 1 && (width != kWidth || height != kHeight || smoothed)) resolve_ = make(1);
 }
 
 void Renderer::DrawTextureCameras() {
     for (TextureTarget& t : textureTargets_) t.drawn = false;
+    // A picture no visible image shows is not drawn: its camera would cost a second frame's
+    // vertex work for nothing (the chat panel's face close-up, while the chat is closed).
+    const std::vector<const engine::RenderTexture*> shown = UiDrawer::ShownTextures();
     for (const engine::Camera* camera : engine::Engine::Current().FindObjectsOfType<engine::Camera>()) {
         if (!camera->targetTexture || !camera->isActiveAndEnabled()) continue;
         const std::shared_ptr<engine::RenderTexture>& texture = camera->targetTexture;
+        if (std::find(shown.begin(), shown.end(), texture.get()) == shown.end()) continue;
         auto found = std::find_if(textureTargets_.begin(), textureTargets_.end(),
                                   [&](const TextureTarget& t) { return t.texture.lock() == texture; });
         if (found == textureTargets_.end()) {
@@ -117,7 +125,7 @@ void Renderer::DrawFrame() {
     const auto& quality = engine::Engine::Current().RunState<engine::QualitySettings>();
     const float scale = std::isfinite(quality.renderScale) ? std::clamp(quality.renderScale, 0.25f, 1.0f) : 1.0f;
     PrepareSceneTargets(static_cast<int>(std::lround(kWidth * scale)), static_cast<int>(std::lround(kHeight * scale)),
-                        std::max(1, quality.msaaSamples));
+                        std::max(1, quality.msaaSamples), quality.smoothEdges);
     DrawTextureCameras();
     const engine::Camera* camera = engine::Camera::Main();
     const float aspect = static_cast<float>(kWidth) / kHeight;
@@ -126,13 +134,18 @@ void Renderer::DrawFrame() {
         gpu_->BeginPass(sceneTarget_.pass, {clearColor, true});
         if (camera) scene_->Draw(*camera, aspect, quality.auraGlow);
         gpu_->EndPass();
+        const Target* picture = &sceneTarget_;
         if (resolve_.pass.id) {
             gpu_->Copy(sceneTarget_.pass, resolve_.pass);
-            gpu_->Copy(resolve_.pass, screen_);
-        } else {
-            gpu_->Copy(sceneTarget_.pass, screen_);
+            picture = &resolve_;
         }
-        gpu_->BeginPass(screen_, {clearColor, false});
+        if (sceneSmoothed_) {
+            gpu_->BeginPass(screen_, {clearColor, false});
+            edges_->Draw(picture->color);  // scaled up to the screen as it goes
+        } else {
+            gpu_->Copy(picture->pass, screen_);
+            gpu_->BeginPass(screen_, {clearColor, false});
+        }
     } else {
         gpu_->BeginPass(screen_, {clearColor, true});
         if (camera) scene_->Draw(*camera, aspect, quality.auraGlow);

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "render/EdgeSmoother.h"
 #include "render/Gpu.h"
 #include "render/SceneDrawer.h"
 #include "render/UiDrawer.h"
 
 #include <glm/vec4.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -22,7 +24,8 @@ namespace lumi::render {
 // 1280x720 virtual screen, which a window shows scaled and letterboxed and a screenshot
 // writes as it is. Works in any current GL 3.3 core context (EglContext or Window).
 // The engine's QualitySettings choose how the 3D picture is drawn: at a lower scale, or
-// multisampled, it goes to a target of its own and is then scaled or resolved onto the screen;
+// multisampled or edge-smoothed, it goes to a target of its own and is then scaled, resolved or
+// smoothed onto the screen;
 // the UI is always drawn at full size on top.
 class Renderer {
 public:
@@ -53,6 +56,12 @@ public:
     int SceneWidth() const { return sceneSize_[0]; }
     int SceneHeight() const { return sceneSize_[1]; }
     int SceneSamples() const { return sceneSamples_; }
+    bool SceneSmoothed() const { return sceneSmoothed_; }
+    // How many cameras drew into their textures in the last frame (only those a visible image shows).
+    int TexturePicturesDrawn() const {
+        return static_cast<int>(std::count_if(textureTargets_.begin(), textureTargets_.end(),
+                                              [](const TextureTarget& t) { return t.drawn; }));
+    }
     Gpu& gpu() { return *gpu_; }
     SceneDrawer& scene() { return *scene_; }
     UiDrawer& ui() { return *ui_; }
@@ -63,7 +72,7 @@ private:
         Gpu::Pass pass;
     };
     // The targets for a scale and sample count, made again when they change.
-    void PrepareSceneTargets(int width, int height, int samples);
+    void PrepareSceneTargets(int width, int height, int samples, bool smoothed);
     void DestroyTarget(Target& target);
     // Each camera that draws into a texture, drawn before the picture that may show it.
     void DrawTextureCameras();
@@ -81,7 +90,9 @@ private:
     std::vector<TextureTarget> textureTargets_;
     int sceneSize_[2] = {kWidth, kHeight};
     int sceneSamples_ = 1;
+    bool sceneSmoothed_ = false;
     std::unique_ptr<SceneDrawer> scene_;
+    std::unique_ptr<EdgeSmoother> edges_;
     std::unique_ptr<UiDrawer> ui_;
 };
 

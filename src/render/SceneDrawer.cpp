@@ -28,6 +28,7 @@ in vec3 aNormal;
 in vec4 aColor;
 in vec4 aJoints;
 in vec4 aWeights;
+in vec2 aUv;
 uniform mat4 uModel;
 uniform int uSkinned;
 uniform mat4 uJoints[64];
@@ -56,12 +57,14 @@ out vec3 vNormal;
 out vec4 vColor;
 out vec4 vLight;
 out vec3 vWorld;
+out vec2 vUv;
 void main() {
     mat4 model = ModelMatrix();
     vec4 world = WorldPosition(model, 0.0);
     vWorld = world.xyz;
     vNormal = mat3(model) * aNormal;
     vColor = aColor;
+    vUv = aUv;
     vLight = uLightViewProjection * world;
     gl_Position = uViewProjection * world;
 }
@@ -76,9 +79,9 @@ constexpr const char* kShadowFragmentShader = R"(#version 330 core
 void main() {}
 )";
 
-// Compiled once per shadow mode (SHADOWS 0, 1 or 2): a software rasteriser pays for every
-// instruction of a branch it cannot prove unused, so the lit picture without shadows must not
-// carry their code.
+// Compiled once per shadow mode (SHADOWS 0, 1 or 2) and with or without a picture (TEXTURED):
+// a software rasteriser pays for every instruction of a branch it cannot prove unused, so the
+// lit picture without shadows or a picture must not carry their code.
 constexpr const char* kFragmentShader = R"(
 in vec3 vNormal;
 in vec4 vColor;
@@ -90,8 +93,12 @@ uniform vec4 uAmbient;
 uniform vec4 uPointLightPosition;  // w: range in metres, 0 = none
 uniform vec4 uPointLightColor;     // rgb times intensity
 uniform float uShadowTexel;
+uniform float uShadowBias;
 uniform sampler2DShadow uShadowMap;
+uniform sampler2D uBaseTexture;
+uniform vec4 uBaseColor;
 in vec3 vWorld;
+in vec2 vUv;
 out vec4 fragColor;
 float Lit() {
 #if SHADOWS == 0
@@ -99,7 +106,7 @@ float Lit() {
 #else
     vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
     if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
-    float reference = p.z - 0.002;
+    float reference = p.z - uShadowBias;
 #if SHADOWS == 1
     return texture(uShadowMap, vec3(p.xy, reference));
 #else
@@ -115,7 +122,10 @@ float Lit() {
 #endif
 }
 void main() {
-    vec4 base = vColor * uColor;
+    vec4 base = vColor * uColor * uBaseColor;
+#if TEXTURED
+    base *= texture(uBaseTexture, vUv);
+#endif
     float len = length(vNormal);
     vec3 n = len > 1e-5 ? vNormal / len : vec3(0.0);
     // Both faces are lit alike: generated meshes need not agree on winding.
@@ -188,11 +198,11 @@ void main() {
 )";
 
 // Per-vertex layout: slot 0 holds position and normal (replaced when morphs apply), slot 1 the
-// rest.
+// rest: colour, joints, weights, texture coordinate.
 constexpr std::size_t kShapeFloats = 6;
-constexpr std::size_t kAttributeFloats = 12;
+constexpr std::size_t kAttributeFloats = 14;
 constexpr std::size_t kParticleFloats = 9;  // position, corner, colour
-const std::vector<std::string> kMeshAttributes = {"aPosition", "aNormal", "aColor", "aJoints", "aWeights"};
+const std::vector<std::string> kMeshAttributes = {"aPosition", "aNormal", "aColor", "aJoints", "aWeights", "aUv"};
 std::string Vertex(const char* main) { return std::string("#version 330 core\n") + kSkinning + main; }
 
 // The morph weights set for one mesh fit the other.
@@ -228,14 +238,17 @@ SceneDrawer::SceneDrawer(Gpu& gpu) : gpu_(gpu) {
                        {0, Gpu::VertexFormat::Float3, 3 * sizeof(float)},
                        {1, Gpu::VertexFormat::Float4, 0},
                        {1, Gpu::VertexFormat::Float4, 4 * sizeof(float)},
-                       {1, Gpu::VertexFormat::Float4, 8 * sizeof(float)}};
+                       {1, Gpu::VertexFormat::Float4, 8 * sizeof(float)},
+                       {1, Gpu::VertexFormat::Float2, 12 * sizeof(float)}};
     desc.bufferStrides = {kShapeFloats * sizeof(float), kAttributeFloats * sizeof(float)};
-    for (int mode = 0; mode < 3; ++mode) {
-        const std::string fragment = "#version 330 core\n#define SHADOWS " + std::to_string(mode) + "\n" + kFragmentShader;
-        shaders_[mode] = gpu_.MakeShader({Vertex(kVertexMain), fragment, kMeshAttributes});
-        desc.shader = shaders_[mode];
-        pipelines_[mode] = gpu_.MakePipeline(desc);
-    }
+    for (int mode = 0; mode < 3; ++mode)
+        for (int textured = 0; textured < 2; ++textured) {
+            const std::string fragment = "#version 330 core\n#define SHADOWS " + std::to_string(mode) +
+                                         "\n#define TEXTURED " + std::to_string(textured) + "\n" + kFragmentShader;
+            shaders_[mode][textured] = gpu_.MakeShader({Vertex(kVertexMain), fragment, kMeshAttributes});
+            desc.shader = shaders_[mode][textured];
+            pipelines_[mode][textured] = gpu_.MakePipeline(desc);
+        }
     shadowShader_ = gpu_.MakeShader({Vertex(kShadowVertexMain), kShadowFragmentShader, kMeshAttributes});
     desc.shader = shadowShader_;
     shadowPipeline_ = gpu_.MakePipeline(desc);
@@ -261,6 +274,8 @@ SceneDrawer::SceneDrawer(Gpu& gpu) : gpu_(gpu) {
     particleBuffer_ = gpu_.MakeBuffer({Gpu::BufferType::Vertex, Gpu::Usage::Dynamic, nullptr, 0});
     const std::uint32_t far = 0xffffffffu;
     noShadow_ = gpu_.MakeImage({1, 1, Gpu::PixelFormat::Depth24, &far, true, 1, true});
+    const std::uint8_t white[4] = {255, 255, 255, 255};
+    white_ = gpu_.MakeImage({1, 1, Gpu::PixelFormat::RGBA8, white, false});
 }
 
 SceneDrawer::~SceneDrawer() {
@@ -270,11 +285,14 @@ SceneDrawer::~SceneDrawer() {
         gpu_.Destroy(m.indices);
     }
     for (auto& [renderer, morphed] : morphed_) gpu_.Destroy(morphed.buffer);
+    for (auto& [key, texture] : textures_) gpu_.Destroy(texture.image);
     DestroyShadowMap();
     gpu_.Destroy(noShadow_);
+    gpu_.Destroy(white_);
     gpu_.Destroy(particleBuffer_);
-    for (Gpu::Shader shader : {shaders_[0], shaders_[1], shaders_[2], shadowShader_, glowShader_, particleShader_})
-        gpu_.Destroy(shader);
+    for (auto& byTexture : shaders_)
+        for (Gpu::Shader shader : byTexture) gpu_.Destroy(shader);
+    for (Gpu::Shader shader : {shadowShader_, glowShader_, particleShader_}) gpu_.Destroy(shader);
 }
 
 SceneDrawer::GpuMesh& SceneDrawer::Upload(const engine::Mesh& mesh) {
@@ -298,6 +316,8 @@ SceneDrawer::GpuMesh& SceneDrawer::Upload(const engine::Mesh& mesh) {
             a[4 + k] = static_cast<float>(joint[k] < static_cast<unsigned>(kMaxJoints) ? joint[k] : 0u);
             a[8 + k] = weight[k];
         }
+        const glm::vec2 uv = i < mesh.uvs.size() ? mesh.uvs[i] : glm::vec2(0.0f);
+        a[12] = uv.x, a[13] = uv.y;
     }
     // Indices past the vertices would read outside the buffers: such triangles are dropped.
     std::vector<std::uint32_t> indices;
@@ -322,6 +342,8 @@ SceneDrawer::GpuMesh& SceneDrawer::Upload(const engine::Mesh& mesh) {
     m.indices = gpu_.MakeBuffer(
         {Gpu::BufferType::Index, Gpu::Usage::Immutable, indices.data(), indices.size() * sizeof(std::uint32_t)});
     m.indexCount = static_cast<int>(indices.size());
+    m.baseColor = mesh.baseColor;
+    m.texture = mesh.baseColorTexture;
     ++uploads_;
     return meshes_.emplace(key, m).first->second;
 }
@@ -415,8 +437,27 @@ void SceneDrawer::Bind(const Item& item, bool withShadowMap) {
     gpu_.SetUniform("uSwayHeight", sways ? item.gpu->height : 0.0f);
     std::vector<Gpu::Image> images;
     // A shadow sampler always has a depth map to read, a blank one when shadows are off.
-    if (withShadowMap) images.push_back(shadowMode_ ? shadowMap_ : noShadow_);
+    if (withShadowMap) {
+        images.push_back(shadowMode_ ? shadowMap_ : noShadow_);
+        images.push_back(Texture(item.gpu->texture.get()));
+    }
     gpu_.ApplyBindings({{item.shape, item.gpu->attributes}, item.gpu->indices, images});
+}
+
+Gpu::Image SceneDrawer::Texture(const engine::MeshTexture* texture) {
+    if (!texture || texture->width <= 0 || texture->height <= 0 ||
+        texture->rgba.size() != static_cast<std::size_t>(texture->width) * texture->height * 4)
+        return white_;
+    const Key key{texture->id, texture};
+    auto found = textures_.find(key);
+    if (found == textures_.end()) {
+        Gpu::ImageDesc desc{texture->width, texture->height, Gpu::PixelFormat::RGBA8, texture->rgba.data(), true};
+        desc.repeat = desc.mipmaps = true;
+        found = textures_.emplace(key, CachedTexture{gpu_.MakeImage(desc), 0}).first;
+        ++uploads_;
+    }
+    found->second.lastFrame = frame_;
+    return found->second.image;
 }
 
 void SceneDrawer::DestroyShadowMap() {
@@ -447,9 +488,26 @@ void SceneDrawer::Prepare(const engine::Camera& camera, int shadowMapSize, bool 
     const glm::vec3 way = glm::normalize(keyLightDirection);
     const glm::vec3 up = std::abs(way.y) > 0.95f ? glm::vec3(0.0f, 0.0f, 1.0f) : glm::vec3(0.0f, 1.0f, 0.0f);
     const glm::mat4 view = glm::lookAt(focus - way * kShadowReach * 2.0f, focus, up);
-    const glm::mat4 projection =
-        glm::ortho(-kShadowReach, kShadowReach, -kShadowReach, kShadowReach, 0.1f, kShadowReach * 4.0f);
+    // Within that stretch, only where the casters are: a room seen from inside takes the whole
+    // map instead of a corner of it, so each texel covers less of it.
+    glm::vec2 lo(kShadowReach), hi(-kShadowReach);
+    float nearest = kShadowReach * 4.0f, farthest = 0.1f;
+    for (const Item& item : items_) {
+        if (!item.renderer->castShadows) continue;
+        const glm::vec3 c(view * item.model * glm::vec4(item.gpu->centre, 1.0f));
+        const float scale = glm::length(glm::vec3(item.model[0]));
+        // Skinned and swaying meshes move out of their authored bounds: some room for that.
+        const float r = item.gpu->radius * (std::isfinite(scale) ? scale : 1.0f) * 1.25f + 0.05f;
+        lo = glm::min(lo, glm::vec2(c) - r), hi = glm::max(hi, glm::vec2(c) + r);
+        nearest = std::min(nearest, -c.z - r), farthest = std::max(farthest, -c.z + r);
+    }
+    lo = glm::max(lo, glm::vec2(-kShadowReach)), hi = glm::min(hi, glm::vec2(kShadowReach));
+    nearest = std::max(nearest, 0.1f), farthest = std::min(farthest, kShadowReach * 4.0f);
+    if (!(lo.x < hi.x && lo.y < hi.y && nearest < farthest)) return;  // nothing casts here
+    const glm::mat4 projection = glm::ortho(lo.x, hi.x, lo.y, hi.y, nearest, farthest);
     lightViewProjection_ = projection * view;
+    // The depth offset against self-shadowing, about 4 cm whatever depth range the map spans.
+    shadowBias_ = 0.04f / (farthest - nearest);
     gpu_.BeginPass(shadowPass_, {glm::vec4(1.0f), true});
     gpu_.ApplyPipeline(shadowPipeline_);
     gpu_.SetUniform("uLightViewProjection", lightViewProjection_);
@@ -470,14 +528,6 @@ void SceneDrawer::Draw(const engine::Camera& camera, float aspect, bool wideGlow
     }
     prepared_ = false;
     const glm::mat4 viewProjection = camera.ProjectionMatrix(aspect) * camera.ViewMatrix();
-    gpu_.ApplyPipeline(pipelines_[shadowMode_]);
-    gpu_.SetUniform("uViewProjection", viewProjection);
-    gpu_.SetUniform("uLightDirection", glm::vec4(glm::normalize(keyLightDirection), 0.0f));
-    gpu_.SetUniform("uLightColor", keyLightColor);
-    gpu_.SetUniform("uAmbient", ambientColor);
-    gpu_.SetUniform("uLightViewProjection", lightViewProjection_);
-    gpu_.SetUniform("uShadowTexel", shadowSize_ > 0 ? 1.0f / static_cast<float>(shadowSize_) : 0.0f);
-    gpu_.SetUniform("uShadowMap", 0);
     // The brightest point light adds its colour around it.
     const engine::PointLight* brightest = nullptr;
     float best = 0.0f;
@@ -487,14 +537,33 @@ void SceneDrawer::Draw(const engine::Camera& camera, float aspect, bool wideGlow
         if (light->isActiveAndEnabled() && std::isfinite(power) && power > best && light->range > 0.0f)
             best = power, brightest = light;
     }
-    gpu_.SetUniform("uPointLightPosition",
-                    brightest ? glm::vec4(brightest->transform().position(), brightest->range) : glm::vec4(0.0f));
-    gpu_.SetUniform("uPointLightColor",
-                    brightest ? glm::vec4(glm::vec3(brightest->color) * brightest->intensity, 1.0f) : glm::vec4(0.0f));
+    // The frame's uniforms go to both variants (with and without a picture) before the meshes,
+    // which then switch between them in depth order.
+    for (int textured = 1; textured >= 0; --textured) {
+        gpu_.ApplyPipeline(pipelines_[shadowMode_][textured]);
+        gpu_.SetUniform("uViewProjection", viewProjection);
+        gpu_.SetUniform("uLightDirection", glm::vec4(glm::normalize(keyLightDirection), 0.0f));
+        gpu_.SetUniform("uLightColor", keyLightColor);
+        gpu_.SetUniform("uAmbient", ambientColor);
+        gpu_.SetUniform("uLightViewProjection", lightViewProjection_);
+        gpu_.SetUniform("uShadowTexel", shadowSize_ > 0 ? 1.0f / static_cast<float>(shadowSize_) : 0.0f);
+        gpu_.SetUniform("uShadowBias", shadowBias_);
+        gpu_.SetUniform("uShadowMap", 0);
+        gpu_.SetUniform("uBaseTexture", 1);
+        gpu_.SetUniform("uPointLightPosition",
+                        brightest ? glm::vec4(brightest->transform().position(), brightest->range) : glm::vec4(0.0f));
+        gpu_.SetUniform("uPointLightColor", brightest
+                                                ? glm::vec4(glm::vec3(brightest->color) * brightest->intensity, 1.0f)
+                                                : glm::vec4(0.0f));
+    }
     SortFrontToBack(camera.transform().position());
+    int applied = 0;  // the untextured variant, applied last above
     for (std::size_t index : order_) {
         const Item& item = items_[index];
+        const int textured = Texture(item.gpu->texture.get()).id != white_.id ? 1 : 0;
+        if (textured != applied) gpu_.ApplyPipeline(pipelines_[shadowMode_][applied = textured]);
         gpu_.SetUniform("uColor", item.renderer->color);
+        gpu_.SetUniform("uBaseColor", item.gpu->baseColor);
         Bind(item, true);
         gpu_.Draw(0, item.gpu->indexCount);
     }
@@ -600,6 +669,14 @@ void SceneDrawer::Evict() {
             gpu_.Destroy(it->second.attributes);
             gpu_.Destroy(it->second.indices);
             it = meshes_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (frame_ - it->second.lastFrame > kIdleFrames) {
+            gpu_.Destroy(it->second.image);
+            it = textures_.erase(it);
         } else {
             ++it;
         }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -17,12 +18,13 @@ class GameObject;
 class MeshRenderer;
 class SkinnedMeshRenderer;
 struct Mesh;
+struct MeshTexture;
 }  // namespace lumi::engine
 
 namespace lumi::render {
 
 // Draws the loaded scenes from a camera: every enabled MeshRenderer in its vertex colours times
-// the renderer's colour, lit by a key light (with its shadows when a shadow map was prepared),
+// its base colour (factor and picture) and the renderer's colour, lit by a key light (with its shadows when a shadow map was prepared),
 // ambient light and the brightest PointLight; skinned meshes bend by up to 4 joints a vertex,
 // morph targets shape them by their clamped weights, meshes marked to sway bend with the Wind.
 // Then MeshGlow shells and ParticleEmitter sprites, added onto the picture. Static meshes go to
@@ -62,6 +64,12 @@ private:
         float bottom = 0.0f, height = 0.0f;  // of the positions, for the wind's bend
         glm::vec3 centre{0.0f};              // of the positions' bounds, and their half diagonal
         float radius = 0.0f;
+        glm::vec4 baseColor{1.0f};
+        std::shared_ptr<const engine::MeshTexture> texture;  // held while the mesh is
+        std::uint64_t lastFrame = 0;
+    };
+    struct CachedTexture {
+        Gpu::Image image;
         std::uint64_t lastFrame = 0;
     };
     struct Morphed {
@@ -82,6 +90,8 @@ private:
     // The shape buffer to draw with: the authored one, or the renderer's own with its morphs.
     Gpu::Buffer Shape(const engine::MeshRenderer& renderer, const engine::Mesh& mesh, const GpuMesh& gpuMesh,
                       const std::vector<float>& weights);
+    // A mesh picture on the GPU (uploaded on first use), or white when there is none.
+    Gpu::Image Texture(const engine::MeshTexture* texture);
     void Collect();
     void SortFrontToBack(const glm::vec3& eye);
     void Bind(const Item& item, bool withShadowMap);
@@ -92,31 +102,34 @@ private:
     static bool IsUnder(const engine::GameObject* object, const engine::GameObject* root);
 
     Gpu& gpu_;
-    Gpu::Shader shaders_[3], shadowShader_, glowShader_, particleShader_;  // the picture's by shadow mode
-    Gpu::Pipeline pipelines_[3], shadowPipeline_, glowPipeline_, additiveParticles_, blendedParticles_;
+    // The picture's, by shadow mode and whether the mesh has a picture of its own.
+    Gpu::Shader shaders_[3][2], shadowShader_, glowShader_, particleShader_;
+    Gpu::Pipeline pipelines_[3][2], shadowPipeline_, glowPipeline_, additiveParticles_, blendedParticles_;
     // By id and by address: a copy of a Mesh keeps its id, yet may hold other vertices.
     struct Key {
         std::uint64_t id;
-        const engine::Mesh* mesh;
+        const void* address;
         bool operator==(const Key&) const = default;
     };
     struct KeyHash {
         std::size_t operator()(const Key& k) const {
-            return std::hash<std::uint64_t>()(k.id) ^ (std::hash<const void*>()(k.mesh) << 1);
+            return std::hash<std::uint64_t>()(k.id) ^ (std::hash<const void*>()(k.address) << 1);
         }
     };
     std::unordered_map<Key, GpuMesh, KeyHash> meshes_;
+    std::unordered_map<Key, CachedTexture, KeyHash> textures_;
     std::unordered_map<const engine::MeshRenderer*, Morphed> morphed_;
     std::vector<Item> items_;
     std::vector<std::size_t> order_;
     std::vector<std::vector<glm::mat4>> jointSets_;
     std::vector<float> scratch_, particleScratch_;
     Gpu::Buffer particleBuffer_;
-    Gpu::Image shadowMap_, noShadow_;
+    Gpu::Image shadowMap_, noShadow_, white_;
     Gpu::Pass shadowPass_;
     int shadowSize_ = 0;
     int shadowMode_ = 0;  // this frame's: 0 none, 1 one tap, 2 filtered
     glm::mat4 lightViewProjection_{1.0f};
+    float shadowBias_ = 0.002f;
     bool prepared_ = false;
     std::size_t drawnParticles_ = 0;
     std::uint64_t frame_ = 0;

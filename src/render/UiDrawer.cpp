@@ -140,6 +140,23 @@ void UiDrawer::Draw(int width, int height, double timeSeconds) {
     gpu_.ApplyScissor(0, 0, -1, -1);
 }
 
+namespace {
+void CollectShown(const engine::GameObject& object, std::vector<const engine::RenderTexture*>& shown) {
+    if (!object.IsAlive() || !object.activeInHierarchy()) return;
+    if (const auto* image = object.GetComponent<engine::Image>();
+        image && image->enabled() && image->texture && object.GetComponent<engine::RectTransform>() &&
+        std::find(shown.begin(), shown.end(), image->texture.get()) == shown.end())
+        shown.push_back(image->texture.get());
+    for (const engine::Transform* child : object.transform().children()) CollectShown(*child->gameObject(), shown);
+}
+}  // namespace
+
+std::vector<const engine::RenderTexture*> UiDrawer::ShownTextures() {
+    std::vector<const engine::RenderTexture*> shown;
+    for (engine::Canvas* canvas : engine::Canvas::RootCanvases()) CollectShown(*canvas->gameObject(), shown);
+    return shown;
+}
+
 void UiDrawer::DrawCaptions(const std::vector<std::string>& lines) {
     if (lines.empty() || !atlas_) return;
     gpu_.ApplyPipeline(pipeline_);

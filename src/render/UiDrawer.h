@@ -52,6 +52,10 @@ public:
 
     GlyphAtlas* atlas() const { return atlas_.get(); }
 
+    // The render textures that the UI model's visible images show now: only those pictures are
+    // worth a camera's drawing this frame.
+    static std::vector<const engine::RenderTexture*> ShownTextures();
+
     // Where the pictures cameras drew are: an image for a render texture, none (id 0) when it
     // has not been drawn.
     std::function<Gpu::Image(const engine::RenderTexture&)> renderTextures;

@@ -111,11 +111,14 @@ TEST(QualitySettingsTest, LevelsCostLessDownwards) {
     EXPECT_EQ(low.shadowMapSize, 0);
     EXPECT_TRUE(low.reducedMeshes);
     EXPECT_EQ(low.particleDensity, 0.0f);
-    EXPECT_EQ(mid.msaaSamples, 2);
+    EXPECT_FALSE(low.smoothEdges);
+    EXPECT_FALSE(mid.smoothEdges);
     EXPECT_EQ(mid.shadowMapSize, 1024);
+    EXPECT_FALSE(mid.softShadows);
     EXPECT_GT(mid.particleDensity, 0.0f);
-    EXPECT_EQ(high.msaaSamples, 4);
-    EXPECT_EQ(high.shadowMapSize, 2048);
+    EXPECT_TRUE(high.smoothEdges);
+    EXPECT_GT(high.shadowMapSize, mid.shadowMapSize);
+    EXPECT_GT(high.particleDensity, mid.particleDensity);
     EXPECT_TRUE(high.softShadows && high.auraGlow);
     EXPECT_EQ(engine::QualitySettings::ForLevel(-4).level, 0);
     EXPECT_EQ(engine::QualitySettings::ForLevel(9).level, 2);

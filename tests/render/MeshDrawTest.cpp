@@ -147,4 +147,49 @@ TEST_F(MeshDrawTest, ASkinnedMeshFollowsItsBoneAndALostBoneLeavesItBound) {
     EXPECT_NEAR(lost.centreX(), bound.centreX(), 2);
 }
 
+TEST_F(MeshDrawTest, ATexturedSquareShowsItsPicturesPatternTimesItsBaseColour) {
+    // A picture with a red left half and a blue right half, bright on top and dark below (rows
+    // top first), on a square whose texture coordinates put (0,0) at its top-left corner.
+    auto picture = std::make_shared<MeshTexture>();
+    picture->width = picture->height = 64;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const std::uint8_t level = y < 32 ? 255 : 90;
+            const bool left = x < 32;
+            picture->rgba.insert(picture->rgba.end(),
+                                 {left ? level : std::uint8_t(0), 0, left ? std::uint8_t(0) : level, 255});
+        }
+    auto mesh = std::make_shared<Mesh>();
+    AddSquare(*mesh, glm::vec3(0.0f), 2.0f);
+    mesh->uvs = {{0.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 0.0f}, {0.0f, 0.0f}};  // corners from the bottom-left
+    mesh->baseColorTexture = picture;
+    auto* drawn = GameObject::Create("Picture")->AddComponent<MeshRenderer>();
+    drawn->mesh = mesh;
+    Draw();
+    const Ink square = Find(NotWhite);
+    ASSERT_GT(square.count, 10000);
+    const int left = static_cast<int>(square.minX + square.width() * 0.25);
+    const int right = static_cast<int>(square.minX + square.width() * 0.75);
+    const int top = static_cast<int>(square.minY + square.height() * 0.25);
+    const int bottom = static_cast<int>(square.minY + square.height() * 0.75);
+    EXPECT_TRUE(Reddish(At(left, top)));
+    EXPECT_TRUE(Bluish(At(right, top)));
+    EXPECT_GT(At(left, top).r, At(left, bottom).r * 2);  // not upside down
+    EXPECT_GT(At(right, top).b, At(right, bottom).b * 2);
+    EXPECT_LT(At(left, bottom).b, 40);
+    // The red half covers about half the square: the pattern is stretched over it, not tiled.
+    const Ink redHalf = Find([](Pixel p) { return p.r > 40 && p.b < 20; }, square.minX, square.minY,
+                             square.maxX + 1, square.maxY + 1);
+    EXPECT_NEAR(redHalf.width(), square.width() / 2, square.width() / 20);
+
+    // The base colour factor multiplies the picture: no red is left under a blue factor.
+    const Pixel before = At(right, top);
+    auto tinted = std::make_shared<Mesh>(*mesh);
+    tinted->baseColor = {0.0f, 0.0f, 0.5f, 1.0f};
+    drawn->mesh = tinted;
+    Draw();
+    EXPECT_FALSE(NotWhite(At(left, top)) && At(left, top).r > 20);
+    EXPECT_NEAR(At(right, top).b, before.b * 0.5, 12);
+}
+
 }  // namespace

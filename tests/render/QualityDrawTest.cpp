@@ -40,21 +40,29 @@ TEST_F(QualityDrawTest, EachLevelDrawsTheSamePictureAtItsOwnCost) {
     ASSERT_GT(plain.count, 10000);
     EXPECT_EQ(renderer->SceneSamples(), 1);
 
-    for (int level : {0, 1, 2}) {
-        SCOPED_TRACE("level " + std::to_string(level));
-        const QualitySettings quality = QualitySettings::ForLevel(level);
+    // Every level, and multisampling, which no level uses yet the renderer still offers.
+    QualitySettings multisampled = Plain();
+    multisampled.msaaSamples = 4;
+    for (int level : {0, 1, 2, 3}) {
+        SCOPED_TRACE(level < 3 ? "level " + std::to_string(level) : "multisampled");
+        const QualitySettings quality = level < 3 ? QualitySettings::ForLevel(level) : multisampled;
         SetQuality(quality);
         Draw();
         EXPECT_EQ(renderer->SceneWidth(), static_cast<int>(1280 * quality.renderScale));
         EXPECT_EQ(renderer->SceneHeight(), static_cast<int>(720 * quality.renderScale));
         EXPECT_EQ(renderer->SceneSamples(), std::min(quality.msaaSamples, renderer->gpu().MaxSamples()));
+        EXPECT_EQ(renderer->SceneSmoothed(), quality.smoothEdges);
         // The same triangle in the same place, whatever it costs.
         const Ink red = Find([](Pixel p) { return p.r > 100 && p.r > 2 * p.g && p.r > 2 * p.b; });
         EXPECT_NEAR(red.centreX(), plain.centreX(), 2.0);
         EXPECT_NEAR(red.centreY(), plain.centreY(), 2.0);
         EXPECT_NEAR(red.count, plain.count, plain.count / 50);
-        // Multisampling and scaling both soften the slanted edge.
-        EXPECT_GT(Blended(), hardEdge + 200);
+        // Multisampling, edge smoothing and scaling each soften the slanted edge; without any,
+        // it stays as hard as the plain picture's.
+        if (quality.msaaSamples > 1 || quality.smoothEdges || quality.renderScale < 1.0f)
+            EXPECT_GT(Blended(), hardEdge + 200);
+        else
+            EXPECT_NEAR(Blended(), hardEdge, hardEdge / 10 + 20);
     }
     SetQuality(Plain());
     Draw();

@@ -51,6 +51,7 @@ struct RenderFixture : ::testing::Test {
     static lumi::engine::QualitySettings Plain() {
         auto plain = lumi::engine::QualitySettings::ForLevel(2);
         plain.msaaSamples = 1;
+        plain.smoothEdges = false;
         plain.shadowMapSize = 0;
         return plain;
     }

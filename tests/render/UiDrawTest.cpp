@@ -268,6 +268,16 @@ TEST_F(UiDrawTest, ACameraDrawsIntoATextureThatAnImageShows) {
     EXPECT_NEAR(red.centreX(), 640 + centre.x, 3);
     EXPECT_NEAR(red.centreY(), 360 - centre.y, 3);
     EXPECT_EQ(Find(Reddish, 0, 0, x0 - 2, 720).count, 0) << "the main picture does not show the square";
+    EXPECT_EQ(renderer->TexturePicturesDrawn(), 1);
+
+    // A picture no visible image shows costs no drawing; shown again, it is drawn that frame.
+    portrait->gameObject()->SetActive(false);
+    Draw();
+    EXPECT_EQ(renderer->TexturePicturesDrawn(), 0);
+    portrait->gameObject()->SetActive(true);
+    Draw();
+    EXPECT_EQ(renderer->TexturePicturesDrawn(), 1);
+    EXPECT_GT(Find(Reddish).count, 2000);
 
     // With its camera off, the image has no picture to show.
     closeUp->SetActive(false);

@@ -203,6 +203,43 @@ TEST_F(ContentTest, HerMeshesComeReducedForTheLowestQualityWithTheSameMorphs) {
     EXPECT_EQ(twins, 3);  // the body and both hair styles
 }
 
+TEST_F(ContentTest, WoodFabricAndHairCarryPatternedPicturesOnTheirTextureCoordinates) {
+    struct Case {
+        const GltfModel* model;
+        const char* mesh;
+        const char* picture;  // null: drawn in its colours alone
+    };
+    const Case cases[] = {{house.get(), "Floor", "wood.png"},         {house.get(), "Table", "wood.png"},
+                          {house.get(), "Sofa", "fabric.png"},        {lumi.get(), "Hair_Bob", "hair.png"},
+                          {lumi.get(), "Hair_Ponytail", "hair.png"},  {lumi.get(), "Hair_Bob_Reduced", "hair.png"},
+                          {house.get(), "WallNorth", nullptr},        {lumi.get(), "Body", nullptr}};
+    for (const Case& c : cases) {
+        const auto mesh = c.model->MeshOf(c.mesh);
+        ASSERT_TRUE(mesh) << c.mesh;
+        if (!c.picture) {
+            EXPECT_FALSE(mesh->baseColorTexture) << c.mesh;
+            continue;
+        }
+        ASSERT_TRUE(mesh->baseColorTexture) << c.mesh;
+        const engine::MeshTexture& picture = *mesh->baseColorTexture;
+        EXPECT_EQ(picture.name, c.picture) << c.mesh;
+        ASSERT_EQ(mesh->uvs.size(), mesh->positions.size()) << c.mesh;
+        ASSERT_EQ(picture.rgba.size(), static_cast<std::size_t>(picture.width) * picture.height * 4) << c.mesh;
+        // A pattern, near white on average so the mesh keeps its own colours.
+        double sum = 0.0, squares = 0.0;
+        const std::size_t pixels = picture.rgba.size() / 4;
+        for (std::size_t i = 0; i < pixels; ++i) {
+            const double v = picture.rgba[i * 4 + 1] / 255.0;
+            sum += v, squares += v * v;
+        }
+        const double mean = sum / static_cast<double>(pixels);
+        EXPECT_GT(std::sqrt(squares / static_cast<double>(pixels) - mean * mean), 0.03) << c.mesh << ": no pattern";
+        EXPECT_GT(mean, 0.7) << c.mesh;
+    }
+    // One picture is shared, not read once per mesh.
+    EXPECT_EQ(house->MeshOf("Floor")->baseColorTexture, house->MeshOf("Table")->baseColorTexture);
+}
+
 TEST_F(ContentTest, TheHouseHasItsObjectsAndTheirClips) {
     for (const char* name : {"Floor", "WallNorth", "WallSouth", "WallEast", "WallWest", "JackInTheBox", "LadyBug",
                              "GoldLadyBug", "Cat", "ViewRing"})
@@ -302,7 +339,7 @@ TEST_F(ContentTest, TheOrbitCameraStaysAtEyeHeightInsideTheRoom) {
 TEST(ContentGeneratorTest, ARerunIsByteIdenticalToTheCommittedFiles) {
     TempDir out;
     const auto files = contentgen::ContentWriter::WriteAll(kResources, out.path());
-    ASSERT_EQ(files.size(), 10u);
+    ASSERT_EQ(files.size(), 13u);  // the models, the layout, the ruby and the meshes' three pictures
     for (const auto& file : files) {
         const std::string generated = Bytes(out.path() / file), committed = Bytes(kResources / file);
         ASSERT_FALSE(generated.empty()) << file;

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <fstream>
 #include <stdexcept>
 
@@ -43,20 +44,33 @@ std::vector<std::filesystem::path> ContentWriter::WriteAll(const std::filesystem
     const LumiGenerator::Input animationSet = ReadAnimationSet(input / "avatar/animations.json");
     std::filesystem::create_directories(output / "models");
     std::filesystem::create_directories(output / "scenes");
-    GltfWriter::Write(LumiGenerator::Build(animationSet), output / "models/lumi.gltf");
-    GltfWriter::Write(LumiGenerator::TestPiece(), output / "models/lumi_test_piece.gltf");
+    std::vector<std::filesystem::path> files = {"models/lumi.gltf",
+                                                "models/lumi.bin",
+                                                "models/house.gltf",
+                                                "models/house.bin",
+                                                "models/menu_backdrop.gltf",
+                                                "models/menu_backdrop.bin",
+                                                "scenes/U_ElfHouse.json",
+                                                "models/lumi_test_piece.gltf",
+                                                "models/lumi_test_piece.bin",
+                                                "sprites/ruby.png"};
+    // Pictures shared by two models are written by both, alike.
+    auto pictures = [&](const std::vector<std::string>& names) {
+        for (const std::string& name : names)
+            if (std::find(files.begin(), files.end(), "models/" + name) == files.end()) files.push_back("models/" + name);
+    };
+    pictures(GltfWriter::Write(LumiGenerator::Build(animationSet), output / "models/lumi.gltf"));
+    pictures(GltfWriter::Write(LumiGenerator::TestPiece(), output / "models/lumi_test_piece.gltf"));
     std::filesystem::create_directories(output / "sprites");
     SpriteGenerator::WritePng(output / "sprites/ruby.png", SpriteGenerator::kRubySize, SpriteGenerator::kRubySize,
                               SpriteGenerator::Ruby());
-    GltfWriter::Write(RoomGenerator::House(), output / "models/house.gltf");
-    GltfWriter::Write(RoomGenerator::MenuBackdrop(), output / "models/menu_backdrop.gltf");
+    pictures(GltfWriter::Write(RoomGenerator::House(), output / "models/house.gltf"));
+    pictures(GltfWriter::Write(RoomGenerator::MenuBackdrop(), output / "models/menu_backdrop.gltf"));
     const std::filesystem::path layout = output / "scenes/U_ElfHouse.json";
     std::ofstream out(layout, std::ios::binary | std::ios::trunc);
     out << RoomGenerator::HouseLayout().dump(2) << '\n';
     if (!out.flush()) throw std::runtime_error(layout.string() + ": cannot be written");
-    return {"models/lumi.gltf",          "models/lumi.bin",          "models/house.gltf",     "models/house.bin",
-            "models/menu_backdrop.gltf", "models/menu_backdrop.bin", "scenes/U_ElfHouse.json",
-            "models/lumi_test_piece.gltf", "models/lumi_test_piece.bin", "sprites/ruby.png"};
+    return files;
 }
 
 }  // namespace lumi::contentgen

@@ -1,5 +1,7 @@
 #include "GltfWriter.h"
 
+#include "SpriteGenerator.h"
+
 #define TINYGLTF_NO_STB_IMAGE
 #define TINYGLTF_NO_STB_IMAGE_WRITE
 #define TINYGLTF_NO_EXTERNAL_IMAGE
@@ -61,7 +63,66 @@ private:
     tinygltf::Model& model_;
 };
 
-void AddMesh(tinygltf::Model& out, Packer& pack, const engine::Mesh& mesh) {
+// One material per base colour and picture, one texture and image per picture name.
+class Materials {
+public:
+    explicit Materials(tinygltf::Model& model) : model_(model) {}
+
+    // The material for a mesh, or -1 when it needs none (white, no picture).
+    int For(const engine::Mesh& mesh) {
+        const engine::MeshTexture* picture = mesh.baseColorTexture.get();
+        if (!picture && mesh.baseColor == glm::vec4(1.0f)) return -1;
+        const int texture = picture ? Texture(*picture) : -1;
+        for (std::size_t i = 0; i < model_.materials.size(); ++i) {
+            const auto& pbr = model_.materials[i].pbrMetallicRoughness;
+            if (pbr.baseColorTexture.index == texture &&
+                pbr.baseColorFactor == std::vector<double>{mesh.baseColor.r, mesh.baseColor.g, mesh.baseColor.b,
+                                                           mesh.baseColor.a})
+                return static_cast<int>(i);
+        }
+        tinygltf::Material material;
+        material.name = picture ? picture->name.substr(0, picture->name.rfind('.')) : "Material";
+        material.name += std::to_string(model_.materials.size());
+        material.pbrMetallicRoughness.baseColorFactor = {mesh.baseColor.r, mesh.baseColor.g, mesh.baseColor.b,
+                                                         mesh.baseColor.a};
+        material.pbrMetallicRoughness.baseColorTexture.index = texture;
+        material.pbrMetallicRoughness.metallicFactor = 0.0;
+        material.pbrMetallicRoughness.roughnessFactor = 0.9;
+        model_.materials.push_back(material);
+        return static_cast<int>(model_.materials.size()) - 1;
+    }
+
+    // Every picture used, by name, to be written beside the model.
+    const std::vector<const engine::MeshTexture*>& pictures() const { return pictures_; }
+
+private:
+    int Texture(const engine::MeshTexture& picture) {
+        for (std::size_t i = 0; i < pictures_.size(); ++i)
+            if (pictures_[i]->name == picture.name) return static_cast<int>(i);
+        if (model_.samplers.empty()) {
+            tinygltf::Sampler sampler;  // tiled, filtered, with smaller copies
+            sampler.magFilter = TINYGLTF_TEXTURE_FILTER_LINEAR;
+            sampler.minFilter = TINYGLTF_TEXTURE_FILTER_LINEAR_MIPMAP_NEAREST;
+            sampler.wrapS = sampler.wrapT = TINYGLTF_TEXTURE_WRAP_REPEAT;
+            model_.samplers.push_back(sampler);
+        }
+        tinygltf::Image image;
+        image.uri = picture.name;
+        image.mimeType = "image/png";
+        model_.images.push_back(image);
+        tinygltf::Texture texture;
+        texture.sampler = 0;
+        texture.source = static_cast<int>(model_.images.size()) - 1;
+        model_.textures.push_back(texture);
+        pictures_.push_back(&picture);
+        return static_cast<int>(model_.textures.size()) - 1;
+    }
+
+    tinygltf::Model& model_;
+    std::vector<const engine::MeshTexture*> pictures_;
+};
+
+void AddMesh(tinygltf::Model& out, Packer& pack, Materials& materials, const engine::Mesh& mesh) {
     tinygltf::Primitive primitive;
     primitive.mode = TINYGLTF_MODE_TRIANGLES;
     primitive.attributes["POSITION"] = pack.Vec3(mesh.positions, true);
@@ -88,6 +149,7 @@ void AddMesh(tinygltf::Model& out, Packer& pack, const engine::Mesh& mesh) {
     primitive.indices =
         pack.Add(mesh.indices.data(), mesh.indices.size() * 4, mesh.indices.size(),
                  TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT, TINYGLTF_TYPE_SCALAR, TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER);
+    primitive.material = materials.For(mesh);
     tinygltf::Mesh gltfMesh;
     gltfMesh.name = mesh.name;
     tinygltf::Value::Array names;
@@ -107,14 +169,19 @@ void AddMesh(tinygltf::Model& out, Packer& pack, const engine::Mesh& mesh) {
 
 }  // namespace
 
-void GltfWriter::Write(const ContentModel& model, const std::filesystem::path& path) {
+std::vector<std::string> GltfWriter::Write(const ContentModel& model, const std::filesystem::path& path) {
     tinygltf::Model out;
     out.asset.version = "2.0";
     out.asset.generator = "lumi-contentgen";
     Packer pack(out);
+    Materials materials(out);
     out.buffers[0].uri = path.stem().string() + ".bin";
 
-    for (const auto& mesh : model.meshes) AddMesh(out, pack, mesh);
+    for (const auto& mesh : model.meshes) {
+        if (mesh.baseColorTexture && mesh.uvs.size() != mesh.positions.size())
+            throw std::runtime_error(path.string() + ": mesh '" + mesh.name + "' has a picture but no texture coordinates");
+        AddMesh(out, pack, materials, mesh);
+    }
 
     tinygltf::Scene scene;
     for (std::size_t i = 0; i < model.nodes.size(); ++i) {
@@ -179,6 +246,12 @@ void GltfWriter::Write(const ContentModel& model, const std::filesystem::path& p
     tinygltf::TinyGLTF writer;
     if (!writer.WriteGltfSceneToFile(&out, path.string(), false, false, true, false))
         throw std::runtime_error(path.string() + ": cannot be written");
+    std::vector<std::string> written;
+    for (const engine::MeshTexture* picture : materials.pictures()) {
+        SpriteGenerator::WritePng(path.parent_path() / picture->name, picture->width, picture->height, picture->rgba);
+        written.push_back(picture->name);
+    }
+    return written;
 }
 
 }  // namespace lumi::contentgen

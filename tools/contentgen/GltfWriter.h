@@ -3,15 +3,19 @@
 #include "ContentModel.h"
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace lumi::contentgen {
 
-// Writes a ContentModel as glTF 2.0: `path` (.gltf, JSON) and its buffer beside it (.bin).
-// The same model always gives the same bytes.
+// Writes a ContentModel as glTF 2.0: `path` (.gltf, JSON), its buffer beside it (.bin) and
+// the meshes' base-colour pictures as PNG files beside it, one per picture name. The same model
+// always gives the same bytes.
 class GltfWriter {
 public:
-    // Throws std::runtime_error naming the file when it cannot be written.
-    static void Write(const ContentModel& model, const std::filesystem::path& path);
+    // The pictures' file names, in the order first used. Throws std::runtime_error naming the
+    // file when one cannot be written.
+    static std::vector<std::string> Write(const ContentModel& model, const std::filesystem::path& path);
 };
 
 }  // namespace lumi::contentgen

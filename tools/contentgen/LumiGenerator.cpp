@@ -1,6 +1,7 @@
 #include "LumiGenerator.h"
 
 #include "MeshBuilder.h"
+#include "TextureGenerator.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -437,7 +438,9 @@ engine::Mesh BuildHair(const Rig& rig, const std::string& style, float detail = 
                {1.0f, 0.0f, 0.0f}, 12, MeshBuilder::Solid(kHair));
         b.Ellipsoid({0.0f, 1.545f, -0.155f}, {0.03f, 0.012f, 0.028f}, X(0.5f), 10, 4, MeshBuilder::Solid(kGold));
     }
-    return b.Finish();
+    engine::Mesh hair = b.Finish();
+    hair.baseColorTexture = TextureGenerator::HairStrands();
+    return hair;
 }
 
 using Pose = std::map<std::string, glm::quat>;

@@ -2,6 +2,7 @@
 
 #include "HouseEventsGenerator.h"
 #include "MeshBuilder.h"
+#include "TextureGenerator.h"
 
 #include <cmath>
 #include <functional>
@@ -425,6 +426,7 @@ ContentModel RoomGenerator::House() {
     MeshBuilder floorMesh("Floor");
     Floor(floorMesh);
     model.meshes.push_back(floorMesh.Finish());
+    model.meshes.back().baseColorTexture = TextureGenerator::Wood();
     model.nodes[static_cast<std::size_t>(floor)].mesh = 0;
     for (const Placement& wall : Walls()) {
         MeshBuilder b(wall.name);
@@ -436,6 +438,8 @@ ContentModel RoomGenerator::House() {
         Builders().at(item.name)(b, item.halfExtents);
         const int node = AddMeshNode(model, item.name, -1, item.center, b);
         model.nodes[static_cast<std::size_t>(node)].rotation = glm::angleAxis(item.yaw, glm::vec3(0, 1, 0));
+        if (item.name == "Table") model.meshes.back().baseColorTexture = TextureGenerator::Wood();
+        if (item.name == "Sofa") model.meshes.back().baseColorTexture = TextureGenerator::Fabric();
     }
     for (const Toy& toy : Toys()) {
         const int node = model.AddNode(toy.name, -1, toy.position);
