@@ -82,9 +82,11 @@ void BM_EngineTurnMemoryDb(benchmark::State& state) {
     lumi::server::ConversationEngine engine(RuleBook::LoadDirectory(LUMI_SOURCE_DIR "/resources/server"), store, 1,
                                             [](std::string_view) {}, {});
     std::size_t next = 0;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(engine.Reply("bench-device", "Milo", TurnLines()[next++ % TurnLines().size()],
-                                              std::to_string(1000000000000000 + next)));
+    for (auto _ : state) {
+        const std::size_t turn = next++;
+        benchmark::DoNotOptimize(engine.Reply("bench-device", "Milo", TurnLines()[turn % TurnLines().size()],
+                                              std::to_string(1000000000000000 + turn)));
+    }
 }
 
 // Per message: the index entries a lookup reads, and the rules left for their patterns to be tried.
