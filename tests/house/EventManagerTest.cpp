@@ -18,6 +18,10 @@ class EventManagerTest : public lumi::testing::HouseEventsFixture {};
 TEST_F(EventManagerTest, AloneSheStrollsEveryCycleAndNotWhileAnEventRuns) {
     sections.WalkingTimeCycle = 4.0f;
     LoadHouse();
+    // The cat asking for a caress would stop the yoga wherever her strolls happen to take her.
+    auto* cat = engine::GameObject::Find("Cat");
+    ASSERT_NE(cat, nullptr);
+    cat->SetActive(false);
     Seconds(3.5);
     EXPECT_TRUE(Reported("[event] stroll").empty());
     Seconds(1.0);
