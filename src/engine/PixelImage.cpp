@@ -18,9 +18,9 @@ PixelImage::PixelImage(int width, int height, std::vector<std::uint8_t> rgba)
 
 std::shared_ptr<const PixelImage> PixelImage::FromPng(std::string_view bytes, std::string& error) {
     static constexpr unsigned char kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (bytes.size() < sizeof kSignature || bytes.compare(0, sizeof kSignature,
-                                                          std::string_view(reinterpret_cast<const char*>(kSignature),
-                                                                           sizeof kSignature)) != 0) {
+    if (bytes.size() < sizeof kSignature ||
+        bytes.compare(0, sizeof kSignature,
+                      std::string_view(reinterpret_cast<const char*>(kSignature), sizeof kSignature)) != 0) {
         error = "it is not a PNG";
         return nullptr;
     }

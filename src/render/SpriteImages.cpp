@@ -63,8 +63,7 @@ Gpu::Image SpriteImages::Find(const std::shared_ptr<const engine::PixelImage>& p
         pictures_.erase(found);
         found = pictures_.end();
     }
-    if (found == pictures_.end())
-        found = pictures_.emplace(picture.get(), Held{picture, Upload(*picture)}).first;
+    if (found == pictures_.end()) found = pictures_.emplace(picture.get(), Held{picture, Upload(*picture)}).first;
     return found->second.image;
 }
 

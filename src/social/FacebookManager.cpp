@@ -259,7 +259,8 @@ bool FacebookManager::LoadKeptPicture() {
 
 void FacebookManager::KeepPicture() const {
     // Beside the target first, so a failed write leaves no half picture to read back.
-    const std::filesystem::path file = dataDir / kPictureFile, partial = dataDir / (std::string(kPictureFile) + ".part");
+    const std::filesystem::path file = dataDir / kPictureFile,
+                                partial = dataDir / (std::string(kPictureFile) + ".part");
     {
         std::ofstream out(partial, std::ios::binary | std::ios::trunc);
         // The user's own photo, kept as privately as the tokens beside it.
