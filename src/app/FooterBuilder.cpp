@@ -6,6 +6,7 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/ui/InputField.h"
+#include "social/FacebookManager.h"
 #include "ui/SettingManager.h"
 #include "ui/Widgets.h"
 
@@ -98,6 +99,10 @@ SettingManager* FooterBuilder::BuildSettings(RectTransform& parent, engine::Game
     auto* settings = panel->gameObject()->AddComponent<SettingManager>();
     settings->panelFooter = footer;
     settings->profilePicture = pictureImage;
+    settings->profilePictureSource = []() -> std::shared_ptr<const engine::PixelImage> {
+        const auto* social = FacebookManager::Instance();
+        return social ? social->profileImage : nullptr;
+    };
     settings->profileName = name;
     settings->ageText = age;
     settings->loginLabel = login->gameObject()->GetComponentInChildren<engine::Text>(true);

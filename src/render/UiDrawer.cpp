@@ -129,6 +129,8 @@ glm::vec2 UiDrawer::ScreenToCanvas(const engine::Canvas& canvas, glm::vec2 scree
 void UiDrawer::Draw(int width, int height, double timeSeconds) {
     screen_ = {static_cast<float>(width), static_cast<float>(height)};
     time_ = timeSeconds;
+    // Before any lookup, so a new picture made where a dropped one lived is uploaded afresh.
+    sprites_.ReleaseUnshared();
     gpu_.ApplyPipeline(pipeline_);
     gpu_.SetUniform("uScreen", glm::vec4(screen_, 0.0f, 0.0f));
     gpu_.SetUniform("uAtlas", 0);
@@ -216,7 +218,9 @@ void UiDrawer::DrawImage(const engine::GameObject& object, Box box) {
         }
     }
     if (image->type != engine::Image::Type::Filled) {
-        if (const Gpu::Image sprite = sprites_.Find(image->sprite); sprite.id)
+        if (const Gpu::Image picture = sprites_.Find(image->picture); picture.id)
+            Picture(box, picture, color);
+        else if (const Gpu::Image sprite = sprites_.Find(image->sprite); sprite.id)
             Picture(box, sprite, color);
         else
             Rect(box, color);

@@ -22,8 +22,8 @@ class RenderTexture;
 namespace lumi::render {
 
 // Draws the UI model over the scene: every root canvas, bottom first, fitted into the virtual
-// screen and centred; in each, the objects depth first in child order. Images (their sprite's
-// picture or a camera's, else flat; tint, fill),
+// screen and centred; in each, the objects depth first in child order. Images (a camera's
+// picture, one made at run time or their sprite's, else flat; tint, fill),
 // texts, button states, a caret in the focused input field, toggles' boxes, and scroll views
 // clipping what they hold. Screen pixels, y down, origin at the top left.
 class UiDrawer {
@@ -51,6 +51,8 @@ public:
     static glm::vec2 ScreenToCanvas(const engine::Canvas& canvas, glm::vec2 screen, glm::vec2 point);
 
     GlyphAtlas* atlas() const { return atlas_.get(); }
+    // How many run-time pictures (Image::picture) are on the GPU now.
+    std::size_t PicturesHeld() const { return sprites_.PicturesHeld(); }
 
     // The render textures that the UI model's visible images show now: only those pictures are
     // worth a camera's drawing this frame.

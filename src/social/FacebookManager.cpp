@@ -53,7 +53,11 @@ void FacebookManager::Start() {
     std::string error;
     if (auto stored = platform::TokenStore(SessionFile()).Load(error)) {
         // A session of another provider is no sign-in here.
-        if (stored->provider == ProviderId()) Adopt(*stored);
+        if (stored->provider == ProviderId()) {
+            const bool kept = LoadKeptPicture();
+            Adopt(*stored);
+            if (!kept) StartRoutine(PictureRoutine());
+        }
     } else if (!error.empty()) {
         Log::Warning(error);
     }
@@ -198,6 +202,12 @@ engine::Routine FacebookManager::LoginRoutine() {
     const platform::HttpResponse picture = co_await pictureSent;
     const auto size =
         picture.Succeeded() && !picture.truncated ? platform::SocialClient::PngSize(picture.body) : std::nullopt;
+    std::string decodeError;
+    auto decoded = size ? engine::PixelImage::FromPng(picture.body, decodeError) : nullptr;
+    if (size && !decoded) {
+        EndLogin(false, "the profile picture could not be read: " + decodeError);
+        co_return;
+    }
     if (!size) {
         Log::Warning("Get Profile Photo is failed");
         EndLogin(false,
@@ -222,10 +232,69 @@ engine::Routine FacebookManager::LoginRoutine() {
     // A previous session of this device goes with the new one.
     if (session_ && session_->refreshToken != session.refreshToken)
         StartRoutine(RevokeRoutine(client.Revoke(session_->refreshToken)));
-    Adopt(session);
     fbProfilePicture = picture.body;
+    profileImage = std::move(decoded);
+    KeepPicture();
+    Adopt(session);
     Log::Message("Signed in as social user " + fbUserID);
     EndLogin(true, {});
+}
+
+bool FacebookManager::LoadKeptPicture() {
+    const std::filesystem::path file = dataDir / kPictureFile;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    std::string error;
+    auto decoded = engine::PixelImage::FromPng(bytes.str(), error);
+    if (!decoded) {
+        Log::Warning("The kept profile picture " + file.string() + " is not used: " + error);
+        return false;
+    }
+    fbProfilePicture = bytes.str();
+    profileImage = std::move(decoded);
+    return true;
+}
+
+void FacebookManager::KeepPicture() const {
+    // Beside the target first, so a failed write leaves no half picture to read back.
+    const std::filesystem::path file = dataDir / kPictureFile,
+                                partial = dataDir / (std::string(kPictureFile) + ".part");
+    {
+        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+        // The user's own photo, kept as privately as the tokens beside it.
+        std::error_code ignored;
+        std::filesystem::permissions(partial, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                     ignored);
+        out << fbProfilePicture;
+        if (!out.flush()) {
+            Log::Warning("The profile picture could not be kept in " + file.string());
+            return;
+        }
+    }
+    std::error_code failed;
+    std::filesystem::rename(partial, file, failed);
+    if (failed) Log::Warning("The profile picture could not be kept in " + file.string() + ": " + failed.message());
+}
+
+engine::Routine FacebookManager::PictureRoutine() {
+    std::function<platform::HttpRequest(const std::string&)> ask = [provider = provider](const std::string& token) {
+        return platform::SocialClient(provider).Picture(token);
+    };
+    auto sent = Authorized(ask);
+    const platform::HttpResponse answer = co_await sent;
+    if (!session_ || profileImage) co_return;  // signed out, or signed in afresh, meanwhile
+    std::string error = answer.Succeeded() ? std::string() : platform::SocialClient::Reason(answer);
+    auto decoded = error.empty() ? engine::PixelImage::FromPng(answer.body, error) : nullptr;
+    if (!decoded) {
+        Log::Warning("The profile picture could not be fetched again: " + error);
+        co_return;
+    }
+    fbProfilePicture = answer.body;
+    profileImage = std::move(decoded);
+    KeepPicture();
+    ShowProfile();
 }
 
 engine::Routine FacebookManager::RevokeRoutine(platform::HttpRequest request) {
@@ -240,6 +309,9 @@ bool FacebookManager::Logout() {
     const platform::SocialClient client(provider);
     StartRoutine(RevokeRoutine(client.Revoke(session_->refreshToken)));
     platform::TokenStore(SessionFile()).Remove();
+    std::error_code ignored;
+    std::filesystem::remove(dataDir / kPictureFile, ignored);
+    profileImage.reset();
     session_.reset();
     fbUserID.clear();
     fbProfileName.clear();

@@ -3,10 +3,12 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "engine/Component.h"
+#include "engine/PixelImage.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
 #include "platform/net/HttpRequest.h"
@@ -26,6 +28,8 @@ public:
     static constexpr const char* kShareFile = "lumi-house.png";
     static constexpr const char* kShareMessage = "Lumi in her house";
     static constexpr const char* kSessionFile = "social-session.json";
+    // The profile picture as fetched at sign-in, so a restart still signed in shows it.
+    static constexpr const char* kPictureFile = "social-picture.png";
 
     // The manager of this run, or null.
     static FacebookManager* Instance();
@@ -41,7 +45,9 @@ public:
     std::function<std::string(const std::filesystem::path&)> captureScreen;
     std::chrono::milliseconds loginTimeout{std::chrono::minutes(2)};
 
-    std::string fbProfilePicture;  // the picture's PNG bytes as received (this run's sign-in only)
+    std::string fbProfilePicture;  // the picture's PNG bytes as received, or as kept from the sign-in
+    // The same picture decoded, for the settings to show; null when signed out or unreadable.
+    std::shared_ptr<const engine::PixelImage> profileImage;
     int fbProfileWidth = 0, fbProfileHeight = 0;
     std::string fbProfileName;
     std::string fbUserID;
@@ -81,6 +87,11 @@ private:
     void Adopt(const platform::SocialSession& session);
     void ApplyConversationUser();
     void ShowProfile();
+    // The picture kept beside the session, read back at start; false when it is missing or bad.
+    bool LoadKeptPicture();
+    void KeepPicture() const;
+    // A kept session without its picture fetches it again.
+    engine::Routine PictureRoutine();
     std::filesystem::path SessionFile() const { return dataDir / kSessionFile; }
     std::string ProviderId() const;
 

@@ -40,6 +40,12 @@ void SettingManager::ShowProfile() {
     if (auto* age = ageText.Get())
         age->text = profile.signedIn && !profile.ageRange.empty() ? "Age " + profile.ageRange : "";
     if (auto* label = loginLabel.Get()) label->text = profile.signedIn ? "Sign out" : "Sign in";
+    if (auto* picture = profilePicture.Get()) {
+        if (!pictureBackdrop_) pictureBackdrop_ = picture->color;
+        picture->picture = profile.signedIn && profilePictureSource ? profilePictureSource() : nullptr;
+        // The photo in its own colours; the backdrop's tint would stain it.
+        picture->color = picture->picture ? glm::vec4(1.0f) : *pictureBackdrop_;
+    }
 }
 
 void SettingManager::Start() {

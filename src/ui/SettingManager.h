@@ -9,6 +9,9 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,9 @@ class SettingManager : public engine::Component {
 public:
     engine::Ref<engine::GameObject> panelFooter;
     engine::Ref<engine::Image> profilePicture;
+    // The signed-in profile's picture, asked whenever the profile changes; set by the builder,
+    // who knows where the sign-in keeps it. Empty or null: the flat backdrop shows.
+    std::function<std::shared_ptr<const engine::PixelImage>()> profilePictureSource;
     engine::Ref<engine::Text> profileName;
     engine::Ref<engine::Text> ageText;
     // The sign-in button's label: "Sign in", or "Sign out" while signed in.
@@ -59,6 +65,7 @@ protected:
 private:
     void Wire();
 
+    std::optional<glm::vec4> pictureBackdrop_;  // the picture square's colour with no picture
     engine::Connection stored_;
     engine::Connection profile_;
     std::vector<engine::Connection> controls_;

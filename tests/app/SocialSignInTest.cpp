@@ -4,18 +4,24 @@
 #include <httplib.h>
 
 #include <fstream>
+#include <future>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 
+#include "InjectedAppFixture.h"
 #include "LumiProcess.h"
 #include "app/LumiApp.h"
 #include "conversation/ChatScriptManager.h"
+#include "core/ApplicationManager.h"
 #include "core/SocialProfile.h"
 #include "engine/Engine.h"
+#include "engine/Scene.h"
+#include "rewards/BonusController.h"
 #include "social/FacebookManager.h"
 #include "social/SocialEvents.h"
 #include "support/TempDir.h"
+#include "ui/SettingManager.h"
 
 namespace {
 
@@ -276,6 +282,101 @@ TEST(SocialShareWithoutFramesTest, AKeptSessionIsSignedInAndAShareSaysWhyItCanno
     ASSERT_TRUE(chat);
     EXPECT_EQ(chat->username, "100000000000009");
     app.Stop();
+}
+
+// The settings' picture square in the app itself, signed in against the embedded provider.
+class SocialPictureTest : public InjectedAppFixture {
+protected:
+    void SignIn() {
+        const std::size_t from = output.str().size();
+        Run("/login");
+        std::string url;
+        ASSERT_TRUE(StepUntil([&] {
+            const std::string seen = output.str();
+            const std::size_t at = seen.find("[social] open ", from), end = seen.find('\n', at);
+            if (at == std::string::npos || end == std::string::npos) return false;
+            url = seen.substr(at + 14, end - at - 14);
+            return true;
+        })) << output.str();
+        // The browser waits on the app's loopback answer, so it runs beside the frames.
+        auto browsing = std::async(std::launch::async, Browse, url,
+                                   "username=ada&password=secret-pass&name=Ada+Lovelace&create=1&allow_photos=1");
+        ASSERT_TRUE(StepUntil([&] { return Printed("[social] signed in as Ada Lovelace"); })) << output.str();
+        EXPECT_NE(browsing.get().find("code="), std::string::npos);
+    }
+    // Into the house, its own chat closed, and the settings panel opened: its manager.
+    lumi::SettingManager* OpenSettings() {
+        // Play is taken once the house has loaded behind the menu.
+        const bool loaded = StepUntil([&] {
+            const auto* house = app->Engine().Scenes().GetSceneByName(lumi::ApplicationManager::kHouseScene);
+            return house && house->isLoaded();
+        });
+        Run("/play");
+        if (!loaded || !StepUntil([&] { return Printed("[menu] open chat\n"); })) return nullptr;
+        // The daily bonus in front of the chat goes first, then the chat.
+        Run("/press CloseBonus");
+        if (!StepUntil([] { return !lumi::BonusController::Instance()->IsShown(); })) return nullptr;
+        Run("/close");
+        Run("/settings");
+        Frames(2);
+        return app->Engine().FindObjectOfType<lumi::SettingManager>();
+    }
+    void Restart() {
+        terminal.reset();
+        app->Stop();
+        output.str("");
+        Launch();
+    }
+    std::filesystem::path Kept() const { return dir.path() / lumi::FacebookManager::kPictureFile; }
+};
+
+TEST_F(SocialPictureTest, TheSettingsShowTheFetchedPictureAfterSignInAndARestartAndNoneAfterSignOut) {
+    SignIn();
+    auto* social = lumi::FacebookManager::Instance();
+    ASSERT_TRUE(social && social->profileImage);
+    EXPECT_EQ(social->profileImage->width(), social->fbProfileWidth);
+    EXPECT_EQ(social->profileImage->height(), social->fbProfileHeight);
+    ASSERT_TRUE(std::filesystem::exists(Kept()));
+    auto* settings = OpenSettings();
+    ASSERT_TRUE(settings && settings->profilePicture) << output.str();
+    auto picture = settings->profilePicture->picture;
+    ASSERT_TRUE(picture) << "signed in before the house was built";
+    EXPECT_EQ(picture->width(), 128);
+    EXPECT_EQ(picture->height(), 128);
+    EXPECT_EQ(settings->profilePicture->color, glm::vec4(1.0f)) << "the photo is not tinted";
+
+    // A restart still signed in shows the kept copy, without asking the provider.
+    Restart();
+    ASSERT_TRUE(lumi::FacebookManager::Instance()->profileImage) << "the kept copy is read at start";
+    settings = OpenSettings();
+    ASSERT_TRUE(settings && settings->profilePicture) << output.str();
+    ASSERT_TRUE(settings->profilePicture->picture);
+    EXPECT_EQ(settings->profilePicture->picture->width(), 128);
+    EXPECT_EQ(settings->profilePicture->picture->pixels(), picture->pixels());
+
+    Run("/logout");
+    ASSERT_TRUE(StepUntil([&] { return Printed("[social] signed out"); })) << output.str();
+    EXPECT_FALSE(settings->profilePicture->picture);
+    EXPECT_NE(settings->profilePicture->color, glm::vec4(1.0f)) << "the flat backdrop is back";
+    EXPECT_FALSE(std::filesystem::exists(Kept()));
+    EXPECT_FALSE(lumi::FacebookManager::Instance()->profileImage);
+}
+
+TEST_F(SocialPictureTest, AKeptSessionWhosePictureIsLostOrDamagedFetchesItAgain) {
+    SignIn();
+    for (const char* loss : {"lost", "damaged"}) {
+        if (std::string(loss) == "lost")
+            std::filesystem::remove(Kept());
+        else
+            std::ofstream(Kept(), std::ios::trunc) << "\x89PNG\r\n\x1a\n and then nothing";
+        Restart();
+        auto* social = lumi::FacebookManager::Instance();
+        ASSERT_TRUE(social && social->IsLoggedIn()) << loss;
+        ASSERT_TRUE(StepUntil([&] { return social->profileImage != nullptr; })) << loss << ": " << output.str();
+        EXPECT_EQ(social->profileImage->width(), 128) << loss;
+        std::string error;
+        EXPECT_TRUE(lumi::engine::PixelImage::FromPng(ReadFile(Kept()), error)) << loss << ": " << error;
+    }
 }
 
 }  // namespace

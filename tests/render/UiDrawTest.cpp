@@ -311,3 +311,65 @@ TEST_F(UiDrawTest, AnImageShowsItsSpritesPictureOrItsFlatColourWithoutOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// 16x16, in quadrants: red at the top left, blue at the top right, green under them.
+std::shared_ptr<const PixelImage> Quadrants() {
+    std::vector<std::uint8_t> rgba;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const bool top = y < 8, left = x < 8;
+            const std::uint8_t r = top && left ? 255 : 0, g = top ? 0 : 200, b = top && !left ? 255 : 0;
+            rgba.insert(rgba.end(), {r, g, b, 255});
+        }
+    return std::make_shared<const PixelImage>(16, 16, std::move(rgba));
+}
+
+TEST_F(UiDrawTest, APictureMadeAtRunTimeShowsUprightInItsRectAndIsReleasedWhenDropped) {
+    const glm::vec2 centre{-150.0f, 80.0f}, size{200.0f, 200.0f};
+    auto* photo = Make<Image>("Photo", centre, size);
+    photo->sprite = "ruby";  // the picture stands in place of the sprite
+    photo->picture = Quadrants();
+    auto* copy = Make<Image>("Copy", {300.0f, -200.0f}, {64.0f, 64.0f});
+    copy->picture = photo->picture;
+    Draw();
+    int x0, y0, x1, y1;
+    ScreenBox(centre, size, x0, y0, x1, y1);
+    const int midX = (x0 + x1) / 2, midY = (y0 + y1) / 2;
+    // Each colour fills its quadrant (blended a few pixels at the seams), and none spills out.
+    const Ink red = Find(Reddish, x0 - 2, y0 - 2, x1 + 2, y1 + 2);
+    EXPECT_NEAR(red.count, 100 * 100, 800);
+    EXPECT_NEAR(red.centreX(), (x0 + midX) / 2.0, 4);
+    EXPECT_NEAR(red.centreY(), (y0 + midY) / 2.0, 4);
+    const int copyRed = Find(Reddish, 908 - 2, 528 - 2, 972 + 2, 592 + 2).count;
+    EXPECT_NEAR(copyRed, 32 * 32, 150);
+    EXPECT_EQ(Find(Reddish).count, red.count + copyRed) << "red outside the two images";
+    const Ink blue = Find(Bluish, x0 - 2, y0 - 2, x1 + 2, y1 + 2);
+    EXPECT_NEAR(blue.count, 100 * 100, 800);
+    EXPECT_NEAR(blue.centreX(), (midX + x1) / 2.0, 4);
+    EXPECT_NEAR(blue.centreY(), (y0 + midY) / 2.0, 4);
+    const auto greenish = [](Pixel p) { return p.g > 100 && p.g > 2 * p.r && p.g > 2 * p.b; };
+    const Ink green = Find(greenish, x0 - 2, y0 - 2, x1 + 2, y1 + 2);
+    EXPECT_NEAR(green.count, 200 * 100, 1500);
+    EXPECT_NEAR(green.centreY(), (midY + y1) / 2.0, 4);
+    // The small copy shows the same picture, uploaded once for both.
+    EXPECT_EQ(renderer->ui().PicturesHeld(), 1u);
+
+    // The tint colours it as it does a sprite.
+    photo->color = {0.0f, 0.0f, 0.0f, 1.0f};
+    Draw();
+    EXPECT_EQ(Find(Reddish, x0, y0, x1, y1).count, 0);
+    EXPECT_GT(Find(NotWhite, x0, y0, x1, y1).count, 200 * 200 - 800);
+
+    // Dropped by every image, it leaves the GPU; a new one is uploaded in its place.
+    photo->picture.reset();
+    copy->picture.reset();
+    Draw();
+    EXPECT_EQ(renderer->ui().PicturesHeld(), 0u);
+    copy->picture = Quadrants();
+    Draw();
+    EXPECT_EQ(renderer->ui().PicturesHeld(), 1u);
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/PixelImage.h"
 #include "engine/RenderTexture.h"
 #include "engine/ui/Graphic.h"
 
@@ -18,6 +19,9 @@ public:
     std::string sprite;
     // Set: the image shows what a camera drew into this picture (tinted), in place of a sprite.
     std::shared_ptr<const RenderTexture> texture;
+    // Set (and no texture): the image shows these pixels made at run time (tinted), in place of
+    // a sprite. Without a renderer it is only held.
+    std::shared_ptr<const PixelImage> picture;
     Type type = Type::Simple;
     FillMethod fillMethod = FillMethod::Radial360;
     int fillOrigin = 0;
