@@ -27,15 +27,21 @@ void Check(bool condition, const char* what) {
     }
 }
 
+// The in-memory database keeps every user, event and feedback row the inputs make, as a real
+// one would, so the server is made afresh now and then to keep the fuzzer within its memory.
 ConversationServer& Server() {
-    static ConversationServer* server = [] {
+    static constexpr int kRunsPerServer = 100000;
+    static std::unique_ptr<ConversationServer> server;
+    static int runs = 0;
+    if (!server || ++runs % kRunsPerServer == 0) {
+        server.reset();
         lumi::server::ServerOptions options;
         options.rulesDir = LUMI_SOURCE_DIR "/resources/server";
         options.dbPath = ":memory:";
         options.seed = 1;
         options.log = [](std::string_view) {};
-        return new ConversationServer(options);  // lives for the process, as a fuzzer's fixture does
-    }();
+        server = std::make_unique<ConversationServer>(options);
+    }
     return *server;
 }
 
