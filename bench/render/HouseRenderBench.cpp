@@ -223,6 +223,9 @@ void BM_LevelCosts(benchmark::State& state) {
         {"shadow1024", [](engine::QualitySettings& q) { q.shadowMapSize = std::min(q.shadowMapSize, 1024); }},
         {"no_aura", [](engine::QualitySettings& q) { q.particleDensity = 0.0f, q.auraGlow = false; }},
         {"scale075", [](engine::QualitySettings& q) { q.renderScale = 0.75f; }},
+        {"full_scale", [](engine::QualitySettings& q) { q.renderScale = 1.0f; }},
+        {"textures", [](engine::QualitySettings& q) { q.meshTextures = true; }},
+        {"no_textures", [](engine::QualitySettings& q) { q.meshTextures = false; }},
     };
     constexpr int kRounds = 3, kShortWarmUp = 15, kShortFrames = 60;
     for (auto _ : state) {
@@ -301,6 +304,7 @@ int main(int argc, char** argv) {
     if (costs)
         benchmark::RegisterBenchmark("BM_LevelCosts", BM_LevelCosts)
             ->ArgName("level")
+            ->Arg(0)
             ->Arg(2)
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond);

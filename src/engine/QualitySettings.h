@@ -19,6 +19,8 @@ struct QualitySettings {
     float particleDensity = 1;  // share of each emitter's particles spawned (0 = none)
     bool auraGlow = true;       // the soft halo around the aura's shell
     bool reducedMeshes = false;
+    bool meshTextures = true;   // the meshes' pictures; without, each is drawn in its picture's mean colour
+    bool pixelLighting = true;  // else lit per vertex, which casts no shadows
 
     // Levels outside 0..2 are clamped. None multisamples: on a software rasteriser (llvmpipe
     // offers only 4x, whatever is asked) that costs twice what smoothing the finished picture's
@@ -30,6 +32,9 @@ struct QualitySettings {
             case 0:
                 q.renderScale = 0.75f, q.msaaSamples = 1, q.smoothEdges = false, q.shadowMapSize = 0;
                 q.softShadows = false, q.particleDensity = 0.0f, q.auraGlow = false, q.reducedMeshes = true;
+                // A software rasteriser spends most of such a frame shading pixels: the grain of a
+                // picture and light worked out per pixel cost more than they show at this size.
+                q.meshTextures = false, q.pixelLighting = false;
                 break;
             case 1:
                 q.renderScale = 1.0f, q.msaaSamples = 1, q.smoothEdges = false, q.shadowMapSize = 1024;

@@ -2,6 +2,8 @@
 
 #include <glm/vec4.hpp>
 
+#include <string>
+
 namespace lumi::render {
 
 namespace {
@@ -15,13 +17,17 @@ void main() {
 }
 )";
 
-constexpr const char* kFragmentShader = R"(#version 330 core
+// Compiled with SMOOTH 1 and 0: the plain variant only stretches the picture over the pass.
+constexpr const char* kFragmentShader = R"(
 in vec2 vUv;
 uniform sampler2D uPicture;
 uniform vec4 uTexel;  // xy: one texel of the picture
 out vec4 fragColor;
 float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 void main() {
+#if !SMOOTH
+    fragColor = vec4(texture(uPicture, vUv).rgb, 1.0);
+#else
     vec2 t = uTexel.xy;
     vec3 nw = texture(uPicture, vUv + vec2(-0.5, -0.5) * t).rgb;
     vec3 ne = texture(uPicture, vUv + vec2(0.5, -0.5) * t).rgb;
@@ -41,24 +47,30 @@ void main() {
     // Flat areas keep their own pixel; where the wide blend overshoots, the narrow one is used.
     vec3 smoothed = lFar < lo || lFar > hi ? near : far;
     fragColor = vec4(hi - lo < max(1.0 / 24.0, hi / 8.0) ? m : smoothed, 1.0);
+#endif
 }
 )";
 }  // namespace
 
 EdgeSmoother::EdgeSmoother(Gpu& gpu) : gpu_(gpu) {
-    shader_ = gpu_.MakeShader({kVertexShader, kFragmentShader, {}});
-    Gpu::PipelineDesc desc;
-    desc.shader = shader_;
-    desc.indexed = false;
-    desc.depthTest = false;
-    desc.depthWrite = false;
-    pipeline_ = gpu_.MakePipeline(desc);
+    for (int smooth = 0; smooth < 2; ++smooth) {
+        shaders_[smooth] = gpu_.MakeShader(
+            {kVertexShader, "#version 330 core\n#define SMOOTH " + std::to_string(smooth) + "\n" + kFragmentShader, {}});
+        Gpu::PipelineDesc desc;
+        desc.shader = shaders_[smooth];
+        desc.indexed = false;
+        desc.depthTest = false;
+        desc.depthWrite = false;
+        pipelines_[smooth] = gpu_.MakePipeline(desc);
+    }
 }
 
-EdgeSmoother::~EdgeSmoother() { gpu_.Destroy(shader_); }
+EdgeSmoother::~EdgeSmoother() {
+    for (const Gpu::Shader& shader : shaders_) gpu_.Destroy(shader);
+}
 
-void EdgeSmoother::Draw(const Gpu::Image& picture) {
-    gpu_.ApplyPipeline(pipeline_);
+void EdgeSmoother::Draw(const Gpu::Image& picture, bool smooth) {
+    gpu_.ApplyPipeline(pipelines_[smooth ? 1 : 0]);
     gpu_.SetUniform("uPicture", 0);
     gpu_.SetUniform("uTexel", glm::vec4(1.0f / static_cast<float>(picture.width),
                                         1.0f / static_cast<float>(picture.height), 0.0f, 0.0f));

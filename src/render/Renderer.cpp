@@ -139,11 +139,13 @@ void Renderer::DrawFrame() {
             gpu_->Copy(sceneTarget_.pass, resolve_.pass);
             picture = &resolve_;
         }
-        if (sceneSmoothed_) {
+        if (picture->color.samples <= 1) {
+            // Scaled up to the screen as it is drawn there, smoothed or not: on llvmpipe one
+            // textured triangle over the screen is cheaper than a scaling blit.
             gpu_->BeginPass(screen_, {clearColor, false});
-            edges_->Draw(picture->color);  // scaled up to the screen as it goes
+            edges_->Draw(picture->color, sceneSmoothed_);
         } else {
-            gpu_->Copy(picture->pass, screen_);
+            gpu_->Copy(picture->pass, screen_);  // resolved at its own size
             gpu_->BeginPass(screen_, {clearColor, false});
         }
     } else {

@@ -50,6 +50,31 @@ vec4 WorldPosition(mat4 model, float push) {
 }
 )";
 
+// The key light, ambient light and the point light on a surface, `lit` the key light's share
+// that reaches it (1 = no shadow). Per pixel, or per vertex where the quality asks for it.
+constexpr const char* kLighting = R"(
+uniform vec4 uLightDirection;
+uniform vec4 uLightColor;
+uniform vec4 uAmbient;
+uniform vec4 uPointLightPosition;  // w: range in metres, 0 = none
+uniform vec4 uPointLightColor;     // rgb times intensity
+vec3 Light(vec3 normal, vec3 world, float lit) {
+    float len = length(normal);
+    vec3 n = len > 1e-5 ? normal / len : vec3(0.0);
+    // Both faces are lit alike: generated meshes need not agree on winding.
+    float diffuse = len > 1e-5 ? abs(dot(n, -uLightDirection.xyz)) : 1.0;
+    vec3 light = uAmbient.rgb + uLightColor.rgb * diffuse * (0.35 + 0.65 * lit);
+    if (uPointLightPosition.w > 0.0) {
+        vec3 toLight = uPointLightPosition.xyz - world;
+        float d = length(toLight);
+        float fall = clamp(1.0 - d / uPointLightPosition.w, 0.0, 1.0);
+        float facing = len > 1e-5 && d > 1e-5 ? abs(dot(n, toLight / d)) : 1.0;
+        light += uPointLightColor.rgb * fall * fall * facing;
+    }
+    return light;
+}
+)";
+
 constexpr const char* kVertexMain = R"(
 uniform mat4 uViewProjection;
 uniform mat4 uLightViewProjection;
@@ -58,6 +83,7 @@ out vec4 vColor;
 out vec4 vLight;
 out vec3 vWorld;
 out vec2 vUv;
+out vec3 vLit;
 void main() {
     mat4 model = ModelMatrix();
     vec4 world = WorldPosition(model, 0.0);
@@ -66,6 +92,11 @@ void main() {
     vColor = aColor;
     vUv = aUv;
     vLight = uLightViewProjection * world;
+#if VERTEX_LIT
+    vLit = Light(vNormal, vWorld, 1.0);
+#else
+    vLit = vec3(1.0);
+#endif
     gl_Position = uViewProjection * world;
 }
 )";
@@ -79,19 +110,16 @@ constexpr const char* kShadowFragmentShader = R"(#version 330 core
 void main() {}
 )";
 
-// Compiled once per shadow mode (SHADOWS 0, 1 or 2) and with or without a picture (TEXTURED):
-// a software rasteriser pays for every instruction of a branch it cannot prove unused, so the
-// lit picture without shadows or a picture must not carry their code.
+// Compiled once per shadow mode (SHADOWS 0, 1 or 2, or 3: lit per vertex, without shadows) and
+// with or without a picture (TEXTURED): a software rasteriser pays for every instruction of a
+// branch it cannot prove unused, so the lit picture without shadows or a picture must not carry
+// their code.
 constexpr const char* kFragmentShader = R"(
 in vec3 vNormal;
 in vec4 vColor;
 in vec4 vLight;
+in vec3 vLit;
 uniform vec4 uColor;
-uniform vec4 uLightDirection;
-uniform vec4 uLightColor;
-uniform vec4 uAmbient;
-uniform vec4 uPointLightPosition;  // w: range in metres, 0 = none
-uniform vec4 uPointLightColor;     // rgb times intensity
 uniform float uShadowTexel;
 uniform float uShadowBias;
 uniform sampler2DShadow uShadowMap;
@@ -101,7 +129,7 @@ in vec3 vWorld;
 in vec2 vUv;
 out vec4 fragColor;
 float Lit() {
-#if SHADOWS == 0
+#if SHADOWS == 0 || SHADOWS == 3
     return 1.0;
 #else
     vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
@@ -126,19 +154,11 @@ void main() {
 #if TEXTURED
     base *= texture(uBaseTexture, vUv);
 #endif
-    float len = length(vNormal);
-    vec3 n = len > 1e-5 ? vNormal / len : vec3(0.0);
-    // Both faces are lit alike: generated meshes need not agree on winding.
-    float diffuse = len > 1e-5 ? abs(dot(n, -uLightDirection.xyz)) : 1.0;
-    vec3 light = uAmbient.rgb + uLightColor.rgb * diffuse * (0.35 + 0.65 * Lit());
-    if (uPointLightPosition.w > 0.0) {
-        vec3 toLight = uPointLightPosition.xyz - vWorld;
-        float d = length(toLight);
-        float fall = clamp(1.0 - d / uPointLightPosition.w, 0.0, 1.0);
-        float facing = len > 1e-5 && d > 1e-5 ? abs(dot(n, toLight / d)) : 1.0;
-        light += uPointLightColor.rgb * fall * fall * facing;
-    }
-    fragColor = vec4(base.rgb * light, base.a);
+#if VERTEX_LIT
+    fragColor = vec4(base.rgb * vLit, base.a);
+#else
+    fragColor = vec4(base.rgb * Light(vNormal, vWorld, Lit()), base.a);
+#endif
 }
 )";
 
@@ -241,11 +261,13 @@ SceneDrawer::SceneDrawer(Gpu& gpu) : gpu_(gpu) {
                        {1, Gpu::VertexFormat::Float4, 8 * sizeof(float)},
                        {1, Gpu::VertexFormat::Float2, 12 * sizeof(float)}};
     desc.bufferStrides = {kShapeFloats * sizeof(float), kAttributeFloats * sizeof(float)};
-    for (int mode = 0; mode < 3; ++mode)
+    for (int mode = 0; mode < kShadingModes; ++mode)
         for (int textured = 0; textured < 2; ++textured) {
-            const std::string fragment = "#version 330 core\n#define SHADOWS " + std::to_string(mode) +
-                                         "\n#define TEXTURED " + std::to_string(textured) + "\n" + kFragmentShader;
-            shaders_[mode][textured] = gpu_.MakeShader({Vertex(kVertexMain), fragment, kMeshAttributes});
+            const std::string defines = "#version 330 core\n#define SHADOWS " + std::to_string(mode) +
+                                        "\n#define VERTEX_LIT " + (mode == kVertexLit ? "1" : "0") +
+                                        "\n#define TEXTURED " + std::to_string(textured) + "\n";
+            shaders_[mode][textured] = gpu_.MakeShader({defines + kSkinning + kLighting + kVertexMain,
+                                                        defines + kLighting + kFragmentShader, kMeshAttributes});
             desc.shader = shaders_[mode][textured];
             pipelines_[mode][textured] = gpu_.MakePipeline(desc);
         }
@@ -344,6 +366,13 @@ SceneDrawer::GpuMesh& SceneDrawer::Upload(const engine::Mesh& mesh) {
     m.indexCount = static_cast<int>(indices.size());
     m.baseColor = mesh.baseColor;
     m.texture = mesh.baseColorTexture;
+    if (const engine::MeshTexture* t = m.texture.get(); t && t->width > 0 && t->height > 0 &&
+                                                         t->rgba.size() == static_cast<std::size_t>(t->width) * t->height * 4) {
+        glm::dvec4 sum(0.0);
+        for (std::size_t i = 0; i < t->rgba.size(); i += 4)
+            sum += glm::dvec4(t->rgba[i], t->rgba[i + 1], t->rgba[i + 2], t->rgba[i + 3]);
+        m.textureMean = glm::vec4(sum / (255.0 * static_cast<double>(t->rgba.size() / 4)));
+    }
     ++uploads_;
     return meshes_.emplace(key, m).first->second;
 }
@@ -427,7 +456,7 @@ void SceneDrawer::SortFrontToBack(const glm::vec3& eye) {
     std::stable_sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) { return key[a] < key[b]; });
 }
 
-void SceneDrawer::Bind(const Item& item, bool withShadowMap) {
+void SceneDrawer::Bind(const Item& item, bool withShadowMap, Gpu::Image picture) {
     if (item.joints >= 0)
         gpu_.SetUniformArray("uJoints", jointSets_[static_cast<std::size_t>(item.joints)].data(), kMaxJoints);
     gpu_.SetUniform("uSkinned", item.joints >= 0 ? 1 : 0);
@@ -439,7 +468,7 @@ void SceneDrawer::Bind(const Item& item, bool withShadowMap) {
     // A shadow sampler always has a depth map to read, a blank one when shadows are off.
     if (withShadowMap) {
         images.push_back(shadowMode_ ? shadowMap_ : noShadow_);
-        images.push_back(Texture(item.gpu->texture.get()));
+        images.push_back(picture.id ? picture : white_);
     }
     gpu_.ApplyBindings({{item.shape, item.gpu->attributes}, item.gpu->indices, images});
 }
@@ -537,10 +566,15 @@ void SceneDrawer::Draw(const engine::Camera& camera, float aspect, bool wideGlow
         if (light->isActiveAndEnabled() && std::isfinite(power) && power > best && light->range > 0.0f)
             best = power, brightest = light;
     }
+    // Without pictures every mesh takes the untextured variant, in its picture's mean colour.
+    const auto& quality = engine::Engine::Current().RunState<engine::QualitySettings>();
+    const bool pictures = quality.meshTextures;
+    // Lit per vertex: each pixel only multiplies its interpolated light, and casts no shadows.
+    const int mode = quality.pixelLighting ? shadowMode_ : kVertexLit;
     // The frame's uniforms go to both variants (with and without a picture) before the meshes,
     // which then switch between them in depth order.
-    for (int textured = 1; textured >= 0; --textured) {
-        gpu_.ApplyPipeline(pipelines_[shadowMode_][textured]);
+    for (int textured = pictures ? 1 : 0; textured >= 0; --textured) {
+        gpu_.ApplyPipeline(pipelines_[mode][textured]);
         gpu_.SetUniform("uViewProjection", viewProjection);
         gpu_.SetUniform("uLightDirection", glm::vec4(glm::normalize(keyLightDirection), 0.0f));
         gpu_.SetUniform("uLightColor", keyLightColor);
@@ -560,11 +594,12 @@ void SceneDrawer::Draw(const engine::Camera& camera, float aspect, bool wideGlow
     int applied = 0;  // the untextured variant, applied last above
     for (std::size_t index : order_) {
         const Item& item = items_[index];
-        const int textured = Texture(item.gpu->texture.get()).id != white_.id ? 1 : 0;
-        if (textured != applied) gpu_.ApplyPipeline(pipelines_[shadowMode_][applied = textured]);
+        const Gpu::Image picture = pictures ? Texture(item.gpu->texture.get()) : white_;
+        const int textured = picture.id != white_.id ? 1 : 0;
+        if (textured != applied) gpu_.ApplyPipeline(pipelines_[mode][applied = textured]);
         gpu_.SetUniform("uColor", item.renderer->color);
-        gpu_.SetUniform("uBaseColor", item.gpu->baseColor);
-        Bind(item, true);
+        gpu_.SetUniform("uBaseColor", pictures ? item.gpu->baseColor : item.gpu->baseColor * item.gpu->textureMean);
+        Bind(item, true, picture);
         gpu_.Draw(0, item.gpu->indexCount);
     }
     DrawGlows(viewProjection, camera.transform().position(), wideGlow);

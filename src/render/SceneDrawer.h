@@ -66,6 +66,7 @@ private:
         float radius = 0.0f;
         glm::vec4 baseColor{1.0f};
         std::shared_ptr<const engine::MeshTexture> texture;  // held while the mesh is
+        glm::vec4 textureMean{1.0f};  // the picture's mean colour, drawn in its place when pictures are off
         std::uint64_t lastFrame = 0;
     };
     struct CachedTexture {
@@ -94,7 +95,8 @@ private:
     Gpu::Image Texture(const engine::MeshTexture* texture);
     void Collect();
     void SortFrontToBack(const glm::vec3& eye);
-    void Bind(const Item& item, bool withShadowMap);
+    // `picture` is bound beside the shadow map, when that is bound.
+    void Bind(const Item& item, bool withShadowMap, Gpu::Image picture = {});
     void DrawGlows(const glm::mat4& viewProjection, const glm::vec3& eye, bool wide);
     void DrawParticles(const engine::Camera& camera, const glm::mat4& viewProjection);
     void DestroyShadowMap();
@@ -102,9 +104,11 @@ private:
     static bool IsUnder(const engine::GameObject* object, const engine::GameObject* root);
 
     Gpu& gpu_;
-    // The picture's, by shadow mode and whether the mesh has a picture of its own.
-    Gpu::Shader shaders_[3][2], shadowShader_, glowShader_, particleShader_;
-    Gpu::Pipeline pipelines_[3][2], shadowPipeline_, glowPipeline_, additiveParticles_, blendedParticles_;
+    // The picture's, by shadow mode (none, one tap, filtered; or lit per vertex) and whether the
+    // mesh has a picture of its own.
+    static constexpr int kShadingModes = 4, kVertexLit = 3;
+    Gpu::Shader shaders_[kShadingModes][2], shadowShader_, glowShader_, particleShader_;
+    Gpu::Pipeline pipelines_[kShadingModes][2], shadowPipeline_, glowPipeline_, additiveParticles_, blendedParticles_;
     // By id and by address: a copy of a Mesh keeps its id, yet may hold other vertices.
     struct Key {
         std::uint64_t id;

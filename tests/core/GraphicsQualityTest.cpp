@@ -112,6 +112,8 @@ TEST(QualitySettingsTest, LevelsCostLessDownwards) {
     EXPECT_TRUE(low.reducedMeshes);
     EXPECT_EQ(low.particleDensity, 0.0f);
     EXPECT_FALSE(low.smoothEdges);
+    EXPECT_FALSE(low.meshTextures || low.pixelLighting);
+    EXPECT_TRUE(mid.meshTextures && mid.pixelLighting && high.meshTextures && high.pixelLighting);
     EXPECT_FALSE(mid.smoothEdges);
     EXPECT_EQ(mid.shadowMapSize, 1024);
     EXPECT_FALSE(mid.softShadows);

@@ -2,6 +2,7 @@
 
 #include "engine/Mesh.h"
 #include "engine/MeshRenderer.h"
+#include "engine/PointLight.h"
 #include "engine/SkinnedMeshRenderer.h"
 
 using namespace lumi::engine;
@@ -147,9 +148,9 @@ TEST_F(MeshDrawTest, ASkinnedMeshFollowsItsBoneAndALostBoneLeavesItBound) {
     EXPECT_NEAR(lost.centreX(), bound.centreX(), 2);
 }
 
-TEST_F(MeshDrawTest, ATexturedSquareShowsItsPicturesPatternTimesItsBaseColour) {
-    // A picture with a red left half and a blue right half, bright on top and dark below (rows
-    // top first), on a square whose texture coordinates put (0,0) at its top-left corner.
+// A square showing a picture with a red left half and a blue right half, bright on top and dark
+// below (rows top first); its texture coordinates put (0,0) at its top-left corner.
+std::shared_ptr<Mesh> PictureSquare() {
     auto picture = std::make_shared<MeshTexture>();
     picture->width = picture->height = 64;
     for (int y = 0; y < 64; ++y)
@@ -163,6 +164,11 @@ TEST_F(MeshDrawTest, ATexturedSquareShowsItsPicturesPatternTimesItsBaseColour) {
     AddSquare(*mesh, glm::vec3(0.0f), 2.0f);
     mesh->uvs = {{0.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 0.0f}, {0.0f, 0.0f}};  // corners from the bottom-left
     mesh->baseColorTexture = picture;
+    return mesh;
+}
+
+TEST_F(MeshDrawTest, ATexturedSquareShowsItsPicturesPatternTimesItsBaseColour) {
+    auto mesh = PictureSquare();
     auto* drawn = GameObject::Create("Picture")->AddComponent<MeshRenderer>();
     drawn->mesh = mesh;
     Draw();
@@ -190,6 +196,77 @@ TEST_F(MeshDrawTest, ATexturedSquareShowsItsPicturesPatternTimesItsBaseColour) {
     Draw();
     EXPECT_FALSE(NotWhite(At(left, top)) && At(left, top).r > 20);
     EXPECT_NEAR(At(right, top).b, before.b * 0.5, 12);
+}
+
+TEST_F(MeshDrawTest, WithoutPicturesATexturedSquareIsFlatInItsPicturesMeanColourTimesItsBaseColour) {
+    auto* drawn = GameObject::Create("Picture")->AddComponent<MeshRenderer>();
+    drawn->mesh = PictureSquare();
+    Draw();
+    const Ink square = Find(NotWhite);
+    ASSERT_GT(square.count, 10000);
+    auto at = [&](double fx, double fy) {
+        return At(static_cast<int>(square.minX + square.width() * fx), static_cast<int>(square.minY + square.height() * fy));
+    };
+    const Pixel brightRed = at(0.25, 0.25);
+    ASSERT_TRUE(Reddish(brightRed));
+
+    auto quality = Plain();
+    quality.meshTextures = false;
+    SetQuality(quality);
+    Draw();
+    EXPECT_EQ(Find(NotWhite).count, square.count);
+    // Half red and half blue, each a mean of 255 and 90: a third of the bright red in both.
+    for (const auto& [fx, fy] : {std::pair{0.25, 0.25}, {0.75, 0.25}, {0.25, 0.75}, {0.75, 0.75}}) {
+        const Pixel p = at(fx, fy);
+        EXPECT_NEAR(p.r, brightRed.r * 172.5 / 255.0 * 0.5, 10) << fx << "," << fy;
+        EXPECT_NEAR(p.b, p.r, 6) << fx << "," << fy;
+        EXPECT_LT(p.g, 10) << fx << "," << fy;
+    }
+
+    // The base colour factor still multiplies it.
+    auto tinted = std::make_shared<Mesh>(*drawn->mesh);
+    tinted->baseColor = {1.0f, 1.0f, 0.0f, 1.0f};
+    drawn->mesh = tinted;
+    Draw();
+    EXPECT_LT(at(0.75, 0.75).b, 10);
+    EXPECT_GT(at(0.75, 0.75).r, 40);
+}
+
+TEST_F(MeshDrawTest, LitPerVertexASquareTakesTheKeyAndPointLightsAsPerPixelAtItsCorners) {
+    auto mesh = std::make_shared<Mesh>();
+    AddSquare(*mesh, glm::vec3(0.0f), 2.0f);
+    auto* drawn = GameObject::Create("Square")->AddComponent<MeshRenderer>();
+    drawn->mesh = mesh;
+    drawn->color = {0.6f, 0.6f, 0.6f, 1.0f};
+    auto* lamp = GameObject::Create("Lamp");
+    lamp->transform().localPosition = {0.0f, 0.0f, 1.0f};
+    auto* light = lamp->AddComponent<PointLight>();
+    light->color = {0.0f, 1.0f, 0.0f, 1.0f};
+    light->range = 6.0f;
+    Draw();
+    const Ink square = Find(NotWhite);
+    ASSERT_GT(square.count, 10000);
+    const std::pair<double, double> corners[] = {{0.04, 0.04}, {0.96, 0.04}, {0.04, 0.96}, {0.96, 0.96}};
+    auto at = [&](std::pair<double, double> f) {
+        return At(static_cast<int>(square.minX + (square.width() - 1) * f.first),
+                  static_cast<int>(square.minY + (square.height() - 1) * f.second));
+    };
+    std::vector<Pixel> perPixel;
+    for (const auto& c : corners) perPixel.push_back(at(c));
+
+    auto quality = Plain();
+    quality.pixelLighting = false;
+    SetQuality(quality);
+    Draw();
+    for (std::size_t i = 0; i < std::size(corners); ++i) {
+        SCOPED_TRACE(i);
+        const Pixel p = at(corners[i]);
+        EXPECT_NEAR(p.r, perPixel[i].r, 10);
+        EXPECT_NEAR(p.g, perPixel[i].g, 10);
+        EXPECT_NEAR(p.b, perPixel[i].b, 10);
+        EXPECT_GT(p.g, p.r + 25);  // the point light's green reaches the corners
+        EXPECT_GT(p.r, 90);        // and the key and ambient light the rest
+    }
 }
 
 }  // namespace
