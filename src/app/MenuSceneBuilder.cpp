@@ -13,6 +13,7 @@
 #include "engine/GameObject.h"
 #include "engine/GltfModel.h"
 #include "engine/Log.h"
+#include "engine/MeshRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -38,7 +39,11 @@ engine::GameObject* BuildStage() {
     // Far from the house, which loads behind the menu: the backdrop's sky hides the room.
     stage->transform().localPosition = kStagePosition;
     try {
-        engine::GltfModel::Load("models/menu_backdrop.gltf")->Instantiate(&stage->transform());
+        for (engine::GameObject* part :
+             engine::GltfModel::Load("models/menu_backdrop.gltf")->Instantiate(&stage->transform()))
+            // The sky casts no shadow: it spans the light's whole view and striped itself.
+            if (part->name == "MenuSky")
+                if (auto* sky = part->GetComponent<engine::MeshRenderer>()) sky->castShadows = false;
         auto* lumi = engine::GameObject::Create("Lumi");
         lumi->transform().SetParent(&stage->transform(), false);
         lumi->AddComponent<engine::Animator>();  // she idles while the menu waits
