@@ -153,7 +153,6 @@ void Renderer::DrawFrame() {
         if (camera) scene_->Draw(*camera, aspect, quality.auraGlow);
     }
     ui_->Draw(kWidth, kHeight, engine::Engine::Current().Time().realtimeSinceStartup);
-    ui_->DrawCaptions(captions);
     gpu_->EndPass();
 }
 

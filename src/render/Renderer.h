@@ -38,8 +38,6 @@ public:
     Renderer& operator=(const Renderer&) = delete;
 
     glm::vec4 clearColor{0.55f, 0.7f, 0.85f, 1.0f};
-    // Lines shown over the frame at the bottom-left (the window's recent happenings).
-    std::vector<std::string> captions;
 
     // Draws the engine's current state into the virtual screen.
     void DrawFrame();

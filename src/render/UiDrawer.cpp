@@ -159,37 +159,6 @@ std::vector<const engine::RenderTexture*> UiDrawer::ShownTextures() {
     return shown;
 }
 
-void UiDrawer::DrawCaptions(const std::vector<std::string>& lines) {
-    if (lines.empty() || !atlas_) return;
-    gpu_.ApplyPipeline(pipeline_);
-    gpu_.SetUniform("uScreen", glm::vec4(screen_, 0.0f, 0.0f));
-    gpu_.SetUniform("uAtlas", 0);
-    constexpr int kPixels = 14;
-    const float pitch = std::round(atlas_->LineHeight(kPixels));
-    const float margin = 8.0f;
-    TextLayout::Options options;
-    options.pixelSize = kPixels;
-    options.wrap = false;
-    std::vector<TextLayout> layouts;
-    float widest = 0.0f;
-    for (const std::string& line : lines) {
-        layouts.push_back(TextLayout::Make(*atlas_, line, options));
-        widest = std::max(widest, layouts.back().width);
-    }
-    // As wide as the longest line, up to most of the screen; longer lines are cut at its edge.
-    const float width = std::min(widest, screen_.x * 0.6f);
-    const float top = screen_.y - margin - pitch * static_cast<float>(lines.size());
-    const Box whole{0, 0, screen_.x, screen_.y};
-    SetClip(whole);
-    Rect({0, top - margin, width + 2 * margin, screen_.y - top + margin}, {0.0f, 0.0f, 0.0f, 0.45f});
-    SetClip({margin, top - margin, width, screen_.y - top + margin});
-    for (std::size_t i = 0; i < layouts.size(); ++i)
-        Glyphs(layouts[i], {margin, top + pitch * static_cast<float>(i)}, {1.0f, 1.0f, 0.96f, 1.0f}, 1.0f);
-    Flush();
-    SetClip(whole);
-    gpu_.ApplyScissor(0, 0, -1, -1);
-}
-
 void UiDrawer::DrawObject(const engine::GameObject& object, const engine::Canvas& canvas, Box clip) {
     if (!object.IsAlive() || !object.activeInHierarchy()) return;
     if (const auto* rect = object.GetComponent<engine::RectTransform>()) {

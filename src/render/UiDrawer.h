@@ -41,10 +41,6 @@ public:
     // Draws into the current pass of the given size.
     void Draw(int width, int height, double timeSeconds);
 
-    // Lines of text at the bottom-left corner over a dark band, oldest first (the window's
-    // list of what just happened). Call after Draw.
-    void DrawCaptions(const std::vector<std::string>& lines);
-
     // Where a canvas lands on a screen of that size, and back.
     static float CanvasScale(const engine::Canvas& canvas, glm::vec2 screen);
     static Box CanvasToScreen(const engine::Canvas& canvas, glm::vec2 screen, Box canvasRect);

@@ -177,25 +177,6 @@ TEST_F(UiDrawTest, LayoutWrapsAtSpacesBreaksLongWordsAndAligns) {
 
 namespace {
 
-TEST_F(UiDrawTest, CaptionsShowAtTheBottomLeftOverTheFrame) {
-    Draw();
-    EXPECT_EQ(Find(NotWhite).count, 0);
-    renderer->captions = {"[scene] Menu", "[chat] Lumi: hello there, a line long enough to be seen"};
-    Draw();
-    const Ink ink = Find(NotWhite);
-    EXPECT_GT(ink.count, 1000);
-    EXPECT_EQ(ink.minX, 0);
-    EXPECT_EQ(ink.maxY, 719);
-    EXPECT_GT(ink.minY, 600);  // two lines and a margin
-    EXPECT_LT(ink.maxX, 800);
-    // Light glyphs on the dark band.
-    EXPECT_GT(Find([](Pixel p) { return p.r > 200 && p.g > 200; }, 0, ink.minY, ink.maxX, 720).count, 50);
-}
-
-}  // namespace
-
-namespace {
-
 TEST_F(UiDrawTest, ATextsAlignmentPlacesItsLinesInItsRect) {
     const glm::vec2 centre{0.0f, 0.0f}, size{600.0f, 200.0f};
     int x0, y0, x1, y1;
