@@ -151,8 +151,12 @@ UserState ConversationStore::LoadUser(const std::string& user, const std::string
         }
         // Nothing of this user waits to be written (their turns take one at a time), so the
         // database has their newest state.
-        std::lock_guard connection(connectionMutex);
-        state = backend->LoadUser(user, bot);
+        if (backend->ReadsBesideWriter()) {
+            state = backend->LoadUserBeside(user, bot);
+        } else {
+            std::lock_guard connection(connectionMutex);
+            state = backend->LoadUser(user, bot);
+        }
         Remember(key, std::make_shared<const UserState>(state), nullptr);
         std::lock_guard lock(mutex);
         state.readBatch = open ? open->id : (inFlight ? inFlight->id : 0);

@@ -27,6 +27,12 @@ public:
         return *this;
     }
     SqliteStatement& Bind(int index, std::string&& text) = delete;
+    // Bytes kept exactly as they are (no text rules apply), under the same lifetime rule.
+    SqliteStatement& BindBlob(int index, const std::string& bytes) {
+        sqlite3_bind_blob(stmt, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_STATIC);
+        return *this;
+    }
+    SqliteStatement& BindBlob(int index, std::string&& bytes) = delete;
     SqliteStatement& Bind(int index, long long value) {
         sqlite3_bind_int64(stmt, index, value);
         return *this;
@@ -41,6 +47,10 @@ public:
     std::string Text(int column) const {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
         return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column))) : std::string();
+    }
+    std::string Blob(int column) const {
+        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt, column));
+        return bytes ? std::string(bytes, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column))) : std::string();
     }
     long long Int(int column) const { return sqlite3_column_int64(stmt, column); }
 

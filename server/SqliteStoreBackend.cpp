@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <stdexcept>
 
@@ -23,6 +24,10 @@ constexpr int kWriterCheckpointPages = 8000;
 }  // namespace
 
 SqliteStoreBackend::SqliteStoreBackend(const std::string& path) : path(path) {
+    // Counting memory use takes a process-wide mutex on every allocation, and the committer
+    // allocates for every row it writes. Only possible before SQLite starts; a no-op after.
+    static const bool uncounted = [] { return sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK; }();
+    (void)uncounted;
     if (path.empty()) throw std::runtime_error("no database file given");
     // User ids are credentials: a new file (and so its WAL, which takes its mode) is the owner's alone.
     if (path != ":memory:" && !path.starts_with("file:")) {
@@ -76,6 +81,10 @@ SqliteStoreBackend::SqliteStoreBackend(const std::string& path) : path(path) {
             " cycle TEXT NOT NULL, PRIMARY KEY (user, bot, rule));"
             "CREATE TABLE IF NOT EXISTS answered (user TEXT NOT NULL, bot TEXT NOT NULL, seq INTEGER NOT NULL,"
             " rid TEXT NOT NULL, message TEXT NOT NULL, reply TEXT NOT NULL, PRIMARY KEY (user, bot, seq));");
+        // Added later still: the answered posts moved into the user's row, as one write there costs
+        // far less than moving a row of their own each turn. A file from before gains the column,
+        // and its rows in `answered` are read until the user's next answer replaces them.
+        if (!HasColumn("users", "answers")) Execute("ALTER TABLE users ADD COLUMN answers BLOB NOT NULL DEFAULT x''");
         if (path != ":memory:") sqlite3_wal_hook(db, &SqliteStoreBackend::AfterCommit, this);
     } catch (const std::runtime_error& error) {
         sqlite3_close(db);
@@ -89,11 +98,13 @@ SqliteStoreBackend::~SqliteStoreBackend() {
     if (walFd >= 0) ::close(walFd);
     sqlite3_close(checkpointDb);
     for (auto& [sql, stmt] : statements) sqlite3_finalize(stmt);
+    for (auto& [sql, stmt] : readerStatements) sqlite3_finalize(stmt);
+    sqlite3_close(readerDb);
     sqlite3_close(db);
     if (lockFd >= 0) ::close(lockFd);  // lets go of the flock
 }
 
-sqlite3_stmt* SqliteStoreBackend::Prepared(const char* sql) {
+sqlite3_stmt* SqliteStoreBackend::Prepared(sqlite3* db, Statements& statements, const char* sql) {
     // Every turn runs the same few statements; preparing them once saves most of a turn's time.
     auto& stmt = statements[sql];
     if (!stmt && sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
@@ -110,6 +121,56 @@ void SqliteStoreBackend::Execute(const char* sql) {
         sqlite3_free(message);
         throw std::runtime_error("database: " + text);
     }
+}
+
+bool SqliteStoreBackend::HasColumn(const char* table, const char* column) {
+    sqlite3_stmt* info = nullptr;
+    const std::string sql = std::string("PRAGMA table_info(") + table + ")";
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &info, nullptr) != SQLITE_OK)
+        throw std::runtime_error(std::string("database: ") + sqlite3_errmsg(db));
+    bool found = false;
+    while (!found && sqlite3_step(info) == SQLITE_ROW) {
+        const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(info, 1));
+        found = name && std::strcmp(name, column) == 0;
+    }
+    sqlite3_finalize(info);
+    return found;
+}
+
+std::string SqliteStoreBackend::EncodeAnswers(const std::vector<UserState::Answered>& answers) {
+    // Netstrings ("LENGTH:BYTES,"), three per post, oldest first: any bytes come back exactly.
+    std::size_t size = 0;
+    for (const auto& answer : answers) size += answer.rid.size() + answer.message.size() + answer.reply.size() + 3 * 22;
+    std::string out;
+    out.reserve(size);
+    char digits[20];
+    for (const auto& answer : answers)
+        for (const std::string* field : {&answer.rid, &answer.message, &answer.reply}) {
+            const auto end = std::to_chars(digits, digits + sizeof digits, field->size()).ptr;
+            out.append(digits, end).append(1, ':').append(*field).append(1, ',');
+        }
+    return out;
+}
+
+std::vector<UserState::Answered> SqliteStoreBackend::DecodeAnswers(const std::string& bytes) {
+    std::vector<UserState::Answered> answers;
+    std::vector<std::string> fields;
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        const std::size_t colon = bytes.find(':', at);
+        std::size_t length = 0;
+        const auto [end, error] =
+            std::from_chars(bytes.data() + at, bytes.data() + (colon == std::string::npos ? at : colon), length);
+        if (colon == std::string::npos || error != std::errc() || end != bytes.data() + colon ||
+            length > bytes.size() - colon - 1 || colon + 1 + length >= bytes.size() || bytes[colon + 1 + length] != ',')
+            throw std::runtime_error("database: a user's answered posts are damaged");
+        fields.push_back(bytes.substr(colon + 1, length));
+        at = colon + 2 + length;
+    }
+    if (fields.size() % 3 != 0) throw std::runtime_error("database: a user's answered posts are damaged");
+    for (std::size_t i = 0; i < fields.size(); i += 3)
+        answers.push_back({std::move(fields[i]), std::move(fields[i + 1]), std::move(fields[i + 2])});
+    return answers;
 }
 
 void SqliteStoreBackend::Run(const char* sql) {
@@ -146,7 +207,8 @@ std::string SqliteStoreBackend::SyncCommitted() {
 int SqliteStoreBackend::AfterCommit(void* self, sqlite3* db, const char* name, int pages) {
     auto& backend = *static_cast<SqliteStoreBackend*>(self);
     backend.walPages.store(pages);
-    if (pages >= kWriterCheckpointPages) sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    if (pages >= kWriterCheckpointPages)
+        sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     return SQLITE_OK;
 }
 
@@ -168,22 +230,59 @@ void SqliteStoreBackend::AfterSync() {
 }
 
 UserState SqliteStoreBackend::LoadUser(const std::string& user, const std::string& bot) {
+    return Read(db, statements, user, bot);
+}
+
+UserState SqliteStoreBackend::LoadUserBeside(const std::string& user, const std::string& bot) {
+    std::lock_guard lock(readerMutex);
+    if (!readerDb) {
+        if (sqlite3_open_v2(path.c_str(), &readerDb, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) !=
+            SQLITE_OK) {
+            const std::string message = readerDb ? sqlite3_errmsg(readerDb) : "out of memory";
+            sqlite3_close(readerDb);
+            readerDb = nullptr;
+            throw std::runtime_error(path + ": cannot open database: " + message);
+        }
+        sqlite3_busy_timeout(readerDb, 2000);
+    }
+    // One read transaction, so the rows come from one commit.
+    if (sqlite3_exec(readerDb, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw std::runtime_error(std::string("database: ") + sqlite3_errmsg(readerDb));
+    try {
+        UserState state = Read(readerDb, readerStatements, user, bot);
+        sqlite3_exec(readerDb, "COMMIT", nullptr, nullptr, nullptr);
+        return state;
+    } catch (...) {
+        sqlite3_exec(readerDb, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+UserState SqliteStoreBackend::Read(sqlite3* db, Statements& statements, const std::string& user,
+                                   const std::string& bot) {
+    const auto prepared = [&](const char* sql) { return Prepared(db, statements, sql); };
     UserState state;
-    SqliteStatement row(db, Prepared("SELECT topic, last_reply, turns FROM users WHERE user = ?1 AND bot = ?2"));
+    SqliteStatement row(db,
+                        prepared("SELECT topic, last_reply, turns, answers FROM users WHERE user = ?1 AND bot = ?2"));
     row.Bind(1, user).Bind(2, bot);
+    bool inRow = false;
     if (row.Step()) {
         state.topic = row.Text(0);
         state.lastReply = row.Text(1);
         state.turns = row.Int(2);
+        state.answered = DecodeAnswers(row.Blob(3));
+        inRow = !state.answered.empty();
     }
-    SqliteStatement vars(db, Prepared("SELECT name, value FROM variables WHERE user = ?1 AND bot = ?2"));
+    SqliteStatement vars(db, prepared("SELECT name, value FROM variables WHERE user = ?1 AND bot = ?2"));
     vars.Bind(1, user).Bind(2, bot);
     while (vars.Step()) state.variables[vars.Text(0)] = vars.Text(1);
-    SqliteStatement cycles(db, Prepared("SELECT rule, cycle FROM reply_cycles WHERE user = ?1 AND bot = ?2"));
+    SqliteStatement cycles(db, prepared("SELECT rule, cycle FROM reply_cycles WHERE user = ?1 AND bot = ?2"));
     cycles.Bind(1, user).Bind(2, bot);
     while (cycles.Step()) state.replyCycles[cycles.Text(0)] = cycles.Text(1);
+    if (inRow) return state;
+    // Written before the posts moved into the user's row.
     SqliteStatement answered(
-        db, Prepared("SELECT rid, message, reply, seq FROM answered WHERE user = ?1 AND bot = ?2 ORDER BY seq"));
+        db, prepared("SELECT rid, message, reply, seq FROM answered WHERE user = ?1 AND bot = ?2 ORDER BY seq"));
     answered.Bind(1, user).Bind(2, bot);
     while (answered.Step())
         state.answered.push_back({answered.Text(0), answered.Text(1), answered.Text(2), answered.Int(3)});
@@ -193,23 +292,47 @@ UserState SqliteStoreBackend::LoadUser(const std::string& user, const std::strin
 void SqliteStoreBackend::WriteUser(const std::string& user, const std::string& bot, const UserState* before,
                                    UserState& after) {
     // Most users have a row already: updating it in place costs less than an upsert's try at inserting.
+    const bool answersChanged = after.answeredChanged || !before;
+    std::string answers = answersChanged ? EncodeAnswers(after.answered) : std::string();
     bool updated = false;
-    if (before) {
+    if (before && !answersChanged) {
         SqliteStatement update(db, Prepared("UPDATE users SET topic = ?3, last_reply = ?4, turns = ?5,"
                                             " updated_at = datetime('now') WHERE user = ?1 AND bot = ?2"));
         update.Bind(1, user).Bind(2, bot).Bind(3, after.topic).Bind(4, after.lastReply).Bind(5, after.turns);
         update.Step();
         updated = sqlite3_changes(db) > 0;
+    } else if (before) {
+        SqliteStatement update(db, Prepared("UPDATE users SET topic = ?3, last_reply = ?4, turns = ?5, answers = ?6,"
+                                            " updated_at = datetime('now') WHERE user = ?1 AND bot = ?2"));
+        update.Bind(1, user).Bind(2, bot).Bind(3, after.topic).Bind(4, after.lastReply).Bind(5, after.turns);
+        update.BindBlob(6, answers);
+        update.Step();
+        updated = sqlite3_changes(db) > 0;
     }
     if (!updated) {
-        SqliteStatement upsert(db, Prepared("INSERT INTO users (user, bot, topic, last_reply, turns, updated_at)"
-                                            " VALUES (?1, ?2, ?3, ?4, ?5, datetime('now'))"
-                                            " ON CONFLICT (user, bot) DO UPDATE SET topic = excluded.topic,"
-                                            " last_reply = excluded.last_reply, turns = excluded.turns,"
-                                            " updated_at = excluded.updated_at"));
+        if (!answersChanged) answers = EncodeAnswers(after.answered);
+        SqliteStatement upsert(db,
+                               Prepared("INSERT INTO users (user, bot, topic, last_reply, turns, answers, updated_at)"
+                                        " VALUES (?1, ?2, ?3, ?4, ?5, ?6, datetime('now'))"
+                                        " ON CONFLICT (user, bot) DO UPDATE SET topic = excluded.topic,"
+                                        " last_reply = excluded.last_reply, turns = excluded.turns,"
+                                        " answers = excluded.answers, updated_at = excluded.updated_at"));
         upsert.Bind(1, user).Bind(2, bot).Bind(3, after.topic).Bind(4, after.lastReply).Bind(5, after.turns);
+        upsert.BindBlob(6, answers);
         upsert.Step();
     }
+    // Posts still in rows of their own (read from a file written before they moved, or not known)
+    // are in the user's row now.
+    bool rowsLeft = !before;
+    if (before)
+        for (const auto& answer : before->answered) rowsLeft = rowsLeft || answer.seq >= 0;
+    if (answersChanged && rowsLeft) {
+        SqliteStatement forgetAll(db, Prepared("DELETE FROM answered WHERE user = ?1 AND bot = ?2"));
+        forgetAll.Bind(1, user).Bind(2, bot);
+        forgetAll.Step();
+    }
+    if (answersChanged)
+        for (auto& answer : after.answered) answer.seq = -1;
 
     // Variables: only those that changed, when the state before is known.
     if (!before) {
@@ -251,68 +374,6 @@ void SqliteStoreBackend::WriteUser(const std::string& user, const std::string& b
                                              " ON CONFLICT (user, bot, rule) DO UPDATE SET cycle = excluded.cycle"));
         upsertCycle.Bind(1, user).Bind(2, bot).Bind(3, rule).Bind(4, it->second);
         upsertCycle.Step();
-    }
-
-    if (after.answeredChanged) {
-        // New answers go after the last one kept.
-        long long next = 0;
-        if (before) {
-            for (const auto& answer : after.answered) next = std::max(next, answer.seq + 1);
-            for (const auto& answer : before->answered) next = std::max(next, answer.seq + 1);
-        } else {
-            // Nothing known of what is stored: write them all again.
-            SqliteStatement forgetAll(db, Prepared("DELETE FROM answered WHERE user = ?1 AND bot = ?2"));
-            forgetAll.Bind(1, user).Bind(2, bot);
-            forgetAll.Step();
-            for (auto& answer : after.answered) answer.seq = -1;
-        }
-        const long long oldest = after.answered.empty() ? next : after.answered.front().seq >= 0
-                                                                     ? after.answered.front().seq
-                                                                     : next;
-        // The rows trimmed from the front, oldest first: each new answer takes the place of one.
-        std::vector<long long> trimmed;
-        if (before)
-            for (const auto& answer : before->answered)
-                if (answer.seq >= 0 && answer.seq < oldest) trimmed.push_back(answer.seq);
-        std::size_t reused = 0;
-        bool byRange = !before;  // what is stored is not known row by row
-        for (auto& answer : after.answered) {
-            if (answer.seq >= 0) continue;
-            answer.seq = next++;
-            if (reused < trimmed.size()) {
-                SqliteStatement move(db, Prepared("UPDATE answered SET seq = ?3, rid = ?4, message = ?5, reply = ?6"
-                                                  " WHERE user = ?1 AND bot = ?2 AND seq = ?7"));
-                move.Bind(1, user)
-                    .Bind(2, bot)
-                    .Bind(3, answer.seq)
-                    .Bind(4, answer.rid)
-                    .Bind(5, answer.message)
-                    .Bind(6, answer.reply)
-                    .Bind(7, trimmed[reused]);
-                move.Step();
-                if (sqlite3_changes(db) > 0) {
-                    ++reused;
-                    continue;
-                }
-                byRange = true;  // not as remembered: insert, and clear the old rows by range
-                reused = trimmed.size();
-            }
-            SqliteStatement keep(db, Prepared("INSERT OR REPLACE INTO answered (user, bot, seq, rid, message, reply)"
-                                              " VALUES (?1, ?2, ?3, ?4, ?5, ?6)"));
-            keep.Bind(1, user)
-                .Bind(2, bot)
-                .Bind(3, answer.seq)
-                .Bind(4, answer.rid)
-                .Bind(5, answer.message)
-                .Bind(6, answer.reply);
-            keep.Step();
-        }
-        // Those trimmed from the front and not reused are forgotten.
-        if (byRange || reused < trimmed.size()) {
-            SqliteStatement forget(db, Prepared("DELETE FROM answered WHERE user = ?1 AND bot = ?2 AND seq < ?3"));
-            forget.Bind(1, user).Bind(2, bot).Bind(3, oldest);
-            forget.Step();
-        }
     }
 }
 

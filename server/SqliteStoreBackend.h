@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <map>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "StoreBackend.h"
 
@@ -34,9 +36,15 @@ public:
     // Checkpoints the log on a connection of its own, so the writer does not stop for it.
     void AfterSync() override;
 
+    // A user's answered posts as their row's `answers` column holds them; throws
+    // std::runtime_error when the bytes are not what this backend writes.
+    static std::vector<UserState::Answered> DecodeAnswers(const std::string& bytes);
+
     UserState LoadUser(const std::string& user, const std::string& bot) override;
-    void WriteUser(const std::string& user, const std::string& bot, const UserState* before,
-                   UserState& after) override;
+    // A file's readers (not an in-memory database's: a second connection would be another database).
+    bool ReadsBesideWriter() const override { return path != ":memory:" && !path.starts_with("file:"); }
+    UserState LoadUserBeside(const std::string& user, const std::string& bot) override;
+    void WriteUser(const std::string& user, const std::string& bot, const UserState* before, UserState& after) override;
     void AddFeedback(const std::string& user, const std::string& bot, const std::string& subject,
                      const std::string& kind, const std::string& botMessage) override;
     void AddEvents(const std::string& user, const std::string& bot, const std::string& wireText,
@@ -44,19 +52,28 @@ public:
 
 private:
     void Execute(const char* sql);
+    bool HasColumn(const char* table, const char* column);
+    static std::string EncodeAnswers(const std::vector<UserState::Answered>& answers);
     // Runs a prepared statement without parameters (transaction control).
     void Run(const char* sql);
-    // The statement for a SQL text, prepared on first use and kept.
-    sqlite3_stmt* Prepared(const char* sql);
+    // The statement for a SQL text on a connection, prepared on first use and kept.
+    using Statements = std::map<const char*, sqlite3_stmt*>;  // keyed by the literal's address
+    static sqlite3_stmt* Prepared(sqlite3* db, Statements& statements, const char* sql);
+    sqlite3_stmt* Prepared(const char* sql) { return Prepared(db, statements, sql); }
+    static UserState Read(sqlite3* db, Statements& statements, const std::string& user, const std::string& bot);
     static int AfterCommit(void* self, sqlite3* db, const char* name, int pages);
 
     sqlite3* db = nullptr;
     std::string path;
-    std::map<const char*, sqlite3_stmt*> statements;  // keyed by the literal's address
+    Statements statements;
+    // Newcomers' reads: WAL lets them run beside the writer, seeing what it has committed.
+    std::mutex readerMutex;
+    sqlite3* readerDb = nullptr;
+    Statements readerStatements;
     int walFd = -1;
     sqlite3* checkpointDb = nullptr;  // used by AfterSync alone
     std::atomic<int> walPages{0};     // in the log after the last commit
-    int lockFd = -1;  // holds the flock that keeps a second server off the file
+    int lockFd = -1;                  // holds the flock that keeps a second server off the file
 };
 
 }  // namespace lumi::server

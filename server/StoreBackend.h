@@ -35,6 +35,10 @@ public:
     virtual bool SoleWriter() const = 0;
 
     virtual UserState LoadUser(const std::string& user, const std::string& bot) = 0;
+    // True when LoadUserBeside may run on any thread while another uses this backend (a
+    // connection of its own that sees every commit), so a newcomer's read waits for no commit.
+    virtual bool ReadsBesideWriter() const { return false; }
+    virtual UserState LoadUserBeside(const std::string& user, const std::string& bot) { return LoadUser(user, bot); }
     // `before` is the state last read or written for this user (null: unknown, write everything).
     virtual void WriteUser(const std::string& user, const std::string& bot, const UserState* before,
                            UserState& after) = 0;

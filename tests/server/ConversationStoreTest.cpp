@@ -1,10 +1,12 @@
 #include <atomic>
 #include <chrono>
-#include <filesystem>
 #include <condition_variable>
+#include <filesystem>
 #include <future>
 #include <mutex>
 #include <thread>
+
+#include <sqlite3.h>
 
 #include "ConversationStore.h"
 #include "ServerFixture.h"
@@ -147,7 +149,8 @@ TEST(RememberedUsers, WhatIsWrittenIsWhatAFreshStoreReads) {
     ASSERT_EQ(read.answered.size(), 8u);
     EXPECT_EQ(read.answered.front().rid, "rid22");
     EXPECT_EQ(read.answered.back().rid, "rid29");
-    EXPECT_EQ(QueryDb(file, "SELECT count(*) FROM answered"), (std::vector<std::vector<std::string>>{{"8"}}));
+    EXPECT_EQ(StoredAnswers(file, "u").size(), 8u);
+    EXPECT_EQ(QueryDb(file, "SELECT count(*) FROM answered"), (std::vector<std::vector<std::string>>{{"0"}}));
 }
 
 // Several answers of one user in one batch each take the place of a trimmed one; the order and
@@ -198,13 +201,78 @@ TEST(RememberedUsers, AnswersTrimmedInOneBatchAreReplacedInOrder) {
         store.Await(answer(13));
     }
     std::vector<std::vector<std::string>> expected;
-    for (int turn = 6; turn <= 13; ++turn) expected.push_back({"rid" + std::to_string(turn), "hi " + std::to_string(turn)});
-    EXPECT_EQ(QueryDb(file, "SELECT rid, message FROM answered ORDER BY seq"), expected);
+    for (int turn = 6; turn <= 13; ++turn)
+        expected.push_back({"rid" + std::to_string(turn), "hi " + std::to_string(turn)});
+    EXPECT_EQ(StoredAnswers(file, "u", true), expected);
     ConversationStore fresh(file);
     const UserState read = fresh.LoadUser("u", "Milo");
     ASSERT_EQ(read.answered.size(), 8u);
     EXPECT_EQ(read.answered.front().rid, "rid6");
     EXPECT_EQ(read.answered.back().rid, "rid13");
+}
+
+// A file written before the answered posts moved into the user's row: they are read from their
+// old rows, and the next answer moves them, so nothing is answered twice or lost.
+TEST(RememberedUsers, AnswersInTheOldRowsAreReadAndMovedIntoTheUsersRow) {
+    TempDir dir;
+    const std::string file = dir.File("store.sqlite3");
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "CREATE TABLE users (user TEXT NOT NULL, bot TEXT NOT NULL, topic TEXT NOT NULL,"
+                               " last_reply TEXT NOT NULL, turns INTEGER NOT NULL, updated_at TEXT NOT NULL,"
+                               " PRIMARY KEY (user, bot));"
+                               "CREATE TABLE answered (user TEXT NOT NULL, bot TEXT NOT NULL, seq INTEGER NOT NULL,"
+                               " rid TEXT NOT NULL, message TEXT NOT NULL, reply TEXT NOT NULL,"
+                               " PRIMARY KEY (user, bot, seq));"
+                               "INSERT INTO users VALUES ('u', 'Milo', 'any', 'r2', 3, '2026-01-01 00:00:00');"
+                               "INSERT INTO answered VALUES ('u', 'Milo', 4, 'rid1', 'hi 1', 'r1'),"
+                               " ('u', 'Milo', 5, 'rid2', 'hi 2', 'r2');",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    {
+        ConversationStore store(file);
+        UserState state = store.LoadUser("u", "Milo");
+        ASSERT_EQ(state.answered.size(), 2u);
+        EXPECT_EQ(state.answered[1].reply, "r2");
+        state.answered.push_back({"rid3", "hi 3", "r3"});
+        state.answeredChanged = true;
+        store.Await(store.SaveUser("u", "Milo", std::move(state)));
+    }
+    EXPECT_EQ(StoredAnswers(file, "u", true),
+              (std::vector<std::vector<std::string>>{{"rid1", "hi 1"}, {"rid2", "hi 2"}, {"rid3", "hi 3"}}));
+    EXPECT_EQ(QueryDb(file, "SELECT count(*) FROM answered"), (std::vector<std::vector<std::string>>{{"0"}}));
+    ConversationStore fresh(file);
+    EXPECT_EQ(fresh.LoadUser("u", "Milo").answered.size(), 3u);
+}
+
+// Posts hold any bytes, the separators and digits the row's encoding uses among them; what is
+// read back is exactly what was kept, and bytes that are not such an encoding are refused.
+TEST(RememberedUsers, AnsweredPostsKeepAnyBytes) {
+    TempDir dir;
+    const std::string file = dir.File("store.sqlite3");
+    const std::string hostile = std::string("3:a,b\0\xff,", 9) + std::string(1, '\0') + "12:";
+    {
+        ConversationStore store(file);
+        UserState state;
+        state.answered = {{"", hostile, "1:,"}, {hostile, "", std::string(5000, ',')}};
+        state.answeredChanged = true;
+        store.Await(store.SaveUser("u", "Milo", std::move(state)));
+    }
+    ConversationStore fresh(file);
+    const UserState read = fresh.LoadUser("u", "Milo");
+    ASSERT_EQ(read.answered.size(), 2u);
+    EXPECT_EQ(read.answered[0].message, hostile);
+    EXPECT_EQ(read.answered[0].reply, "1:,");
+    EXPECT_EQ(read.answered[1].rid, hostile);
+    EXPECT_EQ(read.answered[1].reply, std::string(5000, ','));
+    for (const std::string damaged :
+         {"3:ab,", "x:abc,", "3:abc", "1:a,", "1:a,1:b,1:c,1:d", "99999999999999999999:a,", ":,", "-1:,"})
+        EXPECT_THROW(lumi::server::SqliteStoreBackend::DecodeAnswers(damaged), std::runtime_error) << damaged;
+    EXPECT_TRUE(lumi::server::SqliteStoreBackend::DecodeAnswers("").empty());
 }
 
 // A user read while a commit writes them (an app sending a post again) gets a whole copy: the
@@ -225,9 +293,12 @@ TEST(RememberedUsers, AUserReadWhileBeingWrittenIsCopiedWhole) {
                 bool unwritten = false;
                 for (const auto& answer : state.answered) {
                     // Written answers keep ascending places; only the newest may be unwritten.
-                    if (answer.seq < 0) unwritten = true;
-                    else if (unwritten || answer.seq <= last) ++faults;
-                    else last = answer.seq;
+                    if (answer.seq < 0)
+                        unwritten = true;
+                    else if (unwritten || answer.seq <= last)
+                        ++faults;
+                    else
+                        last = answer.seq;
                 }
             }
         });
@@ -245,7 +316,7 @@ TEST(RememberedUsers, AUserReadWhileBeingWrittenIsCopiedWhole) {
     EXPECT_EQ(faults.load(), 0);
     std::vector<std::vector<std::string>> expected;
     for (int turn = 292; turn < 300; ++turn) expected.push_back({"rid" + std::to_string(turn)});
-    EXPECT_EQ(QueryDb(file, "SELECT rid FROM answered ORDER BY seq"), expected);
+    EXPECT_EQ(StoredAnswers(file, "u"), expected);
 }
 
 // The log is copied into the database beside the writer once it passes a thousand pages, long

@@ -68,7 +68,7 @@ TEST_F(RequestsTest, ARepeatedRequestIdGetsTheStoredReplyEvenAfterARestart) {
     for (int i = 0; i < 8; ++i) post("hello", "aaaaaaaaaaaaaa0" + std::to_string(i));
     post("tell%20me%20a%20joke", "00112233445566ff");
     EXPECT_EQ(turns(), "13");
-    EXPECT_EQ(QueryDb(dbFile, "SELECT count(*) FROM answered"), (std::vector<std::vector<std::string>>{{"8"}}));
+    EXPECT_EQ(StoredAnswers(dbFile, "device-1").size(), 8u);
 
     for (const std::string bad : {"123", "00112233445566fg", "00112233445566ff0"})
         EXPECT_TRUE(post("hello", bad).starts_with("400 ")) << bad;

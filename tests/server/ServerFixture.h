@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+
 #include <httplib.h>
+#include "SqliteStoreBackend.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -93,6 +95,22 @@ inline RawResult RawExchange(int port, const std::string& bytes,
 
 inline std::string RawMessage(const std::string& user, const std::string& bot, const std::string& data) {
     return user + std::string(1, '\0') + bot + std::string(1, '\0') + data + std::string(1, '\0');
+}
+
+// Rows of a query on the server's database file, every column as text.
+inline std::vector<std::vector<std::string>> QueryDb(const std::string& file, const std::string& sql);
+
+// The request ids (and messages) a user's row keeps, oldest first.
+inline std::vector<std::vector<std::string>> StoredAnswers(const std::string& file, const std::string& user,
+                                                           bool withMessages = false) {
+    const auto rows = QueryDb(file, "SELECT answers FROM users WHERE user = '" + user + "'");
+    std::vector<std::vector<std::string>> out;
+    if (rows.empty()) return out;
+    for (const auto& answer : lumi::server::SqliteStoreBackend::DecodeAnswers(rows[0][0])) {
+        out.push_back({answer.rid});
+        if (withMessages) out.back().push_back(answer.message);
+    }
+    return out;
 }
 
 // Rows of a query on the server's database file, every column as text.
