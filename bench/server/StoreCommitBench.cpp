@@ -3,7 +3,9 @@
 // variable), written and committed as the store's committer does, without the sync.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -35,11 +37,22 @@ void Turn(UserState& state, const std::string& rid) {
 [[gnu::noinline]] void OneBatch(SqliteStoreBackend& backend, std::vector<UserState>& users,
                                 const std::vector<std::string>& names, const std::string& bot, long long& rid,
                                 int& next) {
+    // A batch's users are any of them, as they come.
+    static const std::vector<int> order = [] {
+        std::vector<int> all(kUsers);
+        for (int i = 0; i < kUsers; ++i) all[i] = i;
+        std::shuffle(all.begin(), all.end(), std::mt19937(7));
+        return all;
+    }();
+    std::vector<int> batch;
+    for (int n = 0; n < kBatch; ++n, next = (next + 1) % kUsers) batch.push_back(order[next]);
+    // The committer writes them in key order.
+    std::sort(batch.begin(), batch.end(), [&](int a, int b) { return names[a] < names[b]; });
     backend.Begin();
-    for (int n = 0; n < kBatch; ++n, next = (next + 1) % kUsers) {
-        const UserState before = users[next];
-        Turn(users[next], std::to_string(++rid));
-        backend.WriteUser(names[next], bot, &before, users[next]);
+    for (const int user : batch) {
+        const UserState before = users[user];
+        Turn(users[user], std::to_string(++rid));
+        backend.WriteUser(names[user], bot, &before, users[user]);
     }
     backend.Commit();
 }
