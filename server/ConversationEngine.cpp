@@ -16,6 +16,9 @@ constexpr std::size_t kMaxVariables = 64;       // in one message
 constexpr std::size_t kMaxUserVariables = 128;  // kept for one user
 constexpr int kMaxRedirects = 8;
 constexpr std::size_t kKeptAnswers = 8;  // request ids remembered per user
+// ...and the bytes their messages and replies may take: they are rewritten with every answer,
+// so long posts leave fewer remembered (the newest always is).
+constexpr std::size_t kKeptAnswerBytes = 4096;
 constexpr const char* kMemoryFull =
     "EEE: surprised 60 2 :EEE :XXX: My head is too full to remember that. Ask me to forget something first! :XXX:";
 
@@ -82,7 +85,16 @@ ConversationEngine::Started ConversationEngine::Turn(const std::string& user, co
     started.reply = std::move(*made);
     if (!rid.empty()) {
         state.answered.push_back({rid, message, started.reply});
-        if (state.answered.size() > kKeptAnswers) state.answered.erase(state.answered.begin());
+        std::size_t bytes = 0;
+        for (const auto& answer : state.answered)
+            bytes += answer.rid.size() + answer.message.size() + answer.reply.size();
+        std::size_t drop = 0;
+        while (state.answered.size() - drop > 1 &&
+               (state.answered.size() - drop > kKeptAnswers || bytes > kKeptAnswerBytes)) {
+            const auto& oldest = state.answered[drop++];
+            bytes -= oldest.rid.size() + oldest.message.size() + oldest.reply.size();
+        }
+        state.answered.erase(state.answered.begin(), state.answered.begin() + static_cast<std::ptrdiff_t>(drop));
         state.answeredChanged = true;
     }
     started.ticket = store.SaveUser(user, bot, std::move(state));
@@ -256,8 +268,9 @@ std::string ConversationEngine::Feedback(const std::string& user, const std::str
     const UserState state = store.LoadUser(user, bot);
     store.Await(store.AddFeedback(user, bot, subject, kind, state.lastReply));
     if (log) log("Feedback " + kind + " from " + user);
-    Started started = Turn(
-        user, bot, kind == "GOODFB" ? RulePattern::Special::GoodFeedback : RulePattern::Special::BadFeedback, "", false);
+    Started started =
+        Turn(user, bot, kind == "GOODFB" ? RulePattern::Special::GoodFeedback : RulePattern::Special::BadFeedback, "",
+             false);
     store.Await(started.ticket);
     return std::move(started.reply);
 }

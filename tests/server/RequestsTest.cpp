@@ -69,6 +69,17 @@ TEST_F(RequestsTest, ARepeatedRequestIdGetsTheStoredReplyEvenAfterARestart) {
     post("tell%20me%20a%20joke", "00112233445566ff");
     EXPECT_EQ(turns(), "13");
     EXPECT_EQ(StoredAnswers(dbFile, "device-1").size(), 8u);
+    // Long posts leave fewer remembered, as all of them are written with each answer; the
+    // newest always is.
+    const std::string longer(3000, 'a');
+    post(longer, "bbbbbbbbbbbbbb01");
+    post(longer + "b", "bbbbbbbbbbbbbb02");
+    EXPECT_EQ(StoredAnswers(dbFile, "device-1"), (std::vector<std::vector<std::string>>{{"bbbbbbbbbbbbbb02"}}));
+    EXPECT_EQ(turns(), "15");
+    post(longer + "b", "bbbbbbbbbbbbbb02");
+    EXPECT_EQ(turns(), "15");
+    post(longer, "bbbbbbbbbbbbbb01");
+    EXPECT_EQ(turns(), "16");
 
     for (const std::string bad : {"123", "00112233445566fg", "00112233445566ff0"})
         EXPECT_TRUE(post("hello", bad).starts_with("400 ")) << bad;
