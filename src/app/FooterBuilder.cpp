@@ -59,42 +59,45 @@ engine::GameObject* BuildFooter(RectTransform& root, engine::Ref<UIController> u
 }  // namespace
 
 SettingManager* FooterBuilder::BuildSettings(RectTransform& parent, engine::GameObject* footer) {
-    auto* panel = Widgets::Place("SettingsPanel", &parent, {0, 0}, {1000, 680});
+    // The right of the screen, as the chat panel: the left strip belongs to the house's own
+    // buttons (the chat/settings switcher, the action bar with its panel and the tutorial's
+    // hints beside them), which stay on while the settings are open and are drawn over them.
+    auto* panel = Widgets::Place("SettingsPanel", &parent, {235, 0}, {790, 700});
     Widgets::Backdrop(*panel, Widgets::kPanelColour);
-    Widgets::Label("Title", panel, {0, 305}, {600, 50}, "Settings", 30);
+    Widgets::Label("Title", panel, {-220, 315}, {300, 50}, "Settings", 30);
 
-    // Left column: the picture quality and the conversation server.
-    auto* score = Widgets::Label("ScoreText", panel, {-250, 245}, {460, 40}, "", 18);
-    Widgets::Label("QualityLabel", panel, {-250, 195}, {460, 36}, "Picture quality", 20);
-    auto* automatic = Widgets::MakeToggle("QualityAuto", panel, {-380, 145}, {200, 50}, "Automatic", 20);
+    // One column, left-aligned at x -370: the picture quality, the server, the profile, the switches.
+    auto* score = Widgets::Label("ScoreText", panel, {0, 265}, {740, 36}, "", 18);
+    Widgets::Label("QualityLabel", panel, {0, 225}, {740, 36}, "Picture quality", 20);
+    auto* automatic = Widgets::MakeToggle("QualityAuto", panel, {-270, 175}, {200, 50}, "Automatic", 20);
     std::vector<engine::Ref<engine::Toggle>> levels;
     const char* kLevelNames[] = {"Low", "Medium", "High"};
     for (int level = 0; level < SettingsController::kQualityLevels; ++level)
         levels.emplace_back(Widgets::MakeToggle("Quality" + std::to_string(level), panel,
-                                                {-430.0f + 150.0f * static_cast<float>(level), 80}, {140, 50},
+                                                {-85.0f + 155.0f * static_cast<float>(level), 175}, {140, 50},
                                                 level < 3 ? kLevelNames[level] : std::to_string(level), 20));
-    Widgets::Label("ServerLabel", panel, {-250, 15}, {460, 36}, "Conversation server", 20);
-    auto* fieldBox = Widgets::Place("ServerURLInput", panel, {-300, -35}, {360, 50});
+    Widgets::Label("ServerLabel", panel, {0, 120}, {740, 36}, "Conversation server", 20);
+    auto* fieldBox = Widgets::Place("ServerURLInput", panel, {-140, 70}, {460, 50});
     Widgets::Backdrop(*fieldBox, {1, 1, 1, 1});
     auto* field = fieldBox->gameObject()->AddComponent<engine::InputField>();
-    field->textComponent = Widgets::Label("Text", fieldBox, {0, 0}, {340, 44}, "", 16);
-    auto* apply = Widgets::MakeButton("ServerApply", panel, {-60, -35}, {100, 50}, "Apply", 20);
-    Widgets::Label("UserLabel", panel, {-400, -95}, {160, 36}, "User id", 18);
-    auto* user = Widgets::Label("UserIDText", panel, {-200, -95}, {300, 36}, "", 16);
+    field->textComponent = Widgets::Label("Text", fieldBox, {0, 0}, {440, 44}, "", 16);
+    auto* apply = Widgets::MakeButton("ServerApply", panel, {155, 70}, {100, 50}, "Apply", 20);
+    Widgets::Label("UserLabel", panel, {-290, 15}, {160, 36}, "User id", 18);
+    auto* user = Widgets::Label("UserIDText", panel, {40, 15}, {480, 36}, "", 16);
 
-    // Right column: the profile and the switches.
-    auto* picture = Widgets::Place("ProfilePicture", panel, {170, 220}, {96, 96});
+    auto* picture = Widgets::Place("ProfilePicture", panel, {-322, -78}, {96, 96});
     auto* pictureImage = Widgets::Backdrop(*picture, {0.85f, 0.8f, 0.75f, 1.0f});
-    auto* name = Widgets::Label("ProfileName", panel, {340, 240}, {220, 36}, "Not signed in", 20);
-    auto* age = Widgets::Label("AgeText", panel, {340, 200}, {220, 32}, "", 16);
-    auto* login = Widgets::MakeButton("LoginButton", panel, {300, 140}, {200, 50}, "Sign in", 20);
+    auto* name = Widgets::Label("ProfileName", panel, {-130, -50}, {260, 36}, "Not signed in", 20);
+    auto* age = Widgets::Label("AgeText", panel, {-130, -90}, {260, 32}, "", 16);
+    auto* login = Widgets::MakeButton("LoginButton", panel, {130, -70}, {200, 50}, "Sign in", 20);
+    // Two by two.
     const char* kSwitches[] = {"Sound", "Music", "Notifications", "Microphone"};
     std::vector<engine::Toggle*> switches;
     for (int i = 0; i < 4; ++i)
         switches.push_back(Widgets::MakeToggle(std::string(kSwitches[i]) + "Toggle", panel,
-                                               {250, 60 - 70.0f * static_cast<float>(i)}, {300, 56}, kSwitches[i],
-                                               20));
-    auto* close = Widgets::MakeButton("CloseButton", panel, {0, -295}, {200, 56}, "Close", 22);
+                                               {i % 2 == 0 ? -190.0f : 190.0f, i < 2 ? -170.0f : -240.0f},
+                                               {360, 56}, kSwitches[i], 20));
+    auto* close = Widgets::MakeButton("CloseButton", panel, {0, -310}, {200, 56}, "Close", 22);
 
     auto* settings = panel->gameObject()->AddComponent<SettingManager>();
     settings->panelFooter = footer;
@@ -140,8 +143,9 @@ UIController* FooterBuilder::BuildInto(RectTransform& topRoot, RectTransform& ch
     ui->panelChat = chatPanel.gameObject();
     ui->panelSettings = settings->gameObject();
 
-    // The switcher's bar, over both panels: from the chat to the settings and back.
-    auto* head = Widgets::Place("HeadBar", &topRoot, {-480, 318}, {300, 60});
+    // The switcher's bar, over both panels: from the chat to the settings and back. Bottom
+    // left, where the footer it replaces was: the top left holds the action bar.
+    auto* head = Widgets::Place("HeadBar", &topRoot, {-480, -320}, {300, 60});
     auto* chatIcon = Widgets::MakeButton("HeadChatIcon", head, {-72, 0}, {140, 50}, "Chat", 20);
     auto* settingsIcon = Widgets::MakeButton("HeadSettingsIcon", head, {72, 0}, {140, 50}, "Settings", 20);
     auto* switcher = topRoot.gameObject()->AddComponent<UIManager>();
@@ -160,8 +164,9 @@ UIController* FooterBuilder::BuildInto(RectTransform& topRoot, RectTransform& ch
     head->gameObject()->SetActive(false);
     ui->switcher = switcher;
 
-    // The house chat closes like every other panel, bringing the footer back.
-    auto* close = Widgets::MakeButton("CloseButton", &chatPanel, {-255, 320}, {80, 44}, "Close", 18);
+    // The house chat closes like every other panel, bringing the footer back. Top right: the
+    // top left is the panel's microphone button.
+    auto* close = Widgets::MakeButton("CloseButton", &chatPanel, {250, 322}, {80, 44}, "Close", 18);
     close->onClick.Subscribe([ref] {
         if (!ref) return;
         if (ref->OpenPanel() == UIController::kChat) ref->CloseOpenPanel();

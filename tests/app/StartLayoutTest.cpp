@@ -222,6 +222,95 @@ TEST_F(StartLayoutTest, TheHappeningsBoxCoversNoControlAndNotLumi) {
     EXPECT_FALSE(overlay.Box().has_value());
 }
 
+bool Under(const engine::GameObject& object, const engine::GameObject& ancestor) {
+    for (const engine::Transform* t = &object.transform(); t; t = t->parent())
+        if (t->gameObject() == &ancestor) return true;
+    return false;
+}
+
+bool Interactable(const std::string& kind) { return kind == "Button" || kind == "Toggle" || kind == "InputField"; }
+
+// `panel` is drawn whole: its controls lie wholly on screen and apart from one another, and
+// nothing drawn after it (the house's switcher, action bar, tutorial hints) lies over any of it.
+::testing::AssertionResult DrawnWhole(const std::string& panel) {
+    const std::vector<engine::UiTree::Widget> widgets = engine::UiTree::VisibleWidgets();
+    std::size_t at = 0;
+    while (at < widgets.size() && widgets[at].name != panel) ++at;
+    if (at == widgets.size()) return ::testing::AssertionFailure() << panel << " is not on screen";
+    const engine::GameObject& own = *widgets[at].object;
+    const Rect box = VirtualScreen::ToScreen(widgets[at].rect);
+    const Rect screen{0, 0, 1280, 720};
+    std::vector<const engine::UiTree::Widget*> controls;
+    for (const engine::UiTree::Widget& w : widgets)
+        if (Interactable(w.kind) && Under(*w.object, own) && !Scrolled(*w.object)) controls.push_back(&w);
+    if (controls.empty()) return ::testing::AssertionFailure() << panel << " shows no control";
+    for (const auto* control : controls) {
+        const Rect r = VirtualScreen::ToScreen(control->rect);
+        if (r.x < screen.x || r.y < screen.y || r.x + r.width > screen.width || r.y + r.height > screen.height ||
+            Describe(VirtualScreen::ToScreen(control->visibleRect)) != Describe(r))
+            return ::testing::AssertionFailure() << control->name << " " << Describe(r) << " is not wholly on screen";
+        for (const auto* other : controls)
+            if (other != control && Overlap(r, VirtualScreen::ToScreen(other->rect)))
+                return ::testing::AssertionFailure() << control->name << " " << Describe(r) << " and " << other->name
+                                                     << " overlap";
+    }
+    for (std::size_t i = at + 1; i < widgets.size(); ++i)
+        if (!Under(*widgets[i].object, own) && Overlap(box, VirtualScreen::ToScreen(widgets[i].visibleRect)))
+            return ::testing::AssertionFailure() << widgets[i].kind << " " << widgets[i].name << " "
+                                                 << Describe(VirtualScreen::ToScreen(widgets[i].visibleRect))
+                                                 << " is drawn over " << panel << " " << Describe(box);
+    return ::testing::AssertionSuccess();
+}
+
+// Each panel that opens over the house's always-on buttons, with the action bar's panel open
+// and the tutorial's first hint showing beside it, and the menu's settings.
+TEST_F(StartLayoutTest, EveryPanelIsDrawnWholeOverTheAlwaysOnButtons) {
+    auto* bonus = BonusController::Instance();
+    ASSERT_TRUE(StepUntil([&] { return bonus->IsShown(); })) << output.str();
+    Run("/close");
+    Run("/settings");
+    Frames(30);
+    EXPECT_TRUE(DrawnWhole("DialogSettings")) << Run("/screen");
+    ASSERT_THAT(Run("/press Buttonclose"), Not(HasSubstr("[notice]")));
+    Frames(30);
+
+    Run("/play");
+    ASSERT_TRUE(StepUntil([&] { return Printed("[menu] open chat\n"); })) << output.str();
+    ASSERT_TRUE(StepUntil([&] { return Widget("TextPanelRect").has_value(); })) << Run("/screen");
+    EXPECT_TRUE(DrawnWhole("ChatPanel")) << Run("/screen");
+    Run("/close");
+    ASSERT_THAT(Run("/press ActionBarButton"), Not(HasSubstr("[notice]")));
+    Frames(30);
+    ASSERT_TRUE(Widget("HiphopButton").has_value()) << Run("/screen");
+
+    const struct {
+        const char* before;  // what puts the house in the state the panel opens from
+        const char* open;
+        const char* panel;
+        bool wholeScreen;  // also no two controls anywhere on the screen overlap
+    } panels[] = {{"", "/footer settings", "SettingsPanel", true},
+                  {"/footer chat", "/press HeadSettingsIcon", "SettingsPanel", true},
+                  {"", "/footer chat", "ChatPanel", true},
+                  {"", "/wardrobe tops", "WardrobePanel", false}};
+    for (const auto& [before, open, panel, wholeScreen] : panels) {
+        SCOPED_TRACE(std::string(before) + " " + open);
+        if (*before) Run(before);
+        Frames(30);
+        ASSERT_THAT(Run(open), Not(HasSubstr("[notice]")));
+        Frames(30);
+        EXPECT_TRUE(DrawnWhole(panel)) << Run("/screen");
+        if (wholeScreen) {
+            const std::vector<Seen> controls = Controls({});
+            for (const Seen& a : controls)
+                for (const Seen& b : controls)
+                    EXPECT_FALSE(&a != &b && Overlap(a.box, b.box)) << a.name << " " << Describe(a.box) << " and "
+                                                                    << b.name << " " << Describe(b.box);
+        }
+        Run("/close");
+        Frames(30);
+    }
+}
+
 TEST(CaptionOverlaySpotTest, NearestTheBottomLeftCornerClearOfEveryBoxOrNone) {
     const glm::vec2 size{400, 150};
     // An empty screen: the bottom-left corner, inside the margins.
