@@ -249,6 +249,7 @@ void ConversationStore::CommitLoop() {
         });
         if (!open || committing) continue;  // a writer took the batch meanwhile
         CommitOpen(lock);
+        CheckpointIfDue(lock);
     }
     committerDone = true;
     toSync.notify_one();
@@ -259,7 +260,20 @@ bool ConversationStore::Lead(std::unique_lock<std::mutex>& lock, const Ticket& t
     // hand-off to this writer's wait, so the writer commits its batch itself.
     if (stopping || committing || open != ticket || writersComing.load() != 0) return false;
     CommitOpen(lock);
+    CheckpointIfDue(lock);
     return true;
+}
+
+void ConversationStore::CheckpointIfDue(std::unique_lock<std::mutex>& lock) {
+    if (!backend->CheckpointDue()) return;
+    // The batch just committed is the syncer's now; a commit starting meanwhile waits for the
+    // connection, as it would for another commit.
+    lock.unlock();
+    {
+        std::lock_guard connection(connectionMutex);
+        backend->Checkpoint();
+    }
+    lock.lock();
 }
 
 void ConversationStore::CommitOpen(std::unique_lock<std::mutex>& lock) {

@@ -92,6 +92,8 @@ private:
     // Writes and commits the open batch (callers hold the mutex; nothing is in flight), then ends
     // it or hands it to the syncer.
     void CommitOpen(std::unique_lock<std::mutex>& lock);
+    // Lets the writer copy its log into the database when the upkeep beside it fell behind.
+    void CheckpointIfDue(std::unique_lock<std::mutex>& lock);
     void SyncLoop();
     // Frees what synced batches left behind and lets the backend tidy up, off the answers' path.
     void TidyLoop();
@@ -125,7 +127,7 @@ private:
     bool deferred = false;
     CommitCheck commitCheck;
     std::shared_ptr<Batch> open;
-    std::shared_ptr<Batch> inFlight;              // being written and committed
+    std::shared_ptr<Batch> inFlight;  // being written and committed
     // A commit is under way, from its check to its end (one at a time); set under the mutex,
     // read without it by a writer deciding whether to take the lock at all.
     std::atomic<bool> committing{false};

@@ -204,12 +204,17 @@ std::string SqliteStoreBackend::SyncCommitted() {
     return std::string("cannot sync the write-ahead log: ") + std::strerror(errno);
 }
 
-int SqliteStoreBackend::AfterCommit(void* self, sqlite3* db, const char* name, int pages) {
-    auto& backend = *static_cast<SqliteStoreBackend*>(self);
-    backend.walPages.store(pages);
-    if (pages >= kWriterCheckpointPages)
-        sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+int SqliteStoreBackend::AfterCommit(void* self, sqlite3*, const char*, int pages) {
+    static_cast<SqliteStoreBackend*>(self)->walPages.store(pages);
     return SQLITE_OK;
+}
+
+bool SqliteStoreBackend::CheckpointDue() const { return walPages.load() >= kWriterCheckpointPages; }
+
+void SqliteStoreBackend::Checkpoint() {
+    // Not in the commit itself: its batch would wait the 10-15 ms this takes before its sync.
+    if (sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) == SQLITE_OK)
+        walPages.store(0);
 }
 
 void SqliteStoreBackend::AfterSync() {

@@ -35,6 +35,8 @@ public:
     bool SoleWriter() const override { return true; }
     // Checkpoints the log on a connection of its own, so the writer does not stop for it.
     void AfterSync() override;
+    bool CheckpointDue() const override;
+    void Checkpoint() override;
 
     // A user's answered posts as their row's `answers` column holds them; throws
     // std::runtime_error when the bytes are not what this backend writes.

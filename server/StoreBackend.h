@@ -30,6 +30,10 @@ public:
     // Called after syncs (always on the same thread, beside the writer and the syncing): upkeep
     // that should hold up neither.
     virtual void AfterSync() {}
+    // True when the writer itself must copy its log into the database (the upkeep beside it did
+    // not keep up); Checkpoint does so, with the connection held, once the commit is handed on.
+    virtual bool CheckpointDue() const { return false; }
+    virtual void Checkpoint() {}
     // True when no other writer can change the tables while this connection is open, so what it
     // read and wrote may be remembered instead of read again.
     virtual bool SoleWriter() const = 0;
