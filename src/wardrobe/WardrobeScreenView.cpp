@@ -36,8 +36,8 @@ engine::Button* SmallButton(const std::string& name, engine::RectTransform* pare
 WardrobeScreenView* WardrobeScreenView::Build(UIWardrobeController& wardrobe) {
     auto* canvas = engine::Canvas::Create("WardrobeScreen", {1280, 720}, 10);
     auto* root = canvas->gameObject()->GetComponent<engine::RectTransform>();
-    // The shop on the right, where the chat panel sits; Lumi stays in view on the left, where
-    // swipes turn her, with the region buttons beside her.
+    // The shop on the right, where the chat panel sits, with the region buttons at its left
+    // edge; Lumi stays in view on the left, where swipes turn her, clear of the house's buttons.
     auto* panel = engine::UiBuild::Place("WardrobePanel", root, {410, 0}, {440, 700});
     panel->gameObject()->AddComponent<engine::Image>()->color = {1.0f, 1.0f, 1.0f, 0.9f};
     engine::Ref<UIWardrobeController> owner = &wardrobe;
@@ -73,7 +73,7 @@ WardrobeScreenView* WardrobeScreenView::Build(UIWardrobeController& wardrobe) {
     float y = 200;
     for (const char* region : regions) {
         const std::string name = region;
-        SmallButton(std::string("Region_") + region, root, {-580, y}, region, {90, 40})
+        SmallButton(std::string("Region_") + region, root, {135, y}, region, {90, 40})
             ->onClick.Subscribe([owner, name] {
                 if (auto* w = owner.Get()) w->RegionSelected(name);
             });

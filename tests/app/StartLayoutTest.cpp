@@ -291,7 +291,7 @@ TEST_F(StartLayoutTest, EveryPanelIsDrawnWholeOverTheAlwaysOnButtons) {
     } panels[] = {{"", "/footer settings", "SettingsPanel", true},
                   {"/footer chat", "/press HeadSettingsIcon", "SettingsPanel", true},
                   {"", "/footer chat", "ChatPanel", true},
-                  {"", "/wardrobe tops", "WardrobePanel", false}};
+                  {"", "/wardrobe tops", "WardrobePanel", true}};
     for (const auto& [before, open, panel, wholeScreen] : panels) {
         SCOPED_TRACE(std::string(before) + " " + open);
         if (*before) Run(before);
