@@ -417,13 +417,13 @@ std::string ConversationStore::Commit(Batch& batch) {
     try {
         if (deferred) {
             // The batch is the committer's alone now; what it writes is read from it, not the connection.
-            // What the database holds of each user now: every earlier batch is committed.
             // In key order, so each write finds the pages of the one before it still in the cache:
             // the hash map's order sends every write to another part of the tables.
             std::vector<std::pair<const std::string*, Batch::UserWrite*>> users;
             users.reserve(batch.users.size());
             for (auto& [key, write] : batch.users) users.emplace_back(&key, &write);
             std::sort(users.begin(), users.end(), [](const auto& a, const auto& b) { return *a.first < *b.first; });
+            // What the database holds of each user now: every earlier batch is committed.
             std::vector<std::shared_ptr<const UserState>> before;
             before.reserve(users.size());
             for (const auto& [key, write] : users) before.push_back(Recall(*key));
