@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <ctime>
 #include <stdexcept>
 
 namespace lumi::server {
@@ -178,7 +179,16 @@ void SqliteStoreBackend::Run(const char* sql) {
     statement.Step();
 }
 
-void SqliteStoreBackend::Begin() { Run("BEGIN IMMEDIATE"); }
+void SqliteStoreBackend::Begin() {
+    Run("BEGIN IMMEDIATE");
+    // The users' rows say when they were written as datetime('now') would: worked out once for
+    // the transaction rather than by SQLite for every row.
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[32];
+    transactionTime.assign(text, std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &utc));
+}
 void SqliteStoreBackend::Savepoint() { Run("SAVEPOINT one_write"); }
 void SqliteStoreBackend::ReleaseSavepoint() { Run("RELEASE one_write"); }
 
@@ -302,15 +312,16 @@ void SqliteStoreBackend::WriteUser(const std::string& user, const std::string& b
     bool updated = false;
     if (before && !answersChanged) {
         SqliteStatement update(db, Prepared("UPDATE users SET topic = ?3, last_reply = ?4, turns = ?5,"
-                                            " updated_at = datetime('now') WHERE user = ?1 AND bot = ?2"));
+                                            " updated_at = ?7 WHERE user = ?1 AND bot = ?2"));
         update.Bind(1, user).Bind(2, bot).Bind(3, after.topic).Bind(4, after.lastReply).Bind(5, after.turns);
+        update.Bind(7, transactionTime);
         update.Step();
         updated = sqlite3_changes(db) > 0;
     } else if (before) {
         SqliteStatement update(db, Prepared("UPDATE users SET topic = ?3, last_reply = ?4, turns = ?5, answers = ?6,"
-                                            " updated_at = datetime('now') WHERE user = ?1 AND bot = ?2"));
+                                            " updated_at = ?7 WHERE user = ?1 AND bot = ?2"));
         update.Bind(1, user).Bind(2, bot).Bind(3, after.topic).Bind(4, after.lastReply).Bind(5, after.turns);
-        update.BindBlob(6, answers);
+        update.BindBlob(6, answers).Bind(7, transactionTime);
         update.Step();
         updated = sqlite3_changes(db) > 0;
     }
@@ -318,12 +329,12 @@ void SqliteStoreBackend::WriteUser(const std::string& user, const std::string& b
         if (!answersChanged) answers = EncodeAnswers(after.answered);
         SqliteStatement upsert(db,
                                Prepared("INSERT INTO users (user, bot, topic, last_reply, turns, answers, updated_at)"
-                                        " VALUES (?1, ?2, ?3, ?4, ?5, ?6, datetime('now'))"
+                                        " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)"
                                         " ON CONFLICT (user, bot) DO UPDATE SET topic = excluded.topic,"
                                         " last_reply = excluded.last_reply, turns = excluded.turns,"
                                         " answers = excluded.answers, updated_at = excluded.updated_at"));
         upsert.Bind(1, user).Bind(2, bot).Bind(3, after.topic).Bind(4, after.lastReply).Bind(5, after.turns);
-        upsert.BindBlob(6, answers);
+        upsert.BindBlob(6, answers).Bind(7, transactionTime);
         upsert.Step();
     }
     // Posts still in rows of their own (read from a file written before they moved, or not known)

@@ -68,6 +68,7 @@ private:
     sqlite3* db = nullptr;
     std::string path;
     Statements statements;
+    std::string transactionTime;  // "YYYY-MM-DD HH:MM:SS" UTC, set by Begin
     // Newcomers' reads: WAL lets them run beside the writer, seeing what it has committed.
     std::mutex readerMutex;
     sqlite3* readerDb = nullptr;
