@@ -160,6 +160,10 @@ int Gpu::MaxSamples() const {
     return std::max(1, static_cast<int>(samples));
 }
 
+bool Gpu::HasTextureGather() const {
+    return epoxy_gl_version() >= 40;  // GLSL 4.00's, which picks the channel
+}
+
 Gpu::Shader Gpu::MakeShader(const ShaderDesc& desc) {
     GLuint vs = Compile(GL_VERTEX_SHADER, desc.vertexSource);
     GLuint fs = 0;
@@ -233,6 +237,7 @@ void Gpu::BeginPass(Pass pass, const PassAction& action) {
     glDisable(GL_SCISSOR_TEST);
     if (action.clear) {
         glDepthMask(GL_TRUE);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glClearColor(action.clearColor.r, action.clearColor.g, action.clearColor.b, action.clearColor.a);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
@@ -257,8 +262,10 @@ void Gpu::ApplyPipeline(Pipeline pipeline) {
         glEnable(GL_DEPTH_TEST);
     else
         glDisable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
+    glDepthFunc(d.depthFarther ? GL_GEQUAL : GL_LEQUAL);
     glDepthMask(d.depthWrite ? GL_TRUE : GL_FALSE);
+    const GLboolean color = d.colorWrite ? GL_TRUE : GL_FALSE;
+    glColorMask(color, color, color, color);
     if (d.cullBack)
         glEnable(GL_CULL_FACE);
     else
@@ -336,6 +343,7 @@ void Gpu::Blit(Pass from, Pass to, int x, int y, int width, int height) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, from.id);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to.id);
     glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);  // the letterbox bars
     glBlitFramebuffer(0, 0, from.width, from.height, x, y, x + width, y + height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
@@ -346,6 +354,7 @@ void Gpu::Copy(Pass from, Pass to) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, from.id);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to.id);
     glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     const bool same = from.width == to.width && from.height == to.height;
     glBlitFramebuffer(0, 0, from.width, from.height, 0, 0, to.width, to.height, GL_COLOR_BUFFER_BIT,
                       same ? GL_NEAREST : GL_LINEAR);

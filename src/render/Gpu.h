@@ -87,7 +87,10 @@ public:
         bool indexed = true;
         bool depthTest = true;
         bool depthWrite = true;
+        // Drawn where the depth is nearer or as near (the usual), or farther or as far.
+        bool depthFarther = false;
         bool cullBack = false;
+        bool colorWrite = true;  // false: only depth is written
         Blend blend = Blend::Opaque;
     };
     struct PassDesc {
@@ -151,6 +154,9 @@ public:
     void Copy(Pass from, Pass to);
     // The most samples a multisampled target may have here.
     int MaxSamples() const;
+    // Whether shaders of #version 400 may read any one channel of four texels at once
+    // (textureGather with a component).
+    bool HasTextureGather() const;
     // Waits until the GPU has done all work so far. Stalls: benchmarks and screenshots only.
     void Finish();
     // The colour of a pass as RGBA8, rows bottom first. Stalls the GPU: screenshots only.
