@@ -42,17 +42,20 @@ vec4 Greens(vec2 at) {
 void main() {
 #if VARIANT == 0
     fragColor = vec4(texture(uPicture, vUv).rgb, 1.0);
+#elif VARIANT == 1
+    // One gather: the pixel and those left, below and below left of it. A step to the right or
+    // above is seen by the pixel beyond it, which is then smoothed across it.
+    vec4 a = Greens(vUv - 0.5 * uTexel.xy);
+    float lo = min(min(a.x, a.y), min(a.z, a.w)), hi = max(max(a.x, a.y), max(a.z, a.w));
+    // Flat: not marked, so the blend passes it by.
+    if (hi - lo < max(1.0 / 24.0, hi / 8.0)) discard;
+    fragColor = vec4(0.0);
 #else
     vec2 t = uTexel.xy;
     vec4 a = Greens(vUv - 0.5 * t);  // left, the pixel, below, below left
     vec4 b = Greens(vUv + 0.5 * t);  // above, above right, right, the pixel
     float lo = min(min(min(a.x, a.y), min(a.z, a.w)), min(min(b.x, b.y), b.z));
     float hi = max(max(max(a.x, a.y), max(a.z, a.w)), max(max(b.x, b.y), b.z));
-#if VARIANT == 1
-    // Flat: not marked, so the blend passes it by.
-    if (hi - lo < max(1.0 / 24.0, hi / 8.0)) discard;
-    fragColor = vec4(0.0);
-#else
     // Across the edge the brightness changes most: blend along it, up to four texels each way.
     float diagonal = b.y - a.w;
     vec2 across = vec2(b.z - a.x + 0.5 * diagonal, b.x - a.z + 0.5 * diagonal) * 2.0;
@@ -63,7 +66,6 @@ void main() {
     vec3 far = near * 0.5 + 0.25 * (texture(uPicture, vUv - along * 0.5).rgb + texture(uPicture, vUv + along * 0.5).rgb);
     // Where the wide blend overshoots what is around, the narrow one is used.
     fragColor = vec4(far.g < lo || far.g > hi ? near : far, 1.0);
-#endif
 #endif
 }
 )";

@@ -7,8 +7,8 @@ namespace lumi::render {
 // Stretches a finished picture over a pass, and smooths its stair-stepped edges (in the manner
 // of FXAA): where the brightness changes sharply, it blends along the edge's direction. On a
 // software rasteriser that costs a fraction of multisampling, which shades, tests depth and
-// stores every sample. Only edge pixels pay for the blend: a first pass finds them from two
-// gathers of brightness a pixel and marks them in the depth buffer; the blend is then drawn
+// stores every sample. Only edge pixels pay for the blend: a first pass finds them from one
+// gather of brightness a pixel and marks them in the depth buffer; the blend is then drawn
 // behind a depth test that passes only there, and llvmpipe skips shading any group of pixels
 // that fails it (it skips nothing for a branch or a discard).
 class EdgeSmoother {

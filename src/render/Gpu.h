@@ -42,7 +42,7 @@ public:
 
     enum class BufferType { Vertex, Index };
     enum class Usage { Immutable, Dynamic };
-    enum class PixelFormat { RGBA8, R8, Depth24 };
+    enum class PixelFormat { RGBA8, R8, Depth24, Depth16 };
     enum class VertexFormat { Float2, Float3, Float4 };
     enum class Blend { Opaque, Alpha, Additive };
 
@@ -152,6 +152,8 @@ public:
     // Copies a pass's whole colour onto another's, scaled to fit (a multisampled one resolved:
     // its size must then be the other's).
     void Copy(Pass from, Pass to);
+    // Copies a pass's whole depth onto another's of the same size (a plain memory copy on llvmpipe).
+    void CopyDepth(Pass from, Pass to);
     // The most samples a multisampled target may have here.
     int MaxSamples() const;
     // Whether shaders of #version 400 may read any one channel of four texels at once
