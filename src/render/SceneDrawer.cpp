@@ -586,9 +586,12 @@ void SceneDrawer::Prepare(const engine::Camera& camera, int shadowMapSize, bool 
     gpu_.BeginPass(shadowPass_, {glm::vec4(1.0f), false});
     gpu_.ApplyPipeline(shadowPipeline_);
     gpu_.SetUniform("uLightViewProjection", lightViewProjection_);
+    // A shadow shows no detail a reduced mesh lacks: the moving casters, drawn every frame, cast
+    // theirs (a third of the vertex work for her).
     for (std::size_t i : frameMoving_) {
-        Bind(items_[i], false);
-        gpu_.Draw(0, items_[i].gpu->indexCount);
+        const Item caster = Reduced(items_[i]);
+        Bind(caster, false);
+        gpu_.Draw(0, caster.gpu->indexCount);
     }
     gpu_.EndPass();
     shadowMode_ = softShadows ? 2 : 1;
