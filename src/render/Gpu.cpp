@@ -44,6 +44,8 @@ TextureFormat Format(Gpu::PixelFormat format) {
             return {GL_R8, GL_RED, GL_UNSIGNED_BYTE};
         case Gpu::PixelFormat::Depth24:
             return {GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT};
+        case Gpu::PixelFormat::Depth16:
+            return {GL_DEPTH_COMPONENT16, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT};
     }
     return {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE};
 }
@@ -160,6 +162,10 @@ int Gpu::MaxSamples() const {
     return std::max(1, static_cast<int>(samples));
 }
 
+bool Gpu::HasTextureGather() const {
+    return epoxy_gl_version() >= 40;  // GLSL 4.00's, which picks the channel
+}
+
 Gpu::Shader Gpu::MakeShader(const ShaderDesc& desc) {
     GLuint vs = Compile(GL_VERTEX_SHADER, desc.vertexSource);
     GLuint fs = 0;
@@ -233,6 +239,7 @@ void Gpu::BeginPass(Pass pass, const PassAction& action) {
     glDisable(GL_SCISSOR_TEST);
     if (action.clear) {
         glDepthMask(GL_TRUE);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glClearColor(action.clearColor.r, action.clearColor.g, action.clearColor.b, action.clearColor.a);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
@@ -257,8 +264,10 @@ void Gpu::ApplyPipeline(Pipeline pipeline) {
         glEnable(GL_DEPTH_TEST);
     else
         glDisable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
+    glDepthFunc(d.depthFarther ? GL_GEQUAL : GL_LEQUAL);
     glDepthMask(d.depthWrite ? GL_TRUE : GL_FALSE);
+    const GLboolean color = d.colorWrite ? GL_TRUE : GL_FALSE;
+    glColorMask(color, color, color, color);
     if (d.cullBack)
         glEnable(GL_CULL_FACE);
     else
@@ -336,6 +345,7 @@ void Gpu::Blit(Pass from, Pass to, int x, int y, int width, int height) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, from.id);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to.id);
     glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);  // the letterbox bars
     glBlitFramebuffer(0, 0, from.width, from.height, x, y, x + width, y + height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
@@ -346,9 +356,19 @@ void Gpu::Copy(Pass from, Pass to) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, from.id);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to.id);
     glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     const bool same = from.width == to.width && from.height == to.height;
     glBlitFramebuffer(0, 0, from.width, from.height, 0, 0, to.width, to.height, GL_COLOR_BUFFER_BIT,
                       same ? GL_NEAREST : GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void Gpu::CopyDepth(Pass from, Pass to) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from.id);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to.id);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glBlitFramebuffer(0, 0, from.width, from.height, 0, 0, to.width, to.height, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 

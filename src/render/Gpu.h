@@ -42,7 +42,7 @@ public:
 
     enum class BufferType { Vertex, Index };
     enum class Usage { Immutable, Dynamic };
-    enum class PixelFormat { RGBA8, R8, Depth24 };
+    enum class PixelFormat { RGBA8, R8, Depth24, Depth16 };
     enum class VertexFormat { Float2, Float3, Float4 };
     enum class Blend { Opaque, Alpha, Additive };
 
@@ -87,7 +87,10 @@ public:
         bool indexed = true;
         bool depthTest = true;
         bool depthWrite = true;
+        // Drawn where the depth is nearer or as near (the usual), or farther or as far.
+        bool depthFarther = false;
         bool cullBack = false;
+        bool colorWrite = true;  // false: only depth is written
         Blend blend = Blend::Opaque;
     };
     struct PassDesc {
@@ -149,8 +152,13 @@ public:
     // Copies a pass's whole colour onto another's, scaled to fit (a multisampled one resolved:
     // its size must then be the other's).
     void Copy(Pass from, Pass to);
+    // Copies a pass's whole depth onto another's of the same size (a plain memory copy on llvmpipe).
+    void CopyDepth(Pass from, Pass to);
     // The most samples a multisampled target may have here.
     int MaxSamples() const;
+    // Whether shaders of #version 400 may read any one channel of four texels at once
+    // (textureGather with a component).
+    bool HasTextureGather() const;
     // Waits until the GPU has done all work so far. Stalls: benchmarks and screenshots only.
     void Finish();
     // The colour of a pass as RGBA8, rows bottom first. Stalls the GPU: screenshots only.

@@ -42,6 +42,7 @@ Renderer::Renderer() : gpu_(std::make_unique<Gpu>()) {
 
 Renderer::~Renderer() {
     for (TextureTarget& t : textureTargets_) DestroyTarget(t.target);
+    if (edgePass_.id) gpu_->Destroy(edgePass_);
     DestroyTarget(sceneTarget_);
     DestroyTarget(resolve_);
     ui_.reset();
@@ -66,6 +67,8 @@ void Renderer::PrepareSceneTargets(int width, int height, int samples, bool smoo
         return;
     DestroyTarget(sceneTarget_);
     DestroyTarget(resolve_);
+    if (edgePass_.id) gpu_->Destroy(edgePass_);
+    edgePass_ = {};
     sceneSize_[0] = width, sceneSize_[1] = height, sceneSamples_ = samples, sceneSmoothed_ = smoothed;
     if (width == kWidth && height == kHeight && samples <= 1 && !smoothed) return;  // straight onto the screen
     auto make = [&](int s) {
@@ -79,6 +82,9 @@ void Renderer::PrepareSceneTargets(int width, int height, int samples, bool smoo
     // A multisampled picture resolves only at its own size, and is not read as a texture: a
     // smaller or smoothed one goes through a plain target.
     if (samples > 1 && (width != kWidth || height != kHeight || smoothed)) resolve_ = make(1);
+    // The picture is copied onto the screen as it is, and smoothed there with its own depth.
+    if (samples <= 1 && smoothed && width == kWidth && height == kHeight)
+        edgePass_ = gpu_->MakePass({color_, sceneTarget_.depth});
 }
 
 void Renderer::DrawTextureCameras() {
@@ -140,10 +146,22 @@ void Renderer::DrawFrame() {
             picture = &resolve_;
         }
         if (picture->color.samples <= 1) {
-            // Scaled up to the screen as it is drawn there, smoothed or not: on llvmpipe one
-            // textured triangle over the screen is cheaper than a scaling blit.
-            gpu_->BeginPass(screen_, {clearColor, false});
-            edges_->Draw(picture->color, sceneSmoothed_);
+            // At the screen's size the picture is copied as it is (a plain memory copy on
+            // llvmpipe); scaled, it is stretched over the screen by one textured triangle, which
+            // there is cheaper than a scaling blit. The smoothing then rewrites only its edges.
+            // The smoothing marks the edges in a depth buffer: the scene's own, or the screen's
+            // cleared.
+            if (edgePass_.id) {
+                gpu_->Copy(picture->pass, screen_);
+                gpu_->BeginPass(edgePass_, {clearColor, false});
+                edges_->Smooth(picture->color);
+                gpu_->EndPass();
+                gpu_->BeginPass(screen_, {clearColor, false});
+            } else {
+                gpu_->BeginPass(screen_, {clearColor, sceneSmoothed_});
+                edges_->Draw(picture->color);
+                if (sceneSmoothed_) edges_->Smooth(picture->color);
+            }
         } else {
             gpu_->Copy(picture->pass, screen_);  // resolved at its own size
             gpu_->BeginPass(screen_, {clearColor, false});

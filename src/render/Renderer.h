@@ -85,6 +85,7 @@ private:
     Gpu::Image color_, depth_;
     Gpu::Pass screen_;
     Target sceneTarget_, resolve_;
+    Gpu::Pass edgePass_;  // the screen's colour with the 3D picture's depth, where edges are smoothed
     std::vector<TextureTarget> textureTargets_;
     int sceneSize_[2] = {kWidth, kHeight};
     int sceneSamples_ = 1;

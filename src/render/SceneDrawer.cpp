@@ -138,14 +138,13 @@ float Lit() {
 #if SHADOWS == 1
     return texture(uShadowMap, vec3(p.xy, reference));
 #else
-    // Four filtered taps a texel and a half apart: each blends four comparisons, so the edge is
-    // soft over about four texels at a quarter of the cost of a 4x4 grid.
-    float sum = 0.0;
-    for (int i = 0; i < 4; ++i) {
-        vec2 offset = vec2(i % 2 == 0 ? -0.75 : 0.75, i < 2 ? -0.75 : 0.75) * uShadowTexel * 2.0;
-        sum += texture(uShadowMap, vec3(p.xy + offset, reference));
-    }
-    return sum * 0.25;
+    // Three filtered taps on a circle a texel and a half out, a third of a turn apart: each
+    // blends four comparisons, so the edge is soft over about four texels whichever way it runs,
+    // for three reads, which a software rasteriser pays for at every pixel drawn.
+    float t = uShadowTexel * 1.5;
+    return (texture(uShadowMap, vec3(p.xy + vec2(0.0, t), reference)) +
+            texture(uShadowMap, vec3(p.xy + vec2(-0.866 * t, -0.5 * t), reference)) +
+            texture(uShadowMap, vec3(p.xy + vec2(0.866 * t, -0.5 * t), reference))) * (1.0 / 3.0);
 #endif
 #endif
 }
@@ -406,7 +405,7 @@ Gpu::Buffer SceneDrawer::Shape(const engine::MeshRenderer& renderer, const engin
         }
     }
     // One buffer per renderer: two characters sharing a mesh wear different faces.
-    Morphed& morphed = morphed_[&renderer];
+    Morphed& morphed = morphed_[Key{reinterpret_cast<std::uintptr_t>(&renderer), &mesh}];
     if (!morphed.buffer.id) morphed.buffer = gpu_.MakeBuffer({Gpu::BufferType::Vertex, Gpu::Usage::Dynamic, nullptr, 0});
     morphed.lastFrame = frame_;
     gpu_.UpdateBuffer(morphed.buffer, Gpu::BufferType::Vertex, scratch_.data(), scratch_.size() * sizeof(float));
@@ -493,8 +492,11 @@ void SceneDrawer::DestroyShadowMap() {
     if (!shadowPass_.id) return;
     gpu_.Destroy(shadowPass_);
     gpu_.Destroy(shadowMap_);
-    shadowPass_ = {};
-    shadowMap_ = {};
+    gpu_.Destroy(stillPass_);
+    gpu_.Destroy(stillMap_);
+    shadowPass_ = stillPass_ = {};
+    shadowMap_ = stillMap_ = {};
+    stillCasters_.clear();
     shadowSize_ = 0;
 }
 
@@ -507,13 +509,18 @@ void SceneDrawer::Prepare(const engine::Camera& camera, int shadowMapSize, bool 
     shadowMapSize = std::clamp(shadowMapSize, 64, 4096);
     if (shadowSize_ != shadowMapSize) {
         DestroyShadowMap();
-        shadowMap_ = gpu_.MakeImage({shadowMapSize, shadowMapSize, Gpu::PixelFormat::Depth24, nullptr, true, 1, true});
+        // 16 bits split the fitted depth range finer than a millimetre, and a software
+        // rasteriser reads them a fifth faster than 24.
+        shadowMap_ = gpu_.MakeImage({shadowMapSize, shadowMapSize, Gpu::PixelFormat::Depth16, nullptr, true, 1, true});
         shadowPass_ = gpu_.MakePass({{}, shadowMap_});
+        stillMap_ = gpu_.MakeImage({shadowMapSize, shadowMapSize, Gpu::PixelFormat::Depth16, nullptr, false});
+        stillPass_ = gpu_.MakePass({{}, stillMap_});
         shadowSize_ = shadowMapSize;
     }
     // The light's view covers the stretch of scene in front of the camera, where shadows are seen.
+    // Its centre moves in whole metres, so a camera turning a little keeps the still casters' map.
     const glm::vec3 eye = camera.transform().position();
-    const glm::vec3 focus = eye + camera.transform().forward() * (kShadowReach * 0.5f);
+    const glm::vec3 focus = glm::round(eye + camera.transform().forward() * (kShadowReach * 0.5f));
     const glm::vec3 way = glm::normalize(keyLightDirection);
     const glm::vec3 up = std::abs(way.y) > 0.95f ? glm::vec3(0.0f, 0.0f, 1.0f) : glm::vec3(0.0f, 1.0f, 0.0f);
     const glm::mat4 view = glm::lookAt(focus - way * kShadowReach * 2.0f, focus, up);
@@ -537,13 +544,54 @@ void SceneDrawer::Prepare(const engine::Camera& camera, int shadowMapSize, bool 
     lightViewProjection_ = projection * view;
     // The depth offset against self-shadowing, about 4 cm whatever depth range the map spans.
     shadowBias_ = 0.04f / (farthest - nearest);
-    gpu_.BeginPass(shadowPass_, {glm::vec4(1.0f), true});
+    // Skinned, reshaped and swaying meshes move every frame, the rest when seen to.
+    frameStill_.clear(), frameStillItems_.clear(), frameMoving_.clear();
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        const Item& item = items_[i];
+        if (!item.renderer->castShadows) continue;
+        auto mover = movers_.find(item.renderer);
+        const bool moving = item.joints >= 0 || item.shape.id != item.gpu->shape.id || item.sway != glm::vec3(0.0f);
+        if (!moving && mover == movers_.end()) {
+            // Still, unless it stood elsewhere when the still map was drawn (the scene's order
+            // seldom changes, so it is looked for in its old place first).
+            const std::size_t k = frameStill_.size();
+            auto before = k < stillCasters_.size() && stillCasters_[k].renderer == item.renderer
+                              ? stillCasters_.begin() + static_cast<long>(k)
+                              : std::find_if(stillCasters_.begin(), stillCasters_.end(),
+                                             [&](const StillCaster& c) { return c.renderer == item.renderer; });
+            if (before == stillCasters_.end() || before->model == item.model) {
+                frameStill_.push_back({item.renderer, item.gpu, item.model});
+                frameStillItems_.push_back(i);
+                continue;
+            }
+            mover = movers_.emplace(item.renderer, frame_).first;
+        }
+        if (mover != movers_.end()) mover->second = frame_;
+        frameMoving_.push_back(i);
+    }
+    if (frameStill_ != stillCasters_ || lightViewProjection_ != stillViewProjection_) {
+        gpu_.BeginPass(stillPass_, {glm::vec4(1.0f), true});
+        gpu_.ApplyPipeline(shadowPipeline_);
+        gpu_.SetUniform("uLightViewProjection", lightViewProjection_);
+        for (std::size_t i : frameStillItems_) {
+            Bind(items_[i], false);
+            gpu_.Draw(0, items_[i].gpu->indexCount);
+        }
+        gpu_.EndPass();
+        stillCasters_ = frameStill_;
+        stillViewProjection_ = lightViewProjection_;
+        ++stillDraws_;
+    }
+    gpu_.CopyDepth(stillPass_, shadowPass_);
+    gpu_.BeginPass(shadowPass_, {glm::vec4(1.0f), false});
     gpu_.ApplyPipeline(shadowPipeline_);
     gpu_.SetUniform("uLightViewProjection", lightViewProjection_);
-    for (const Item& item : items_) {
-        if (!item.renderer->castShadows) continue;
-        Bind(item, false);
-        gpu_.Draw(0, item.gpu->indexCount);
+    // A shadow shows no detail a reduced mesh lacks: the moving casters, drawn every frame, cast
+    // theirs (a third of the vertex work for her).
+    for (std::size_t i : frameMoving_) {
+        const Item caster = Reduced(items_[i]);
+        Bind(caster, false);
+        gpu_.Draw(0, caster.gpu->indexCount);
     }
     gpu_.EndPass();
     shadowMode_ = softShadows ? 2 : 1;
@@ -647,11 +695,30 @@ void SceneDrawer::DrawGlows(const glm::mat4& viewProjection, const glm::vec3& ey
             gpu_.SetUniform("uGlowColor", glm::vec4(color * shells[s].share, 1.0f));
             for (const Item& item : items_) {
                 if (!IsUnder(item.renderer->gameObject(), target)) continue;
-                Bind(item, false);
-                gpu_.Draw(0, item.gpu->indexCount);
+                // The wide halo is soft and stands well off her skin: the reduced mesh's outline
+                // is close enough, for a third of the vertex work.
+                const Item drawn = s == 1 ? Reduced(item) : item;
+                Bind(drawn, false);
+                gpu_.Draw(0, drawn.gpu->indexCount);
             }
         }
     }
+}
+
+SceneDrawer::Item SceneDrawer::Reduced(const Item& item) {
+    const engine::MeshRenderer& renderer = *item.renderer;
+    const engine::Mesh* reduced = renderer.reducedMesh.get();
+    if (!reduced || reduced->positions.empty() || !renderer.mesh || !SameMorphs(*reduced, *renderer.mesh) ||
+        item.gpu == &Upload(*reduced))
+        return item;
+    Item twin = item;
+    twin.gpu = &Upload(*reduced);
+    twin.gpu->lastFrame = frame_;
+    twin.shape = twin.gpu->shape;
+    const auto* skinned = dynamic_cast<const engine::SkinnedMeshRenderer*>(&renderer);
+    if (skinned && !reduced->morphs.empty()) twin.shape = Shape(renderer, *reduced, *twin.gpu, skinned->morphWeights);
+    if (twin.joints >= 0 && reduced->joints.empty()) twin.joints = -1;
+    return twin;
 }
 
 bool SceneDrawer::IsUnder(const engine::GameObject* object, const engine::GameObject* root) {
@@ -716,6 +783,7 @@ void SceneDrawer::Evict() {
             ++it;
         }
     }
+    std::erase_if(movers_, [this](const auto& m) { return frame_ - m.second > kIdleFrames; });
     // Renderers come and go by address: a face not reshaped for a while is let go.
     for (auto it = morphed_.begin(); it != morphed_.end();) {
         if (frame_ - it->second.lastFrame > kIdleFrames) {

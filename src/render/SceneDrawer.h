@@ -54,6 +54,8 @@ public:
     std::size_t CachedMeshes() const { return meshes_.size(); }
     std::uint64_t Uploads() const { return uploads_; }
     std::size_t DrawnParticles() const { return drawnParticles_; }
+    // How often the still shadow casters' depth has been drawn (for tests of the shadow cache).
+    std::uint64_t StillShadowDraws() const { return stillDraws_; }
 
 private:
     struct GpuMesh {
@@ -98,6 +100,8 @@ private:
     // `picture` is bound beside the shadow map, when that is bound.
     void Bind(const Item& item, bool withShadowMap, Gpu::Image picture = {});
     void DrawGlows(const glm::mat4& viewProjection, const glm::vec3& eye, bool wide);
+    // The item drawn from its renderer's reduced twin, when it has one that takes its morphs.
+    Item Reduced(const Item& item);
     void DrawParticles(const engine::Camera& camera, const glm::mat4& viewProjection);
     void DestroyShadowMap();
     void Evict();
@@ -122,7 +126,8 @@ private:
     };
     std::unordered_map<Key, GpuMesh, KeyHash> meshes_;
     std::unordered_map<Key, CachedTexture, KeyHash> textures_;
-    std::unordered_map<const engine::MeshRenderer*, Morphed> morphed_;
+    // By renderer and mesh: a renderer's halo reshapes its reduced twin beside its own mesh.
+    std::unordered_map<Key, Morphed, KeyHash> morphed_;
     std::vector<Item> items_;
     std::vector<std::size_t> order_;
     std::vector<std::vector<glm::mat4>> jointSets_;
@@ -130,6 +135,22 @@ private:
     Gpu::Buffer particleBuffer_;
     Gpu::Image shadowMap_, noShadow_, white_;
     Gpu::Pass shadowPass_;
+    // The still casters' depth, drawn again only when they, the light's view or the map change;
+    // each frame's map starts as a copy of it and adds the casters that move.
+    struct StillCaster {
+        const engine::MeshRenderer* renderer;
+        const GpuMesh* gpu;
+        glm::mat4 model;
+        bool operator==(const StillCaster&) const = default;
+    };
+    Gpu::Image stillMap_;
+    Gpu::Pass stillPass_;
+    std::vector<StillCaster> stillCasters_, frameStill_;
+    glm::mat4 stillViewProjection_{0.0f};
+    std::vector<std::size_t> frameStillItems_, frameMoving_;  // this frame's, by index into items_
+    // Casters once seen to move between frames, by the frame last seen: drawn every frame since.
+    std::unordered_map<const engine::MeshRenderer*, std::uint64_t> movers_;
+    std::uint64_t stillDraws_ = 0;
     int shadowSize_ = 0;
     int shadowMode_ = 0;  // this frame's: 0 none, 1 one tap, 2 filtered
     glm::mat4 lightViewProjection_{1.0f};

@@ -126,6 +126,57 @@ TEST_F(EffectsDrawTest, TheKeyLightCastsShadowsWhenTheQualityHasThem) {
     EXPECT_EQ(darkBelowTheBall() > without + 2000, false) << "level 0 has no shadows";
 }
 
+// The still casters' depth is kept between frames: a caster that moves, or a new light, must
+// not leave its shadow where it was, and a caster moving every frame must not cost the still
+// ones a new drawing each frame.
+TEST_F(EffectsDrawTest, ShadowsFollowWhatMovesWhileTheStillCastersAreDrawnOnce) {
+    MakeCamera({0.0f, 4.0f, 4.0f});
+    Place("Floor", Quad(6.0f, 6.0f), glm::vec3(0.0f), {0.6f, 0.6f, 0.6f, 1.0f});
+    auto* ball = Place("Ball", Sphere(0.4f), {-1.5f, 1.0f, 0.0f}, {0.9f, 0.9f, 0.9f, 1.0f});
+    Place("Post", Sphere(0.2f), {0.0f, 1.0f, -2.0f}, {0.9f, 0.9f, 0.9f, 1.0f});  // stays put throughout
+    renderer->scene().keyLightDirection = {0.0f, -1.0f, 0.0f};
+    QualitySettings shadowed = Plain();
+    shadowed.shadowMapSize = 1536;
+    // The shadow: pixels the shadow map darkens, against the same frame without one.
+    auto shadow = [&](int fromX, int toX) {
+        SetQuality(Plain());
+        Draw();
+        const std::vector<std::uint8_t> unshadowed = pixels;
+        SetQuality(shadowed);
+        Draw();
+        int count = 0;
+        for (int y = 0; y < 720; ++y)
+            for (int x = fromX; x < toX; ++x) {
+                const std::size_t i = (static_cast<std::size_t>(719 - y) * 1280 + x) * 4;
+                count += unshadowed[i] - pixels[i] > 40;
+            }
+        return count;
+    };
+    const int leftBefore = shadow(0, 560), rightBefore = shadow(720, 1280);
+    EXPECT_GT(leftBefore, 1000);
+    EXPECT_LT(rightBefore, 50);
+    const std::uint64_t draws = renderer->scene().StillShadowDraws();
+    Draw();
+    Draw();
+    EXPECT_EQ(renderer->scene().StillShadowDraws(), draws) << "nothing moved";
+
+    ball->transform().localPosition.x = 1.5f;
+    EXPECT_LT(shadow(0, 560), 50) << "the ball's old shadow is gone";
+    EXPECT_GT(shadow(720, 1280), leftBefore / 2);
+    // Now known to move, it moves every frame without the still casters being drawn again.
+    const std::uint64_t moved = renderer->scene().StillShadowDraws();
+    for (float x : {1.4f, 1.3f, 1.2f}) {
+        ball->transform().localPosition.x = x;
+        Draw();
+    }
+    EXPECT_EQ(renderer->scene().StillShadowDraws(), moved);
+    EXPECT_GT(shadow(720, 1280), leftBefore / 2);
+
+    renderer->scene().keyLightDirection = glm::normalize(glm::vec3(0.3f, -1.0f, 0.0f));
+    Draw();
+    EXPECT_GT(renderer->scene().StillShadowDraws(), moved) << "a new light casts anew";
+}
+
 TEST_F(EffectsDrawTest, AnAuraLightTintsTheRoomAroundIt) {
     MakeCamera({0.0f, 3.0f, 5.0f});
     Place("Wall", Quad(6.0f, 4.0f, true), {0.0f, -2.0f, 0.0f}, {0.8f, 0.8f, 0.8f, 1.0f});
