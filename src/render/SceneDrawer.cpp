@@ -21,6 +21,9 @@
 namespace lumi::render {
 
 namespace {
+
+// A mesh not drawn for ten seconds' worth of frames has most likely been released.
+constexpr std::uint64_t kIdleFrames = 600;
 // Shared by the picture and the shadow map, so both bend a skinned mesh alike.
 constexpr const char* kSkinning = R"(
 in vec3 aPosition;
@@ -279,7 +282,8 @@ SceneDrawer::SceneDrawer(Gpu& gpu) : gpu_(gpu) {
     desc.blend = Gpu::Blend::Additive;
     glowPipeline_ = gpu_.MakePipeline(desc);
 
-    particleShader_ = gpu_.MakeShader({kParticleVertexShader, kParticleFragmentShader, {"aPosition", "aCorner", "aColor"}});
+    particleShader_ =
+        gpu_.MakeShader({kParticleVertexShader, kParticleFragmentShader, {"aPosition", "aCorner", "aColor"}});
     Gpu::PipelineDesc particles;
     particles.shader = particleShader_;
     particles.attributes = {{0, Gpu::VertexFormat::Float3, 0},
@@ -365,8 +369,8 @@ SceneDrawer::GpuMesh& SceneDrawer::Upload(const engine::Mesh& mesh) {
     m.indexCount = static_cast<int>(indices.size());
     m.baseColor = mesh.baseColor;
     m.texture = mesh.baseColorTexture;
-    if (const engine::MeshTexture* t = m.texture.get(); t && t->width > 0 && t->height > 0 &&
-                                                         t->rgba.size() == static_cast<std::size_t>(t->width) * t->height * 4) {
+    if (const engine::MeshTexture* t = m.texture.get();
+        t && t->width > 0 && t->height > 0 && t->rgba.size() == static_cast<std::size_t>(t->width) * t->height * 4) {
         glm::dvec4 sum(0.0);
         for (std::size_t i = 0; i < t->rgba.size(); i += 4)
             sum += glm::dvec4(t->rgba[i], t->rgba[i + 1], t->rgba[i + 2], t->rgba[i + 3]);
@@ -401,12 +405,14 @@ Gpu::Buffer SceneDrawer::Shape(const engine::MeshRenderer& renderer, const engin
         }
         for (std::size_t i = 0; i < n && i < morph.normalDeltas.size(); ++i) {
             float* s = &scratch_[i * kShapeFloats];
-            s[3] += w * morph.normalDeltas[i].x, s[4] += w * morph.normalDeltas[i].y, s[5] += w * morph.normalDeltas[i].z;
+            s[3] += w * morph.normalDeltas[i].x, s[4] += w * morph.normalDeltas[i].y,
+                s[5] += w * morph.normalDeltas[i].z;
         }
     }
     // One buffer per renderer: two characters sharing a mesh wear different faces.
     Morphed& morphed = morphed_[Key{reinterpret_cast<std::uintptr_t>(&renderer), &mesh}];
-    if (!morphed.buffer.id) morphed.buffer = gpu_.MakeBuffer({Gpu::BufferType::Vertex, Gpu::Usage::Dynamic, nullptr, 0});
+    if (!morphed.buffer.id)
+        morphed.buffer = gpu_.MakeBuffer({Gpu::BufferType::Vertex, Gpu::Usage::Dynamic, nullptr, 0});
     morphed.lastFrame = frame_;
     gpu_.UpdateBuffer(morphed.buffer, Gpu::BufferType::Vertex, scratch_.data(), scratch_.size() * sizeof(float));
     return morphed.buffer;
@@ -762,37 +768,24 @@ void SceneDrawer::DrawParticles(const engine::Camera& camera, const glm::mat4& v
 }
 
 void SceneDrawer::Evict() {
-    // A mesh not drawn for ten seconds' worth of frames has most likely been released.
-    constexpr std::uint64_t kIdleFrames = 600;
     if (frame_ % 60 != 0) return;
-    for (auto it = meshes_.begin(); it != meshes_.end();) {
-        if (frame_ - it->second.lastFrame > kIdleFrames) {
-            gpu_.Destroy(it->second.shape);
-            gpu_.Destroy(it->second.attributes);
-            gpu_.Destroy(it->second.indices);
-            it = meshes_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    for (auto it = textures_.begin(); it != textures_.end();) {
-        if (frame_ - it->second.lastFrame > kIdleFrames) {
-            gpu_.Destroy(it->second.image);
-            it = textures_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    // Lets go of the entries not used for that long, once `release` has freed their GPU objects.
+    const auto evictIdle = [this](auto& entries, auto release) {
+        std::erase_if(entries, [&](auto& entry) {
+            if (frame_ - entry.second.lastFrame <= kIdleFrames) return false;
+            release(entry.second);
+            return true;
+        });
+    };
+    evictIdle(meshes_, [this](auto& mesh) {
+        gpu_.Destroy(mesh.shape);
+        gpu_.Destroy(mesh.attributes);
+        gpu_.Destroy(mesh.indices);
+    });
+    evictIdle(textures_, [this](auto& texture) { gpu_.Destroy(texture.image); });
     std::erase_if(movers_, [this](const auto& m) { return frame_ - m.second > kIdleFrames; });
     // Renderers come and go by address: a face not reshaped for a while is let go.
-    for (auto it = morphed_.begin(); it != morphed_.end();) {
-        if (frame_ - it->second.lastFrame > kIdleFrames) {
-            gpu_.Destroy(it->second.buffer);
-            it = morphed_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    evictIdle(morphed_, [this](auto& morph) { gpu_.Destroy(morph.buffer); });
 }
 
 }  // namespace lumi::render
